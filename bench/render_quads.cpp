@@ -1,0 +1,104 @@
+// 10,000 textured quads per frame into a 640x480 render texture on the
+// headless context: queued through the batch, sent as one call, and sent
+// with one draw call per quad. Prints frames per second for each.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/render_texture.h"
+#include "platform/renderer.h"
+#include "platform/system.h"
+#include "platform/texture.h"
+
+namespace {
+
+constexpr int kQuads = 10000;
+
+struct Scene {
+    std::vector<plat::Vertex2D> vertices;
+    std::vector<uint16_t> indices;
+};
+
+Scene MakeQuads() {
+    Scene s;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int i = 0; i < kQuads; ++i) {
+        const float x = float(next() % 620), y = float(next() % 460), w = 8 + float(next() % 24);
+        const uint32_t c = plat::PackRGBA(uint8_t(next()), uint8_t(next()), uint8_t(next()), 200);
+        const auto base = uint16_t(s.vertices.size());
+        s.vertices.push_back({x, y, 0, 0, c, 0});
+        s.vertices.push_back({x + w, y, 1, 0, c, 0});
+        s.vertices.push_back({x + w, y + w, 1, 1, c, 0});
+        s.vertices.push_back({x, y + w, 0, 1, c, 0});
+        for (uint16_t k : {0, 1, 2, 0, 2, 3}) s.indices.push_back(uint16_t(base + k));
+    }
+    return s;
+}
+
+template <typename Frame>
+void Measure(const char* name, plat::Renderer& r, plat::RenderTexture& target, Frame frame) {
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < 3; ++i) {  // warm-up
+        target.Clear(plat::ColorF(0, 0, 0, 1));
+        frame();
+        r.Finish();
+    }
+    r.ResetDrawCallCount();
+    int frames = 0;
+    const auto start = Clock::now();
+    double seconds = 0;
+    while (seconds < 2.0) {
+        target.Clear(plat::ColorF(0, 0, 0, 1));
+        frame();
+        r.Finish();
+        ++frames;
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    std::printf("%-28s %8.1f frames/s  %7.0f draw calls/frame\n", name, frames / seconds,
+                double(r.DrawCallCount()) / frames);
+}
+
+}  // namespace
+
+int main() {
+    plat::SystemOptions options;
+    options.headless = true;
+    std::string error;
+    auto system = plat::System::Create(options, &error);
+    if (!system) {
+        std::fprintf(stderr, "no headless GL: %s\n", error.c_str());
+        return 1;
+    }
+    plat::Renderer& r = system->GetRenderer();
+    std::vector<uint32_t> pixels(32 * 32);
+    for (int i = 0; i < 32 * 32; ++i) pixels[size_t(i)] = ((i / 32 + i) % 2) ? 0xFFFFFFFFu : 0xFF808080u;
+    const plat::Texture tex(32, 32, pixels.data());
+    plat::RenderTexture target(640, 480);
+    r.SetRenderTarget(&target);
+    const Scene quads = MakeQuads();
+    std::printf("render_quads: %d textured quads per frame into 640x480 on %s\n", kQuads, r.DeviceName().c_str());
+
+    Measure("one batch (one call)", r, target, [&] {
+        r.DrawTriangles(quads.vertices.data(), quads.vertices.size(), quads.indices.data(), quads.indices.size(),
+                        &tex);
+    });
+    const uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
+    Measure("per-quad calls, batched", r, target, [&] {
+        for (int i = 0; i < kQuads; ++i) r.DrawTriangles(&quads.vertices[size_t(i) * 4], 4, quadIndices, 6, &tex);
+    });
+    Measure("one draw call per quad", r, target, [&] {
+        for (int i = 0; i < kQuads; ++i) {
+            r.DrawTriangles(&quads.vertices[size_t(i) * 4], 4, quadIndices, 6, &tex);
+            r.Flush();
+        }
+    });
+    r.SetRenderTarget(nullptr);
+    return 0;
+}

@@ -1,0 +1,203 @@
+#include "audio/kt_bgm_decoder.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <type_traits>
+
+#include "platform/wave.h"
+
+namespace {
+
+constexpr int kMaxChannels = 8;
+constexpr long kMaxRate = 768000;
+constexpr size_t kReadBytes = 8192;
+
+}  // namespace
+
+KT_BGM_DECODER::KT_BGM_DECODER() : readBuffer_(kReadBytes / sizeof(int16_t)) {}
+
+KT_BGM_DECODER::~KT_BGM_DECODER() { Clear(); }
+
+bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source) {
+    Clear();
+    if (source.read == nullptr) {
+        if (source.close != nullptr && source.handle != nullptr) source.close(source.handle);
+        return false;
+    }
+    ov_callbacks callbacks{};
+    callbacks.read_func = source.read;
+    static_assert(std::is_same_v<ogg_int64_t, int64_t>);
+    callbacks.seek_func = source.seek;
+    callbacks.close_func = source.close;
+    callbacks.tell_func = source.tell;
+
+    auto* vf = new OggVorbis_File;
+    // On failure libvorbisfile does not call close: the handle is still ours.
+    if (ov_open_callbacks(source.handle, vf, nullptr, 0, callbacks) != 0) {
+        delete vf;
+        if (source.close != nullptr && source.handle != nullptr) source.close(source.handle);
+        return false;
+    }
+    vf_ = vf;
+    const vorbis_info* info = ov_info(vf_, -1);
+    if (info == nullptr || info->channels < 1 || info->channels > kMaxChannels || info->rate < 1 ||
+        info->rate > kMaxRate) {
+        Clear();
+        return false;
+    }
+    channels_ = info->channels;
+    rate_ = info->rate;
+    total_ = ov_seekable(vf_) ? ov_pcm_total(vf_, -1) : -1;
+    if (total_ == 0) {  // nothing to play: looping it would spin without output
+        Clear();
+        return false;
+    }
+    converter_ = std::make_unique<plat::PcmConverter>(channels_, rate_);
+    ReadTags();
+    return true;
+}
+
+void KT_BGM_DECODER::Clear() {
+    if (vf_ != nullptr) {
+        ov_clear(vf_);  // closes the source through its close callback
+        delete vf_;
+        vf_ = nullptr;
+    }
+    converter_.reset();
+    channels_ = 0;
+    rate_ = 0;
+    total_ = -1;
+    loopStartTag_ = loopLengthTag_ = loopStart_ = loopLength_ = kNoTag;
+    loop_ = false;
+    tailStaged_ = false;
+    finished_ = false;
+    pending_.clear();
+    staged_.fill(0);
+}
+
+bool KT_BGM_DECODER::ParseTagValue(std::string_view comment, int32_t* value) {
+    const size_t eq = comment.find('=');
+    if (eq == std::string_view::npos) return false;
+    size_t i = eq + 1;
+    while (i < comment.size() && (comment[i] == ' ' || comment[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < comment.size() && (comment[i] == '-' || comment[i] == '+')) negative = comment[i++] == '-';
+    int64_t v = 0;
+    size_t digits = 0;
+    while (i < comment.size() && comment[i] >= '0' && comment[i] <= '9') {
+        v = v * 10 + (comment[i++] - '0');
+        if (v > int64_t(INT32_MAX) + 1) return false;
+        ++digits;
+    }
+    if (digits == 0) return false;
+    if (negative) v = -v;
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    *value = static_cast<int32_t>(v);
+    return true;
+}
+
+void KT_BGM_DECODER::ReadTags() {
+    bool hasStart = false, hasLength = false, startOk = false, lengthOk = false;
+    int32_t start = 0, length = 0;
+    if (const vorbis_comment* vc = ov_comment(vf_, -1)) {
+        for (int i = 0; i < vc->comments; ++i) {
+            if (vc->user_comments == nullptr || vc->user_comments[i] == nullptr) continue;
+            const size_t len = vc->comment_lengths != nullptr ? static_cast<size_t>(vc->comment_lengths[i])
+                                                              : std::strlen(vc->user_comments[i]);
+            const std::string_view c(vc->user_comments[i], len);
+            if (c.find("LOOPSTART") != std::string_view::npos) {
+                hasStart = true;
+                startOk = ParseTagValue(c, &start);
+            }
+            if (c.find("LOOPLENGTH") != std::string_view::npos) {
+                hasLength = true;
+                lengthOk = ParseTagValue(c, &length);
+            }
+        }
+    }
+    loopStartTag_ = hasStart && startOk ? start : kNoTag;
+    loopLengthTag_ = hasLength && lengthOk ? length : kNoTag;
+
+    const bool startValid = !hasStart || (startOk && start >= 0 && (total_ < 0 || start < total_));
+    if (hasLength) {
+        const int64_t s = hasStart ? start : 0;
+        const bool valid = startValid && lengthOk && length > 0 && (total_ < 0 || s + length <= total_);
+        if (valid) {
+            loopStart_ = static_cast<int32_t>(s);
+            loopLength_ = length;
+        }
+    } else if (hasStart && startValid) {
+        loopStart_ = start;  // only where a read error inside a looping stream resumes
+    }
+}
+
+bool KT_BGM_DECODER::Rewind(bool loop) {
+    if (vf_ == nullptr) return false;
+    loop_ = loop;
+    pending_.clear();
+    converter_->Reset();
+    tailStaged_ = false;
+    staged_.fill(0);
+    // An exact seek, not a cross-lapped one: what was decoded before has been dropped, so blending its
+    // tail into the new start would only smear the first milliseconds.
+    int rc = ov_pcm_seek(vf_, 0);
+    if (rc != 0) rc = ov_raw_seek(vf_, 0);
+    finished_ = rc != 0;
+    return rc == 0;
+}
+
+void KT_BGM_DECODER::Decode() {
+    if (vf_ == nullptr) return;
+    const int64_t s = loopStart_ >= 0 ? loopStart_ : 0;
+    const size_t frameBytes = static_cast<size_t>(channels_) * 2;
+    for (int pass = 0; pass < kMaxPasses && !finished_; ++pass) {
+        std::this_thread::yield();
+        if (pending_.size() * sizeof(int16_t) >= kDecodeAhead) break;
+        const int64_t p = ov_pcm_tell(vf_);
+        int section = 0;
+        const long n = ov_read(vf_, reinterpret_cast<char*>(readBuffer_.data()), static_cast<int>(kReadBytes), 0, 2, 1,
+                               &section);
+        const vorbis_info* info = n > 0 ? ov_info(vf_, -1) : nullptr;
+        if (n > 0 && (info == nullptr || info->channels != channels_ || info->rate != rate_)) {
+            // A chained stream whose next part has another layout: treat it as the end.
+            if (!loop_ || ov_raw_seek(vf_, 0) != 0) finished_ = true;
+            continue;
+        }
+        if (n < 0) {
+            if (!loop_ || ov_pcm_seek(vf_, s) != 0) finished_ = true;
+            continue;
+        }
+        if (n == 0) {
+            if (!loop_ || ov_raw_seek(vf_, 0) != 0) finished_ = true;
+            continue;
+        }
+        size_t frames = static_cast<size_t>(n) / frameBytes;
+        if (loopLength_ != kNoTag && p >= 0 && p + static_cast<int64_t>(frames) >= s + loopLength_) {
+            const int64_t keep = std::clamp<int64_t>(s + loopLength_ - p, 0, static_cast<int64_t>(frames));
+            frames = static_cast<size_t>(keep);
+            if (ov_pcm_seek(vf_, s) != 0) finished_ = true;
+        }
+        converter_->Convert(std::span<const int16_t>(readBuffer_.data(), frames * static_cast<size_t>(channels_)),
+                            pending_);
+    }
+    StageFromPending();
+}
+
+void KT_BGM_DECODER::StageFromPending() {
+    constexpr size_t kHalfSamples = kHalfBytes / sizeof(int16_t);
+    if (pending_.size() >= kHalfSamples) {
+        std::memcpy(staged_.data(), pending_.data(), kHalfBytes);
+        pending_.erase(pending_.begin(), pending_.begin() + kHalfSamples);
+        ++stagedCount_;
+    } else if (finished_) {
+        // The end: the last partial block once, padded with silence; silence after it.
+        staged_.fill(0);
+        if (!pending_.empty()) std::memcpy(staged_.data(), pending_.data(), pending_.size() * sizeof(int16_t));
+        pending_.clear();
+        tailStaged_ = true;
+        ++stagedCount_;
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The decoding half of the music player: an Ogg Vorbis stream read through caller-given callbacks,
+// decoded ahead into 44.1 kHz stereo 16-bit PCM and cut into 8 KB blocks, honouring the stream's loop
+// tags. It has no audio output and no thread, so tests pull its blocks directly; KT_BGM drives it from
+// its feeder thread.
+//
+// Loop tags: a user comment containing "LOOPSTART" or "LOOPLENGTH" followed by "=" and a decimal sample
+// number (the word only has to appear: "XLOOPSTART=5" counts; a later comment overrides an earlier one).
+// With a valid LOOPLENGTH the window [LOOPSTART, LOOPSTART + LOOPLENGTH) repeats after the first pass,
+// whatever the loop argument of Play; with loop on and no window the whole stream repeats from its start.
+// Tags that cannot be honoured (negative start, length of 0 or less, a window past the stream's end,
+// unreadable numbers) are dropped, and the music behaves as if it had none.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct OggVorbis_File;
+
+namespace plat {
+class PcmConverter;
+}
+
+// A byte source for the decoder, shaped like libvorbisfile's callbacks (and like the package's stream
+// callbacks). The decoder owns `handle` once Open is called and releases it through `close`.
+struct KT_BGM_SOURCE {
+    void* handle = nullptr;
+    size_t (*read)(void* destination, size_t size, size_t count, void* handle) = nullptr;
+    int (*seek)(void* handle, int64_t offset, int origin) = nullptr;
+    int (*close)(void* handle) = nullptr;
+    long (*tell)(void* handle) = nullptr;
+};
+
+class KT_BGM_DECODER {
+public:
+    static constexpr size_t kHalfBytes = 8192;       // one staged block: 2,048 stereo frames
+    static constexpr size_t kDecodeAhead = 16384;    // decoding pauses once this much is pending
+    static constexpr int kMaxPasses = 99;            // reads per Decode call
+    static constexpr int32_t kNoTag = -1;
+
+    KT_BGM_DECODER();
+    ~KT_BGM_DECODER();
+    KT_BGM_DECODER(const KT_BGM_DECODER&) = delete;
+    KT_BGM_DECODER& operator=(const KT_BGM_DECODER&) = delete;
+
+    /// Opens an Ogg Vorbis stream (Clear first). On failure the source is closed and false returned.
+    /// Streams of 1..8 channels at 1 Hz..768 kHz are accepted (mixed to stereo, resampled to 44.1 kHz).
+    bool Open(const KT_BGM_SOURCE& source);
+    /// Closes the stream (through the source's close callback) and forgets everything.
+    void Clear();
+    bool IsOpen() const { return vf_ != nullptr; }
+
+    int Channels() const { return channels_; }
+    long Rate() const { return rate_; }
+    /// Length of the stream in its own sample frames, -1 when unknown.
+    int64_t TotalFrames() const { return total_; }
+    /// The tags as read (kNoTag when absent) and whether the loop window is in use.
+    int32_t LoopStartTag() const { return loopStartTag_; }
+    int32_t LoopLengthTag() const { return loopLengthTag_; }
+    /// The effective values after checking (kNoTag when not used).
+    int32_t LoopStart() const { return loopStart_; }
+    int32_t LoopLength() const { return loopLength_; }
+
+    /// Goes back to the start of the stream for a new play: position 0, nothing pending, not finished.
+    bool Rewind(bool loop);
+    /// Decodes ahead (at most kMaxPasses reads, stops once kDecodeAhead bytes are pending) and stages the
+    /// next 8 KB block when there is one. At the end of a non-looping stream the remaining tail is staged
+    /// once padded with silence; after it, silent blocks are staged.
+    void Decode();
+    /// The staged block (8,192 bytes of 44.1 kHz stereo 16-bit PCM).
+    std::span<const uint8_t, kHalfBytes> Staged() const { return staged_; }
+    /// Counts staged blocks (tells a caller whether Decode staged a new one).
+    uint64_t StagedCount() const { return stagedCount_; }
+
+    /// Set when a non-looping stream has reached its end or failed to read or seek.
+    bool Finished() const { return finished_.load(); }
+    void SetFinished(bool finished) { finished_.store(finished); }
+
+    /// Parses the text after "=" of a tag comment as a decimal int32. False when there is no "=", no
+    /// digits, or the number does not fit.
+    static bool ParseTagValue(std::string_view comment, int32_t* value);
+
+private:
+    void ReadTags();
+    void StageFromPending();
+
+    OggVorbis_File* vf_ = nullptr;
+    std::unique_ptr<plat::PcmConverter> converter_;
+    int channels_ = 0;
+    long rate_ = 0;
+    int64_t total_ = -1;
+    int32_t loopStartTag_ = kNoTag;
+    int32_t loopLengthTag_ = kNoTag;
+    int32_t loopStart_ = kNoTag;
+    int32_t loopLength_ = kNoTag;
+    bool loop_ = false;
+    bool tailStaged_ = false;
+    std::atomic<bool> finished_{false};
+
+    std::vector<int16_t> pending_;      // decoded device-format samples not yet staged
+    std::vector<int16_t> convertOut_;   // scratch
+    std::vector<int16_t> readBuffer_;   // scratch for one read
+    std::array<uint8_t, kHalfBytes> staged_{};
+    uint64_t stagedCount_ = 0;
+};

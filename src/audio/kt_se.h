@@ -1,0 +1,42 @@
+// The player object of one sound-effect record: the decoded sound of the record's file as a mixer voice.
+// Playing, looping, volume and fades are driven by the runtime's sound control through Audio().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace plat {
+class SoundVoice;
+class Mixer;
+}  // namespace plat
+
+class KT_SE {
+public:
+    // Empty: volume 0, no voice, not muted, not loaded. Voices play into `mixer` (the main mixer when null).
+    explicit KT_SE(plat::Mixer* mixer = nullptr);
+    ~KT_SE();
+    KT_SE(const KT_SE&) = delete;
+    KT_SE& operator=(const KT_SE&) = delete;
+
+    // Release, then decodes `size` bytes (WAVE, Ogg Vorbis or MP3, found from the data; not kept) into a new
+    // voice. Bytes that cannot be decoded give a voice that plays silence; the player still counts as loaded.
+    // Always true.
+    bool LoadFromMemory(const void* bytes, size_t size);
+    // Deletes the voice when loaded; safe to call again.
+    void Release();
+
+    bool IsLoaded() const { return loaded; }
+    // The voice, or null before loading.
+    plat::SoundVoice* Audio() const { return pAudio.get(); }
+
+    // Effect volume percent last computed by the sound control.
+    int32_t volume = 0;
+    // Set: the sound control gives the voice volume 0.
+    bool mute = false;
+
+private:
+    plat::Mixer* mixer_;
+    std::unique_ptr<plat::SoundVoice> pAudio;
+    bool loaded = false;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// Codecs over byte buffers. Failures are thrown as CODEC::ERR; WritePackedFile and ReadPackedFile
+// catch them.
+class CODEC {
+public:
+    enum ERR {
+        ERR_COMPRESS = 0,    // compression failed
+        ERR_DECOMPRESS = 1,  // bad header, damaged or truncated data
+        ERR_VERIFY = 2,      // verification found a difference
+    };
+
+    virtual ~CODEC() = default;
+    // The base codec does nothing.
+    virtual void Encode(std::span<const uint8_t> input, std::vector<uint8_t>& output) {
+        (void)input;
+        (void)output;
+    }
+    virtual void Decode(std::span<const uint8_t> input, std::vector<uint8_t>& output) {
+        (void)input;
+        (void)output;
+    }
+};
+
+// The packed save-file codec. Packed form (before the inversion that the file functions apply):
+//   u32 0 | u32 raw size (below 0x40000000) | one LZ4 frame of the raw data
+// Frame settings: 64 KB independent blocks, no checksums, no content size, level 9, auto-flush,
+// input fed in chunks of at most 64 KB. Any LZ4 frame decoder reads the result.
+class LZ4 : public CODEC {
+public:
+    static constexpr uint32_t kMaxRawSize = 0x40000000u;
+    static constexpr size_t kChunk = 65536;
+
+    bool Verify = false;     // after encoding, decode again and compare (throws ERR_VERIFY)
+    int64_t LastResult = 0;  // the last result code of the LZ4 library
+
+    // output = header + frame. Throws ERR_COMPRESS (also for input of kMaxRawSize or more) or,
+    // with Verify, ERR_VERIFY.
+    void Encode(std::span<const uint8_t> input, std::vector<uint8_t>& output) override;
+    // output = the raw bytes. Throws ERR_DECOMPRESS when the first word is not 0, the raw size is
+    // kMaxRawSize or more or larger than the frame can expand to, the frame is damaged or ends
+    // early, or it does not decode to exactly the raw size.
+    void Decode(std::span<const uint8_t> input, std::vector<uint8_t>& output) override;
+};
+
+// Packs bytes into a save file: LZ4::Encode, every byte inverted. The file is written to
+// "<path>.tmp" and renamed over path only when completely written, so a crash or a full disk never
+// destroys the previous file. False (and the old file untouched) on any failure.
+bool WritePackedFile(const std::string& path, const void* bytes, size_t size);
+
+// Reads a save file. Nothing when the file cannot be opened, is empty or is larger than
+// LZ4::kMaxRawSize. A packed file gives its decoded bytes; a file that is not packed, or whose frame
+// is damaged or truncated, gives its bytes exactly as stored (the caller's bounded parse then
+// decides). unpacked (when given) tells which of the two happened.
+std::optional<std::vector<uint8_t>> ReadPackedFile(const std::string& path, bool* unpacked = nullptr);

@@ -1,0 +1,413 @@
+#include "data/kt_pack.h"
+
+#include <sys/types.h>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include "data/key_hash.h"
+
+namespace {
+
+constexpr uint64_t kHeaderBytes = 16;
+constexpr uint64_t kEntryBytes = 20;
+
+uint32_t LoadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Size of an open file in bytes, or -1.
+int64_t FileSize(std::FILE* f) {
+    if (fseeko(f, 0, SEEK_END) != 0) return -1;
+    const off_t size = ftello(f);
+    if (fseeko(f, 0, SEEK_SET) != 0) return -1;
+    return static_cast<int64_t>(size);
+}
+
+bool ReadAt(std::FILE* f, uint64_t offset, void* into, size_t bytes) {
+    if (bytes == 0) return true;
+    if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return false;
+    if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+    return std::fread(into, 1, bytes, f) == bytes;
+}
+
+void Invert(uint8_t* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(~bytes[i]);
+}
+
+bool Fail(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    return false;
+}
+
+}  // namespace
+
+KT_PACK_FILE::~KT_PACK_FILE() {
+    if (File) std::fclose(File);
+}
+
+KT_PACK::~KT_PACK() {
+    StopLoader();
+    std::lock_guard<std::mutex> hold(Lock);
+    for (KT_PACK_FILE* request : Pending) {
+        if (request->Data && request->State != kDone) request->Data->Failed = true;
+        delete request;
+    }
+    Pending.Reset();
+    for (KT_PACK_ARCHIVE* package : Packages) delete package;
+    Packages.Reset();
+}
+
+KT_PACK& KT_PACK::Global() {
+    static KT_PACK pack;
+    return pack;
+}
+
+// ---- mounting -------------------------------------------------------------------------------------------
+
+bool KT_PACK::Mount(const std::string& path, std::string* error) {
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) return Fail(error, "cannot open package " + path);
+    const int64_t fileSize = FileSize(file.get());
+    if (fileSize < 0) return Fail(error, "cannot size package " + path);
+
+    uint8_t header[kHeaderBytes];
+    if (static_cast<uint64_t>(fileSize) < kHeaderBytes || !ReadAt(file.get(), 0, header, sizeof(header))) {
+        return Fail(error, "package header is short");
+    }
+    const uint32_t count = LoadU32(header + 4);
+    if (count != LoadU32(header + 8)) return Fail(error, "package entry counts differ");
+    if (kHeaderBytes + kEntryBytes * count > static_cast<uint64_t>(fileSize)) {
+        return Fail(error, "package directory runs past the end of the file");
+    }
+
+    auto package = std::make_unique<KT_PACK_ARCHIVE>();
+    package->Path = path;
+    package->PathHash = KeyHash(path);
+    package->Count = count;
+    package->Header12 = LoadU32(header + 12);
+    package->Entries.resize(count);
+    if (count > 0) {
+        std::vector<uint8_t> directory(static_cast<size_t>(kEntryBytes * count));
+        if (!ReadAt(file.get(), kHeaderBytes, directory.data(), directory.size())) {
+            return Fail(error, "package directory is short");
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* raw = directory.data() + kEntryBytes * i;
+            KT_PACK_ENTRY& entry = package->Entries[i];
+            entry.NameHash = LoadU32(raw);
+            entry.Size = LoadU32(raw + 4);
+            entry.Size2 = LoadU32(raw + 8);
+            entry.Offset = LoadU32(raw + 12);
+            entry.Flags = LoadU32(raw + 16);
+            if (entry.Size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
+                static_cast<uint64_t>(entry.Offset) + entry.Size > static_cast<uint64_t>(fileSize)) {
+                return Fail(error, "package entry " + std::to_string(i) + " lies past the end of the file");
+            }
+        }
+    }
+
+    std::lock_guard<std::mutex> hold(Lock);
+    for (const KT_PACK_ARCHIVE* mounted : Packages) {
+        if (mounted->PathHash == package->PathHash) return Fail(error, "package already mounted: " + path);
+    }
+    Packages.Push(package.get());
+    package.release();
+    return true;
+}
+
+void KT_PACK::Unmount(const std::string& path) {
+    const uint32_t hash = KeyHash(path);
+    std::lock_guard<std::mutex> hold(Lock);
+    for (int32_t i = 0; i < Packages.Count; ++i) {
+        if (Packages[i]->PathHash == hash) {
+            delete Packages[i];
+            Packages.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+int32_t KT_PACK::MountedCount() const {
+    std::lock_guard<std::mutex> hold(Lock);
+    return Packages.Count;
+}
+
+const KT_PACK_ENTRY* KT_PACK::FindEntry(uint32_t hash, const KT_PACK_ARCHIVE** package) const {
+    for (const KT_PACK_ARCHIVE* mounted : Packages) {
+        for (const KT_PACK_ENTRY& entry : mounted->Entries) {
+            if (entry.NameHash == hash) {
+                if (package) *package = mounted;
+                return &entry;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// ---- plain files (no package mounted) ---------------------------------------------------------------------
+
+std::string KT_PACK::PlainPathFor(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos) return {};
+    std::string path(name);
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    if (path.front() == '/') return {};
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0) return {};
+        start = end + 1;
+    }
+    return path;
+}
+
+int32_t KT_PACK::GetSize(std::string_view name) const {
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        if (Packages.Count > 0) {
+            const KT_PACK_ENTRY* entry = FindEntry(KeyHash(name), nullptr);
+            return entry ? static_cast<int32_t>(entry->Size) : 0;
+        }
+    }
+    const std::string path = PlainPathFor(name);
+    if (path.empty()) return -1;
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) return -1;
+    const int64_t size = FileSize(file.get());
+    if (size < 0 || size > std::numeric_limits<int32_t>::max()) return -1;
+    return static_cast<int32_t>(size);
+}
+
+// ---- requests ---------------------------------------------------------------------------------------------
+
+int32_t KT_PACK::QueueRequest(const KT_PACK_ARCHIVE& package, const KT_PACK_ENTRY& entry,
+                              KT_PACK_DATA* buffer) {
+    auto request = std::make_unique<KT_PACK_FILE>();
+    if (++Counter <= 0) Counter = 1;  // ids stay positive even after wrapping
+    request->Id = Counter;
+    request->State = kQueued;
+    request->Entry = entry;
+    request->PackagePath = package.Path;
+    request->Data = std::make_shared<KT_PACK_BUFFER>();
+    request->Data->Bytes.resize(entry.Size);
+    Pending.Push(request.get());
+    *buffer = request->Data;
+    return request.release()->Id;
+}
+
+int32_t KT_PACK::Load(std::string_view name, KT_PACK_DATA* buffer) {
+    if (!buffer) return -1;
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        if (Packages.Count > 0) {
+            const KT_PACK_ARCHIVE* package = nullptr;
+            const KT_PACK_ENTRY* entry = FindEntry(KeyHash(name), &package);
+            if (!entry) return -1;
+            return QueueRequest(*package, *entry, buffer);
+        }
+    }
+    // No package: the plain file is read at once.
+    buffer->reset();
+    const std::string path = PlainPathFor(name);
+    if (path.empty()) return -1;
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) return -1;
+    const int64_t size = FileSize(file.get());
+    if (size <= 0 || size > std::numeric_limits<int32_t>::max()) return -1;
+    auto data = std::make_shared<KT_PACK_BUFFER>();
+    data->Bytes.resize(static_cast<size_t>(size));
+    if (!ReadAt(file.get(), 0, data->Bytes.data(), data->Bytes.size())) {
+        std::fill(data->Bytes.begin(), data->Bytes.end(), 0);
+        data->Failed = true;
+    }
+    *buffer = std::move(data);
+    return -1;
+}
+
+int32_t KT_PACK::NewRequest(int32_t package, int32_t entry, KT_PACK_DATA* buffer) {
+    if (!buffer) return -1;
+    std::lock_guard<std::mutex> hold(Lock);
+    if (package < 0 || package >= Packages.Count) return -1;
+    const KT_PACK_ARCHIVE& archive = *Packages[package];
+    if (entry < 0 || static_cast<size_t>(entry) >= archive.Entries.size()) return -1;
+    return QueueRequest(archive, archive.Entries[static_cast<size_t>(entry)], buffer);
+}
+
+bool KT_PACK::IsDone(int32_t id) const {
+    if (id == -1) return true;
+    std::lock_guard<std::mutex> hold(Lock);
+    for (const KT_PACK_FILE* request : Pending) {
+        if (request->Id == id) return false;
+    }
+    return true;
+}
+
+int32_t KT_PACK::PendingCount() const {
+    std::lock_guard<std::mutex> hold(Lock);
+    return Pending.Count;
+}
+
+void KT_PACK::ServeLocked(KT_PACK_FILE& request) {
+    request.State = kReading;
+    KT_PACK_BUFFER& data = *request.Data;
+    bool ok = false;
+    if (FilePtr file{std::fopen(request.PackagePath.c_str(), "rb")}) {
+        ok = data.Bytes.size() == request.Entry.Size &&
+             ReadAt(file.get(), request.Entry.Offset, data.Bytes.data(), data.Bytes.size());
+    }
+    if (ok) {
+        Invert(data.Bytes.data(), data.Bytes.size());
+    } else {
+        std::fill(data.Bytes.begin(), data.Bytes.end(), 0);
+        data.Failed = true;
+    }
+    request.State = kDone;
+}
+
+bool KT_PACK::ServeOne() {
+    std::lock_guard<std::mutex> hold(Lock);
+    if (Pending.Count == 0) return false;
+    KT_PACK_FILE& first = *Pending[0];
+    if (first.State == kQueued || first.State == kReading) ServeLocked(first);
+    for (int32_t i = 0; i < Pending.Count;) {
+        if (Pending[i]->State == kDone) {
+            delete Pending[i];
+            Pending.RemoveAt(i);
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
+// ---- loader thread ----------------------------------------------------------------------------------------
+
+void KT_PACK::LoaderThread() {
+    if (!Stop.load()) {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (Stop.load()) break;
+            ServeOne();
+        }
+    }
+    Stopped.store(true);
+}
+
+void KT_PACK::StartLoader() {
+    if (Loader.joinable()) return;
+    Stop.store(false);
+    Stopped.store(false);
+    Loader = std::thread(&KT_PACK::LoaderThread, this);
+}
+
+void KT_PACK::StopLoader() {
+    if (!Loader.joinable()) return;
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        Stopped.store(false);  // cleared before the stop is asked, so the acknowledgement cannot be lost
+        Stop.store(true);
+    }
+    Loader.join();
+}
+
+// ---- streams ----------------------------------------------------------------------------------------------
+
+KT_PACK_FILE* KT_PACK::OpenStream(std::string_view name) const {
+    auto stream = std::make_unique<KT_PACK_FILE>();
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        if (Packages.Count > 0) {
+            const KT_PACK_ARCHIVE* package = nullptr;
+            const KT_PACK_ENTRY* entry = FindEntry(KeyHash(name), &package);
+            if (!entry) return nullptr;
+            stream->Entry = *entry;
+            stream->PackagePath = package->Path;
+            stream->Inverted = true;
+            stream->File = std::fopen(package->Path.c_str(), "rb");
+            return stream->File ? stream.release() : nullptr;
+        }
+    }
+    const std::string path = PlainPathFor(name);
+    if (path.empty()) return nullptr;
+    stream->File = std::fopen(path.c_str(), "rb");
+    if (!stream->File) return nullptr;
+    const int64_t size = FileSize(stream->File);
+    if (size < 0 || size > std::numeric_limits<uint32_t>::max()) return nullptr;
+    stream->Entry.Size = static_cast<uint32_t>(size);
+    stream->Entry.Size2 = stream->Entry.Size;
+    stream->PackagePath = path;
+    stream->Inverted = false;
+    return stream.release();
+}
+
+size_t KT_PACK::StreamRead(void* destination, size_t size, size_t count, void* handle) {
+    auto* stream = static_cast<KT_PACK_FILE*>(handle);
+    if (!stream || !stream->File || !destination || size == 0 || count == 0) return 0;
+    const uint64_t left = stream->Position < static_cast<int64_t>(stream->Entry.Size)
+                              ? stream->Entry.Size - static_cast<uint64_t>(stream->Position)
+                              : 0;
+    const uint64_t wanted = count > SIZE_MAX / size ? SIZE_MAX : static_cast<uint64_t>(size) * count;
+    const size_t bytes = static_cast<size_t>(std::min(wanted, left));
+    if (bytes == 0) return 0;
+    const uint64_t at = static_cast<uint64_t>(stream->Entry.Offset) + static_cast<uint64_t>(stream->Position);
+    if (fseeko(stream->File, static_cast<off_t>(at), SEEK_SET) != 0) return 0;
+    const size_t got = std::fread(destination, 1, bytes, stream->File);
+    if (stream->Inverted) Invert(static_cast<uint8_t*>(destination), got);
+    stream->Position += static_cast<int64_t>(got);
+    return got / size;
+}
+
+int KT_PACK::StreamSeek(void* handle, int64_t offset, int origin) {
+    auto* stream = static_cast<KT_PACK_FILE*>(handle);
+    if (!stream) return 0;
+    int64_t base = 0;
+    switch (origin) {
+        case kSeekSet:
+            base = 0;
+            break;
+        case kSeekCur:
+            base = stream->Position;
+            break;
+        case kSeekEnd:
+            base = static_cast<int64_t>(stream->Entry.Size);
+            break;
+        default:
+            return -1;
+    }
+    int64_t position = 0;
+    if (__builtin_add_overflow(base, offset, &position)) return -1;
+    if (position < 0 || position > static_cast<int64_t>(stream->Entry.Size)) return -1;
+    stream->Position = position;
+    if (!stream->File) return -1;
+    const uint64_t at = static_cast<uint64_t>(stream->Entry.Offset) + static_cast<uint64_t>(position);
+    return fseeko(stream->File, static_cast<off_t>(at), SEEK_SET);
+}
+
+int KT_PACK::StreamClose(void* handle) {
+    auto* stream = static_cast<KT_PACK_FILE*>(handle);
+    if (!stream) return 0;
+    int result = 0;
+    if (stream->File) {
+        result = std::fclose(stream->File);
+        stream->File = nullptr;
+    }
+    delete stream;
+    return result;
+}
+
+long KT_PACK::StreamTell(void* handle) {
+    const auto* stream = static_cast<const KT_PACK_FILE*>(handle);
+    return stream ? static_cast<long>(stream->Position) : 0;
+}

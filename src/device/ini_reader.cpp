@@ -1,0 +1,97 @@
+#include "device/ini_reader.h"
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+INI_READER::INI_READER(std::string_view text) {
+    std::string section;
+    bool inSection = false;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = Trim(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (line.empty() || line.front() == ';') continue;
+        if (line.front() == '[') {
+            std::size_t close = line.find(']');
+            if (close == std::string_view::npos) continue;
+            section = Lower(Trim(line.substr(1, close - 1)));
+            inSection = true;
+            continue;
+        }
+        if (!inSection) continue;
+        std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        std::string_view key = Trim(line.substr(0, eq));
+        if (key.empty()) continue;
+        std::string_view value = Trim(line.substr(eq + 1));
+        if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') ||
+                                  (value.front() == '\'' && value.back() == '\''))) {
+            value = value.substr(1, value.size() - 2);
+        }
+        entries_.push_back({section, Lower(key), std::string(value)});
+    }
+}
+
+INI_READER INI_READER::FromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileSize) return {};
+    in.seekg(0, std::ios::beg);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (size > 0 && !in.read(text.data(), size)) return {};
+    return INI_READER(text);
+}
+
+std::optional<std::string> INI_READER::GetString(std::string_view section, std::string_view key) const {
+    std::string s = Lower(section);
+    std::string k = Lower(key);
+    for (const Entry& e : entries_) {
+        if (e.section == s && e.key == k) {
+            if (e.value.empty()) return std::nullopt;
+            return e.value;
+        }
+    }
+    return std::nullopt;
+}
+
+int32_t INI_READER::GetInt(std::string_view section, std::string_view key, int32_t fallback) const {
+    std::optional<std::string> value = GetString(section, key);
+    if (!value) return fallback;
+    return ParseLeadingInt(*value);
+}
+
+int32_t INI_READER::ParseLeadingInt(std::string_view value) {
+    std::size_t i = 0;
+    while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) {
+        negative = value[i] == '-';
+        ++i;
+    }
+    uint32_t result = 0;  // unsigned: wraps past 32 bits like the Win32 conversion
+    while (i < value.size() && value[i] >= '0' && value[i] <= '9') {
+        result = result * 10u + static_cast<uint32_t>(value[i] - '0');
+        ++i;
+    }
+    if (negative) result = 0u - result;
+    return static_cast<int32_t>(result);
+}

@@ -1,0 +1,10 @@
+// The game-step input source over the platform's input snapshot (plat::Input()).
+#pragma once
+
+#include "device/kt_input_source.h"
+
+class KT_PLATFORM_INPUT final : public KT_INPUT_SOURCE {
+public:
+    bool IsKeyHeld(int32_t virtualKey) const override;
+    KT_PAD_STATE Pad(int32_t index) const override;
+};

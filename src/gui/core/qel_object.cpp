@@ -1,0 +1,1 @@
+#include "gui/core/qel_object.h"

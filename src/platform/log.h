@@ -1,0 +1,29 @@
+// The framework log: start-up progress and platform warnings, one line each.
+// Lines go to stderr (on by default), to a log file when one is set, and to a sink that tests set.
+// Safe to call from any thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// Writes one line; a line feed is added. Embedded line feeds are kept as they are.
+void LogLine(std::string_view line);
+
+// Receives every line (without its line feed). Returns the sink it replaces; an empty function
+// removes the sink. The sink is called under the log's lock: it must not log itself.
+using LogSink = std::function<void(std::string_view line)>;
+LogSink SetLogSink(LogSink sink);
+
+void SetLogToStderr(bool on);
+
+// Appends lines to the file at path (created when missing); an empty path closes the file.
+// False when the file cannot be opened (the log then has no file).
+bool SetLogFile(const std::string& path);
+
+// Debugger output: the text goes to stderr as it is (no line feed added) and to the sink.
+void DebugOutput(std::string_view text);
+
+}  // namespace plat

@@ -1,0 +1,481 @@
+#include "platform/renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/render_texture.h"
+#include "platform/texture.h"
+
+namespace plat {
+namespace {
+
+Renderer* g_current = nullptr;
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aAdd;
+uniform vec2 uScale;
+uniform vec2 uOffset;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vAdd;
+void main() {
+    gl_Position = vec4(aPos * uScale + uOffset, 0.0, 1.0);
+    vUV = aUV;
+    vColor = aColor;
+    vAdd = aAdd;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+uniform sampler2D uTex;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vAdd;
+out vec4 fragColor;
+void main() {
+    fragColor = clamp(texture(uTex, vUV) * vColor + vAdd, 0.0, 1.0);
+}
+)";
+
+GLuint Compile(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
+        glDeleteShader(shader);
+        throw std::runtime_error(std::string("2D shader does not compile: ") + log);
+    }
+    return shader;
+}
+
+GLenum ToGl(BlendFactor f) {
+    switch (f) {
+        case BlendFactor::Zero:
+            return GL_ZERO;
+        case BlendFactor::One:
+            return GL_ONE;
+        case BlendFactor::SrcColor:
+            return GL_SRC_COLOR;
+        case BlendFactor::InvSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::InvSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DestColor:
+            return GL_DST_COLOR;
+        case BlendFactor::InvDestColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::DestAlpha:
+            return GL_DST_ALPHA;
+        case BlendFactor::InvDestAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+    }
+    return GL_ONE;
+}
+
+GLenum ToGl(BlendOp op) {
+    switch (op) {
+        case BlendOp::Add:
+            return GL_FUNC_ADD;
+        case BlendOp::Subtract:
+            return GL_FUNC_SUBTRACT;
+        case BlendOp::RevSubtract:
+            return GL_FUNC_REVERSE_SUBTRACT;
+        case BlendOp::Min:
+            return GL_MIN;
+        case BlendOp::Max:
+            return GL_MAX;
+    }
+    return GL_FUNC_ADD;
+}
+
+GLenum ToGl(TextureAddress a) {
+    switch (a) {
+        case TextureAddress::Repeat:
+            return GL_REPEAT;
+        case TextureAddress::Mirror:
+            return GL_MIRRORED_REPEAT;
+        case TextureAddress::Clamp:
+            return GL_CLAMP_TO_EDGE;
+    }
+    return GL_CLAMP_TO_EDGE;
+}
+
+// Per-channel saturating add of two packed colours.
+uint32_t AddSaturate(uint32_t a, uint32_t b) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t sum = ((a >> shift) & 0xFFu) + ((b >> shift) & 0xFFu);
+        out |= std::min(sum, 0xFFu) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+struct Renderer::Gl {
+    GLuint program = 0;
+    GLint uScale = -1, uOffset = -1, uTex = -1;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    std::array<GLuint, 18> samplers{};  // filter x addressU x addressV
+    Texture white;
+    std::vector<Vertex2D> vertices;
+    std::vector<uint16_t> indices;
+
+    GLuint Sampler(const SamplerState& s) {
+        const size_t key = size_t(s.filter) * 9 + size_t(s.addressU) * 3 + size_t(s.addressV);
+        GLuint& id = samplers[key % samplers.size()];
+        if (id == 0) {
+            glGenSamplers(1, &id);
+            const GLint f = s.filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST;
+            glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER, f);
+            glSamplerParameteri(id, GL_TEXTURE_MAG_FILTER, f);
+            glSamplerParameteri(id, GL_TEXTURE_WRAP_S, GLint(ToGl(s.addressU)));
+            glSamplerParameteri(id, GL_TEXTURE_WRAP_T, GLint(ToGl(s.addressV)));
+        }
+        return id;
+    }
+};
+
+Renderer::Renderer() : gl_(std::make_unique<Gl>()) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = 0;
+    try {
+        fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    } catch (...) {
+        glDeleteShader(vs);
+        throw;
+    }
+    gl_->program = glCreateProgram();
+    glAttachShader(gl_->program, vs);
+    glAttachShader(gl_->program, fs);
+    glLinkProgram(gl_->program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(gl_->program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(gl_->program);
+        throw std::runtime_error("2D shader does not link");
+    }
+    gl_->uScale = glGetUniformLocation(gl_->program, "uScale");
+    gl_->uOffset = glGetUniformLocation(gl_->program, "uOffset");
+    gl_->uTex = glGetUniformLocation(gl_->program, "uTex");
+
+    glGenVertexArrays(1, &gl_->vao);
+    glGenBuffers(1, &gl_->vbo);
+    glGenBuffers(1, &gl_->ibo);
+    glBindVertexArray(gl_->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl_->vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl_->ibo);
+    const GLsizei stride = sizeof(Vertex2D);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex2D, addColor)));
+    glBindVertexArray(0);
+
+    const uint32_t white = 0xFFFFFFFFu;
+    gl_->white = Texture(1, 1, &white);
+    gl_->vertices.reserve(4096);
+    gl_->indices.reserve(8192);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    g_current = this;
+}
+
+Renderer::~Renderer() {
+    if (g_current == this) g_current = nullptr;
+    gl_->white = Texture();
+    for (GLuint& s : gl_->samplers)
+        if (s != 0) glDeleteSamplers(1, &s);
+    glDeleteBuffers(1, &gl_->vbo);
+    glDeleteBuffers(1, &gl_->ibo);
+    glDeleteVertexArrays(1, &gl_->vao);
+    glDeleteProgram(gl_->program);
+}
+
+Renderer* Renderer::Current() {
+    return g_current;
+}
+
+void Renderer::DrawTriangles(const Vertex2D* v, size_t n, const uint16_t* idx, size_t m, const Texture* tex) {
+    if (n == 0 || m == 0 || v == nullptr || idx == nullptr) return;
+    if (m % 3 != 0 || n > kMaxBatchVertices) return;
+    for (size_t i = 0; i < m; ++i)
+        if (idx[i] >= n) return;
+    GLuint name = gl_->white.GLName();
+    if (tex != nullptr) {
+        if (tex->IsEmpty()) return;
+        name = tex->GLName();
+    }
+    if (!gl_->vertices.empty() && (name != batchTex_ || gl_->vertices.size() + n > kMaxBatchVertices))
+        Flush();
+    batchTex_ = name;
+
+    const size_t base = gl_->vertices.size();
+    gl_->vertices.resize(base + n);
+    Vertex2D* out = gl_->vertices.data() + base;
+    for (size_t i = 0; i < n; ++i) {
+        out[i] = v[i];
+        if (!identity_) combined_.Apply(v[i].x, v[i].y, out[i].x, out[i].y);
+        if (addColor_ != 0) out[i].addColor = AddSaturate(v[i].addColor, addColor_);
+    }
+    const size_t ibase = gl_->indices.size();
+    gl_->indices.resize(ibase + m);
+    uint16_t* oi = gl_->indices.data() + ibase;
+    for (size_t i = 0; i < m; ++i) oi[i] = uint16_t(idx[i] + base);
+}
+
+void Renderer::SetBlend(const BlendState& state) {
+    if (state == blend_) return;
+    Flush();
+    blend_ = state;
+}
+
+void Renderer::SetSampler(int slot, const SamplerState& state) {
+    if (slot < 0 || slot >= kSamplerSlots || samplers_[slot] == state) return;
+    if (slot == 0) Flush();
+    samplers_[slot] = state;
+}
+
+SamplerState Renderer::GetSampler(int slot) const {
+    if (slot < 0 || slot >= kSamplerSlots) return SamplerState{};
+    return samplers_[slot];
+}
+
+void Renderer::SetScissor(const ScissorRect& rect) {
+    ScissorRect r = rect;
+    r.w = std::max(r.w, 0);
+    r.h = std::max(r.h, 0);
+    if (scissor_ && *scissor_ == r) return;
+    Flush();
+    scissor_ = r;
+}
+
+void Renderer::ClearScissor() {
+    if (!scissor_) return;
+    Flush();
+    scissor_.reset();
+}
+
+void Renderer::SetTransform(const Mat3x2& local, const Mat3x2& camera) {
+    local_ = local;
+    camera_ = camera;
+    combined_ = local_ * camera_;
+    identity_ = combined_.IsIdentity();
+}
+
+void Renderer::SetLocalTransform(const Mat3x2& local) {
+    SetTransform(local, camera_);
+}
+void Renderer::SetCameraTransform(const Mat3x2& camera) {
+    SetTransform(local_, camera);
+}
+
+void Renderer::SetAddColor(uint32_t rgba) {
+    addColor_ = rgba;
+}
+
+void Renderer::SetRenderTarget(RenderTexture* target) {
+    if (target == target_) return;
+    Flush();
+    target_ = target;
+}
+
+int Renderer::TargetWidth() const {
+    const RenderTexture* t = target_ ? target_ : scene_;
+    return t ? t->Width() : 0;
+}
+
+int Renderer::TargetHeight() const {
+    const RenderTexture* t = target_ ? target_ : scene_;
+    return t ? t->Height() : 0;
+}
+
+void Renderer::Clear(const ColorF& color) {
+    Flush();
+    if (RenderTexture* t = target_ ? target_ : scene_) t->Clear(color);
+}
+
+Image Renderer::ReadPixels() {
+    Flush();
+    const RenderTexture* t = target_ ? target_ : scene_;
+    return t ? t->ReadPixels() : Image();
+}
+
+void Renderer::ResetState() {
+    Flush();
+    blend_ = BlendState::Default2D();
+    for (SamplerState& s : samplers_) s = SamplerState{};
+    scissor_.reset();
+    SetTransform(Mat3x2::Identity(), Mat3x2::Identity());
+    addColor_ = 0;
+    target_ = nullptr;
+}
+
+void Renderer::SetSceneTarget(RenderTexture* scene) {
+    if (scene == scene_) return;
+    Flush();
+    scene_ = scene;
+}
+
+void Renderer::OnTargetDestroyed(const RenderTexture* target) {
+    if (target == nullptr) return;
+    if (target == target_ || target == scene_) Flush();
+    if (target == target_) target_ = nullptr;
+    if (target == scene_) scene_ = nullptr;
+}
+
+void Renderer::FillFramebuffer(uint32_t fbo, int width, int height, const ColorF& color) {
+    Flush();
+    Gl& g = *gl_;
+    if (fbo == 0 || width <= 0 || height <= 0) return;
+    // A quad rather than glClear: llvmpipe can lose a glClear of a texture that
+    // an earlier draw still samples, while ordinary draws stay ordered.
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(g.program);
+    glUniform2f(g.uScale, 2.0f, 2.0f);
+    glUniform2f(g.uOffset, -1.0f, -1.0f);
+    glUniform1i(g.uTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.white.GLName());
+    glBindSampler(0, g.Sampler(SamplerState{}));
+    const uint32_t c = color.ToRGBA8();
+    const Vertex2D quad[4] = {{0, 0, 0, 0, c, 0}, {1, 0, 1, 0, c, 0}, {0, 1, 0, 1, c, 0}, {1, 1, 1, 1, c, 0}};
+    const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Renderer::FlushIfUsing(uint32_t glName) {
+    if (glName != 0 && glName == batchTex_ && !gl_->vertices.empty()) Flush();
+}
+
+void Renderer::Flush() {
+    Gl& g = *gl_;
+    if (g.vertices.empty()) return;
+    RenderTexture* t = target_ ? target_ : scene_;
+    if (t != nullptr && t->GLFramebuffer() != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, t->GLFramebuffer());
+        const int w = t->Width(), h = t->Height();
+        glViewport(0, 0, w, h);
+        // Render textures hold the top row first: y grows towards +1 in clip space.
+        glUseProgram(g.program);
+        glUniform2f(g.uScale, 2.0f / float(w), 2.0f / float(h));
+        glUniform2f(g.uOffset, -1.0f, -1.0f);
+        glUniform1i(g.uTex, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, batchTex_);
+        glBindSampler(0, g.Sampler(samplers_[0]));
+        ApplyBlend();
+        ApplyScissor();
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertices.size() * sizeof(Vertex2D)), g.vertices.data(),
+                     GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * sizeof(uint16_t)),
+                     g.indices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(g.indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        glBindVertexArray(0);
+        // A texture left bound for sampling can hide later clears of the same
+        // texture as a render target from read-back (seen on llvmpipe).
+        glBindTexture(GL_TEXTURE_2D, 0);
+        ++drawCalls_;
+    }
+    g.vertices.clear();
+    g.indices.clear();
+}
+
+std::string Renderer::DeviceName() const {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return std::string(renderer ? renderer : "?") + " / " + (version ? version : "?");
+}
+
+void Renderer::Finish() {
+    Flush();
+    glFinish();
+}
+
+void Renderer::ApplyBlend() {
+    if (!blend_.enable) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(ToGl(blend_.srcColor), ToGl(blend_.dstColor), ToGl(blend_.srcAlpha),
+                        ToGl(blend_.dstAlpha));
+    glBlendEquationSeparate(ToGl(blend_.opColor), ToGl(blend_.opAlpha));
+}
+
+void Renderer::ApplyScissor() {
+    if (!scissor_) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    // Rows of a render texture run top first, so the rectangle needs no flip.
+    glScissor(scissor_->x, scissor_->y, scissor_->w, scissor_->h);
+}
+
+void Renderer::BlitToBoundFramebuffer(const Texture& tex, int vpX, int vpY, int vpW, int vpH, bool linear,
+                                      bool flipY) {
+    Flush();
+    Gl& g = *gl_;
+    if (tex.IsEmpty() || vpW <= 0 || vpH <= 0) return;
+    glViewport(vpX, vpY, vpW, vpH);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(g.program);
+    glUniform2f(g.uScale, 2.0f, flipY ? -2.0f : 2.0f);
+    glUniform2f(g.uOffset, -1.0f, flipY ? 1.0f : -1.0f);
+    glUniform1i(g.uTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex.GLName());
+    SamplerState s;
+    s.filter = linear ? TextureFilter::Linear : TextureFilter::Nearest;
+    glBindSampler(0, g.Sampler(s));
+    const Vertex2D quad[4] = {{0, 0, 0, 0, 0xFFFFFFFFu, 0},
+                              {1, 0, 1, 0, 0xFFFFFFFFu, 0},
+                              {0, 1, 0, 1, 0xFFFFFFFFu, 0},
+                              {1, 1, 1, 1, 0xFFFFFFFFu, 0}};
+    const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace plat

@@ -1,0 +1,285 @@
+#include "platform/system.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/gl_context.h"
+#include "platform/input.h"
+#include "platform/input_sdl.h"
+#include "platform/render_texture.h"
+#include "platform/renderer.h"
+
+namespace plat {
+namespace {
+
+System* g_system = nullptr;
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+constexpr uint64_t kFrameNs = 16'666'667;  // 1/60 s
+
+uint64_t NowNs() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
+int ClampSide(int v) {
+    return std::clamp(v, 1, 8192);
+}
+
+}  // namespace
+
+struct System::Sdl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool subsystemsUp = false;
+
+    ~Sdl() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        // Only our own subsystems: audio and game controllers belong to others.
+        if (subsystemsUp) SDL_QuitSubSystem(kSubsystems);
+    }
+};
+
+System::System() = default;
+
+std::unique_ptr<System> System::Create(const SystemOptions& options, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<System> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (g_system != nullptr) return fail("a System already exists");
+
+    std::unique_ptr<System> sys(new System());
+    sys->headless_ = options.headless;
+    sys->sdl_ = std::make_unique<Sdl>();
+    if (options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(kSubsystems) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
+    sys->sdl_->subsystemsUp = true;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    const int w = ClampSide(options.width), h = ClampSide(options.height);
+    sys->title_ = options.title;
+    sys->sdl_->window = SDL_CreateWindow(
+        options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!sys->sdl_->window) return fail(std::string("SDL window: ") + SDL_GetError());
+    sys->sdl_->context = SDL_GL_CreateContext(sys->sdl_->window);
+    if (!sys->sdl_->context) return fail(std::string("OpenGL 3.3 core context: ") + SDL_GetError());
+    if (SDL_GL_MakeCurrent(sys->sdl_->window, sys->sdl_->context) != 0)
+        return fail(std::string("OpenGL context: ") + SDL_GetError());
+    if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is not available");
+
+    BeginGlContext();
+    try {
+        sys->renderer_ = std::make_unique<Renderer>();
+    } catch (const std::exception& e) {
+        EndGlContext();
+        return fail(e.what());
+    }
+    sys->scene_.Create(w, h);
+    g_system = sys.get();
+    sys->BeginFrame();
+    return sys;
+}
+
+System::~System() {
+    if (g_system == this) g_system = nullptr;
+    if (sdl_ && sdl_->context) {
+        SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
+        scene_.Destroy();
+        renderer_.reset();
+        EndGlContext();
+    }
+    sdl_.reset();
+}
+
+System* System::Current() {
+    return g_system;
+}
+
+bool System::Update() {
+    Present();
+    PumpEvents();
+    FollowWindowSize();
+    BeginFrame();
+    return !IsClosing();
+}
+
+void System::BeginFrame() {
+    renderer_->SetRenderTarget(nullptr);
+    renderer_->SetSceneTarget(&scene_.Target());
+    scene_.Target().Clear(scene_.GetBackground());
+    const SceneViewport vp = CurrentViewport();
+    SystemInput().SetSceneMapping(vp.scale, vp.scale, vp.x, vp.y);
+}
+
+SceneViewport System::CurrentViewport() const {
+    return ComputeSceneViewport(ClientWidth(), ClientHeight(), scene_.Width(), scene_.Height(),
+                                scene_.GetScaleMode());
+}
+
+ScenePoint System::MapWindowToScene(double wx, double wy) const {
+    return WindowToScene(wx, wy, CurrentViewport());
+}
+
+void System::Present() {
+    renderer_->Flush();
+    if (!screenshotPath_.empty()) SaveScreenshot();
+
+    SDL_Window* win = sdl_->window;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(win, &dw, &dh);
+    const int ww = ClientWidth(), wh = ClientHeight();
+    const double px = ww > 0 ? double(dw) / ww : 1.0, py = wh > 0 ? double(dh) / wh : 1.0;
+    const SceneViewport vp = CurrentViewport();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, dw, dh);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // Window rows run bottom first in GL: place and flip the scene accordingly.
+    const int x = int(vp.x * px + 0.5), w = int(vp.w * px + 0.5);
+    const int y = int(vp.y * py + 0.5), h = int(vp.h * py + 0.5);
+    const bool scaled = w != scene_.Width() || h != scene_.Height();
+    renderer_->BlitToBoundFramebuffer(scene_.Target(), x, dh - (y + h), w, h,
+                                      scaled && scene_.IsTextureFilterLinear(), true);
+
+    const int interval = vsync_ ? 1 : 0;
+    if (interval != swapInterval_) {
+        SDL_GL_SetSwapInterval(interval);  // not every driver can; pacing below covers "off"
+        swapInterval_ = interval;
+    }
+    if (!vsync_ && lastPresentNs_ != 0) {
+        const uint64_t due = lastPresentNs_ + kFrameNs;
+        for (uint64_t now = NowNs(); now < due; now = NowNs()) {
+            if (due - now > 2'000'000)
+                std::this_thread::sleep_for(std::chrono::nanoseconds(due - now - 1'500'000));
+            else
+                std::this_thread::yield();
+        }
+    }
+    if (!shown_) {
+        SDL_ShowWindow(win);
+        shown_ = true;
+    }
+    SDL_GL_SwapWindow(win);
+    lastPresentNs_ = NowNs();
+    ++frames_;
+}
+
+void System::PumpEvents() {
+    BeginInputFrame();
+    SDL_Event e;
+    const Uint32 ourWindow = SDL_GetWindowID(sdl_->window);
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            closeRequested_ = true;
+        } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == ourWindow &&
+                   e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            closeRequested_ = true;
+        }
+        FeedInputEvent(e);
+    }
+}
+
+void System::FollowWindowSize() {
+    if (scene_.GetScaleMode() == ScaleMode::ResizeFill) scene_.Resize(ClientWidth(), ClientHeight());
+}
+
+void System::SaveScreenshot() {
+    const std::string path = std::move(screenshotPath_);
+    screenshotPath_.clear();
+    const Image image = scene_.Target().ReadPixels();
+    std::string why;
+    if (!image.SavePNG(path, &why)) std::fprintf(stderr, "screenshot %s: %s\n", path.c_str(), why.c_str());
+}
+
+void System::SimulateCloseButton() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = SDL_GetWindowID(sdl_->window);
+    SDL_PushEvent(&e);
+}
+
+void System::RequestScreenshot(const std::string& path) {
+    screenshotPath_ = path;
+}
+
+void System::SetTitle(const std::string& utf8) {
+    title_ = utf8;
+    SDL_SetWindowTitle(sdl_->window, title_.c_str());
+}
+
+void System::SetStyle(WindowStyle style) {
+    style_ = style;
+    const bool sizable = style == WindowStyle::Sizable;
+    SDL_SetWindowBordered(sdl_->window, sizable ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(sdl_->window, sizable ? SDL_TRUE : SDL_FALSE);
+}
+
+void System::Resize(int width, int height, bool centre) {
+    width = ClampSide(width);
+    height = ClampSide(height);
+    SDL_SetWindowSize(sdl_->window, width, height);
+    if (centre) SDL_SetWindowPosition(sdl_->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    scene_.Resize(width, height);
+    renderer_->SetSceneTarget(&scene_.Target());
+}
+
+int System::ClientWidth() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl_->window, &w, &h);
+    return std::max(w, 1);
+}
+
+int System::ClientHeight() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl_->window, &w, &h);
+    return std::max(h, 1);
+}
+
+void System::SetFullscreen(bool on) {
+    if (on == fullscreen_) return;
+    if (SDL_SetWindowFullscreen(sdl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        std::fprintf(stderr, "full screen switch failed: %s\n", SDL_GetError());
+    // Our own state follows the request, so a driver without full screen
+    // (offscreen) still toggles consistently.
+    fullscreen_ = on;
+}
+
+void System::SetCursorVisible(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool System::IsCursorOverClient() const {
+    return SDL_GetMouseFocus() == sdl_->window;
+}
+
+int System::WindowDpi() const {
+    if (!shown_) return 96;
+    int dw = 0, dh = 0, ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(sdl_->window, &dw, &dh);
+    SDL_GetWindowSize(sdl_->window, &ww, &wh);
+    if (ww <= 0 || dw <= 0) return 96;
+    return std::clamp(int(96.0 * dw / ww + 0.5), 24, 96 * 8);
+}
+
+int System::SystemDpi() const {
+    return WindowDpi();
+}
+
+}  // namespace plat

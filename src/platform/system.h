@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/scene.h"
+
+namespace plat {
+
+class Renderer;
+
+enum class WindowStyle {
+    Sizable,    // border, title bar, resizable
+    Frameless,  // no border or title bar
+};
+
+struct SystemOptions {
+    // Use SDL's offscreen video driver (real GL, no display): tests, benchmarks, CI.
+    bool headless = false;
+    int width = 640;  // initial client and scene size, clamped to 1..8192
+    int height = 480;
+    std::string title;
+};
+
+// The process's window, GL context, scene and renderer. One at a time; made
+// and used on the program thread. The window stays hidden until the first
+// frame is presented.
+class System {
+public:
+    // Null (and a reason in error) when SDL or the GL 3.3 context cannot be made.
+    static std::unique_ptr<System> Create(const SystemOptions& options, std::string* error = nullptr);
+    ~System();
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    // The running System, or null.
+    static System* Current();
+
+    // Presents the frame (scene into the window, honouring vsync), shows the
+    // window on the first call, starts a new input frame and pumps the events.
+    // Returns false once the close button was pressed or Exit() was called.
+    // Afterwards the scene is cleared to its background and drawing targets it.
+    bool Update();
+    // Queues the event the window's close button sends (tests and tools use it
+    // to exercise the one termination trigger without a display).
+    void SimulateCloseButton();
+    // Asks the loop to end: the next Update returns false.
+    void Exit() { exitRequested_ = true; }
+    bool IsClosing() const { return closeRequested_ || exitRequested_; }
+
+    // Vsync on: presentation waits for the display (swap interval 1). Off: it
+    // waits until 1/60 s has passed since the previous present, then presents.
+    // Read at every present.
+    void SetVSync(bool on) { vsync_ = on; }
+    bool GetVSync() const { return vsync_; }
+
+    // Window.
+    void SetTitle(const std::string& utf8);
+    const std::string& GetTitle() const { return title_; }
+    void SetStyle(WindowStyle style);
+    WindowStyle GetStyle() const { return style_; }
+    // Client size, each side clamped to 1..8192; also resizes the scene to the
+    // same size. centre: the window is centred on its display.
+    void Resize(int width, int height, bool centre);
+    int ClientWidth() const;
+    int ClientHeight() const;
+    // Our own full-screen state: on = desktop-sized borderless full screen.
+    void SetFullscreen(bool on);
+    bool IsFullscreen() const { return fullscreen_; }
+    bool IsShown() const { return shown_; }
+
+    // System mouse cursor over the client area.
+    void SetCursorVisible(bool visible);
+    bool IsCursorOverClient() const;
+
+    // DPI of the window's display (96 × drawable pixels per window unit; 96 when
+    // unknown or before the window exists) and of the system (primary display).
+    int WindowDpi() const;
+    int SystemDpi() const;
+
+    // Saves the next presented frame (the scene's pixels) to a PNG file. The
+    // folder is not created; failures are logged to stderr and otherwise ignored.
+    void RequestScreenshot(const std::string& path);
+
+    Scene& GetScene() { return scene_; }
+    Renderer& GetRenderer() { return *renderer_; }
+
+    // Maps a window position (in window units) to scene coordinates as the
+    // current presentation does.
+    ScenePoint MapWindowToScene(double wx, double wy) const;
+    SceneViewport CurrentViewport() const;
+
+    // Presents exactly like Update but does not pump events (for splash-like
+    // callers that draw twice in a row; Update remains the normal path).
+    void Present();
+
+    // Frames presented so far.
+    uint64_t FrameCount() const { return frames_; }
+
+private:
+    System();
+    struct Sdl;
+    void BeginFrame();
+    void PumpEvents();
+    void FollowWindowSize();
+    void SaveScreenshot();
+
+    std::unique_ptr<Sdl> sdl_;
+    Scene scene_;
+    std::unique_ptr<Renderer> renderer_;
+    std::string title_;
+    std::string screenshotPath_;
+    WindowStyle style_ = WindowStyle::Sizable;
+    bool vsync_ = true;
+    bool fullscreen_ = false;
+    bool shown_ = false;
+    bool headless_ = false;
+    bool closeRequested_ = false;
+    bool exitRequested_ = false;
+    int swapInterval_ = -1;
+    uint64_t frames_ = 0;
+    uint64_t lastPresentNs_ = 0;
+};
+
+}  // namespace plat

@@ -1,0 +1,7 @@
+#include "project/kt_ref.h"
+
+#include "project/kt_project.h"
+
+void KT_REF::Link(KT_PROJECT& project) {
+    pRecord = project.FindByGuid(GUID);
+}

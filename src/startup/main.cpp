@@ -1,0 +1,265 @@
+#include "startup/main.h"
+
+#include <exception>
+#include <memory>
+#include <system_error>
+
+#include "data/kt_pack.h"
+#include "device/kt_device.h"
+#include "platform/audio_device.h"
+#include "platform/log.h"
+#include "platform/render_texture.h"
+#include "platform/resources.h"
+#include "platform/system.h"
+#include "project/kt_project.h"
+#include "startup/frame_clock.h"
+#include "startup/frame_pacer.h"
+#include "startup/splash.h"
+#include "startup/window_mode.h"
+
+#ifndef TESS_ARCHIVE_FILE_NAME
+#define TESS_ARCHIVE_FILE_NAME "Tessaroon.DAT"
+#endif
+#ifndef TESS_SPLASH_FILE_NAME
+#define TESS_SPLASH_FILE_NAME "Tessaroon.BIN"
+#endif
+
+std::string ArchiveFileName;
+std::string SplashFileName;
+int32_t DpiPercent = 100;
+double DpiScale = 1.0;
+
+namespace {
+
+constexpr const char* kErrorTitle = "ERROR";
+constexpr const char* kErrorText = "Initialize failed";
+
+// Everything Main has brought up, released in the shutdown order whichever way Main leaves: after the
+// loop, after a failed start step, or when a step throws.
+class RUN_STATE {
+public:
+    RUN_STATE(const STARTUP_SEAMS& seams, KT_PACK& pack) : seams_(seams), pack_(pack) {}
+    ~RUN_STATE() { Shutdown(); }
+    RUN_STATE(const RUN_STATE&) = delete;
+    RUN_STATE& operator=(const RUN_STATE&) = delete;
+
+    void Trace(std::string_view step) const {
+        if (seams_.Trace) seams_.Trace(step);
+    }
+
+    void Shutdown() {
+        if (done_) return;
+        done_ = true;
+        if (guiCreated) {
+            Call(seams_.DeleteGui);
+        }
+        if (project) {
+            if (runtimeStarted && seams_.SaveScore) seams_.SaveScore(*project);
+            if (seams_.ReleaseSoundPlayers) seams_.ReleaseSoundPlayers(*project);
+        }
+        if (runtimeStarted) Call(seams_.DestroyWorld);
+        if (project) {
+            CurrentProject = nullptr;
+            project.reset();
+            Trace("destroy project");
+        }
+        if (deviceUsed) {
+            Device.Shutdown();
+            Trace("device shutdown");
+        }
+        if (mounted) {
+            pack_.Unmount(ArchiveFileName);
+            Trace("unmount");
+        }
+        if (loaderStarted) {
+            pack_.StopLoader();
+            Trace("stop loader");
+        }
+        Device.hWnd = nullptr;
+        system.reset();
+    }
+
+    std::unique_ptr<plat::System> system;
+    bool loaderStarted = false;
+    bool mounted = false;
+    std::unique_ptr<KT_PROJECT> project;
+    bool deviceUsed = false;
+    bool runtimeStarted = false;
+    bool guiCreated = false;
+
+private:
+    static void Call(const std::function<void()>& f) {
+        if (f) f();
+    }
+
+    const STARTUP_SEAMS& seams_;
+    KT_PACK& pack_;
+    bool done_ = false;
+};
+
+void ShowInitError(const STARTUP_SEAMS& seams, const std::string& detail) {
+    if (!detail.empty()) plat::LogLine(std::string(kErrorText) + ": " + detail);
+    if (seams.ShowError) seams.ShowError(kErrorTitle, kErrorText);
+}
+
+// The splash minimum: sleep in 1 ms steps until `seconds` have passed since `start`.
+void WaitSplashMinimum(FRAME_CLOCK& clock, int64_t start, double seconds) {
+    const int64_t frequency = clock.Frequency();
+    if (frequency <= 0) return;
+    while (static_cast<double>(clock.Counter() - start) / static_cast<double>(frequency) < seconds) {
+        clock.SleepMs(1);
+    }
+}
+
+int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run) {
+    SYSTEM_FRAME_CLOCK systemClock;
+    FRAME_CLOCK& clock = options.clock != nullptr ? *options.clock : systemClock;
+    KT_PACK& pack = options.pack != nullptr ? *options.pack : KT_PACK::Global();
+
+    // The window and the graphics context (the framework's engine, made before Main elsewhere).
+    plat::SystemOptions systemOptions;
+    systemOptions.headless = options.headless;
+    std::string error;
+    run.system = plat::System::Create(systemOptions, &error);
+    if (!run.system) {
+        ShowInitError(seams, error);
+        return kExitInitFailed;
+    }
+    plat::System& system = *run.system;
+    run.Trace("system");
+
+    // 1-2. Timer resolution needs nothing here; DPI from the window (96 when unknown).
+    const int systemDpi = system.SystemDpi() > 0 ? system.SystemDpi() : 96;
+    const int windowDpi = system.WindowDpi() > 0 ? system.WindowDpi() : 96;
+    plat::LogLine("SYSTEM DPI = " + std::to_string(systemDpi));
+    plat::LogLine("WINDOW DPI = " + std::to_string(windowDpi));
+    DpiPercent =
+        static_cast<int32_t>(static_cast<double>(systemDpi) * 100.0 / static_cast<double>(windowDpi));
+    DpiScale = static_cast<double>(systemDpi) / static_cast<double>(windowDpi);
+
+    // 3. Framework settings: no title yet; the scene is scaled smoothly into the window unless it maps 1:1.
+    system.SetTitle("");
+    system.GetScene().SetTextureFilterLinear(DpiPercent != 100);
+
+    // 4. File names.
+    ArchiveFileName = options.archiveFileName.empty() ? TESS_ARCHIVE_FILE_NAME : options.archiveFileName;
+    SplashFileName = options.splashFileName.empty() ? TESS_SPLASH_FILE_NAME : options.splashFileName;
+
+    // 5-6. Splash, and its start time whether or not one was shown.
+    {
+        plat::Image splash = LoadSplashImage(SplashFileName, plat::FindResource(kSplashResourceName));
+        ShowSplash(system, splash);
+        run.Trace(splash.IsEmpty() ? "no splash" : "splash");
+    }
+    const int64_t splashStart = clock.Counter();
+
+    // 7. The package loader thread.
+    try {
+        pack.StartLoader();
+    } catch (const std::system_error& e) {
+        plat::LogLine(std::string("Cannot start the package loader: ") + e.what());
+        return kExitInitFailed;
+    }
+    run.loaderStarted = true;
+    run.Trace("start loader");
+
+    // 8. The package.
+    if (!pack.Mount(ArchiveFileName, &error)) {
+        ShowInitError(seams, ArchiveFileName + ": " + error);
+        system.Exit();
+        return kExitInitFailed;
+    }
+    run.mounted = true;
+    run.Trace("mount");
+
+    // 9-10. Entry 0 read as the project; without one start-up cannot go on.
+    error.clear();
+    run.project = seams.ReadProject ? seams.ReadProject(pack, &error) : nullptr;
+    if (!run.project) {
+        ShowInitError(seams, error.empty() ? "no project in " + ArchiveFileName : error);
+        system.Exit();
+        return kExitInitFailed;
+    }
+    CurrentProject = run.project.get();
+    KT_PROJECT& project = *run.project;
+    run.Trace("read project");
+
+    // 11. Device settings: CONFIG.INI, then the project's player settings.
+    run.deviceUsed = true;
+    Device.hWnd = &system;
+    Device.ReadConfig();
+    if (seams.ApplyProjectSettings) seams.ApplyProjectSettings(project, Device);
+    run.Trace("device settings");
+
+    // 12. Runtime start.
+    run.runtimeStarted = true;
+    if (seams.StartRuntime) seams.StartRuntime(project);
+    run.Trace("start runtime");
+
+    // 13. The first game screen (the window mode replaces it before the first frame).
+    {
+        KT_WINDOW_SIZE size = ComputeWindowSize(Device.Size, ScreenSettingsOf(&project));
+        Device.pGameScreen = project.PORTRAIT ? CreateGameRenderTexture(size.ScreenH, size.ScreenW)
+                                              : CreateGameRenderTexture(size.ScreenW, size.ScreenH);
+    }
+
+    // 14. The sound device.
+    if (seams.StartSound) seams.StartSound(Device);
+
+    // 15. Input on; the vsync switch from the settings.
+    Device.bInputEnabled = 1;
+    VSyncEnabled = Device.Timer == 0 ? 1 : 0;
+
+    // 16. The splash stays at least its minimum time.
+    WaitSplashMinimum(clock, splashStart, options.splashMinimumSeconds);
+
+    // 17. The window: sizable, the project's title; only the close button ends the program.
+    system.SetStyle(plat::WindowStyle::Sizable);
+    ApplyWindowTitle(project);
+
+    // 18. GUI, scene background, window mode.
+    run.guiCreated = true;
+    if (seams.CreateGui) seams.CreateGui(project, Device);
+    system.GetRenderer().ResetState();
+    system.GetScene().SetBackground(plat::ColorF(0, 0, 0, 1));
+    {
+        KT_WINDOW_SIZE size = ApplyWindowMode(Device, system, ScreenSettingsOf(&project), true);
+        if (seams.LayoutDesktop) seams.LayoutDesktop(size.Width, size.Height);
+    }
+    run.Trace("window");
+
+    // The frame loop.
+    FRAME_PACER pacer(clock);
+    int64_t frames = 0;
+    system.SetVSync(VSyncEnabled != 0);
+    bool running = system.Update();
+    while (running) {
+        if (seams.GuiPass) seams.GuiPass();
+        if (seams.FullScreenKey) seams.FullScreenKey();
+        pacer.Wait();
+        ++frames;
+        if (options.maxFrames >= 0 && frames >= options.maxFrames) system.Exit();
+        system.SetVSync(VSyncEnabled != 0);
+        running = system.Update();
+    }
+    plat::LogLine("Frame loop ended after " + std::to_string(frames) + " frames");
+    run.Trace("loop ended");
+    return kExitOk;
+}
+
+}  // namespace
+
+int Main(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams) {
+    KT_PACK& pack = options.pack != nullptr ? *options.pack : KT_PACK::Global();
+    RUN_STATE run(seams, pack);
+    int status = kExitInitFailed;
+    try {
+        status = Run(options, seams, run);
+    } catch (const std::exception& e) {
+        plat::LogLine(std::string("Start-up failed: ") + e.what());
+        if (seams.ShowError) seams.ShowError(kErrorTitle, e.what());
+        status = kExitInitFailed;
+    }
+    run.Shutdown();
+    return status;
+}

@@ -1,0 +1,128 @@
+#include "startup/startup_seams.h"
+
+#include "audio/kt_bgm.h"
+#include "device/kt_device.h"
+#include "platform/audio_device.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/mat3x2.h"
+#include "platform/message_box.h"
+#include "platform/render_texture.h"
+#include "platform/renderer.h"
+#include "platform/system.h"
+#include "platform/vk_codes.h"
+#include "project/kt_project.h"
+#include "project/kt_project_load.h"
+#include "startup/window_mode.h"
+
+namespace {
+
+// ---- start ----
+
+std::unique_ptr<KT_PROJECT> SeamReadProject(KT_PACK& pack, std::string* error) {
+    return KtLoadProjectFromPackage(pack, error);
+}
+
+void SeamApplyProjectSettings(const KT_PROJECT& project, KT_DEVICE& device) {
+    ApplyProjectPlayerSettings(project, device);
+    // The input poll reads these two project values at every game step.
+    device.MouseUse = project.MOUSEUSE ? 1 : 0;
+    device.ButtonCount = project.BTNNUM;
+}
+
+// The runtime start (play rectangle, StartRuntime) lands with the game runtime.
+void SeamStartRuntime(KT_PROJECT&) {}
+
+void SeamStartSound(KT_DEVICE& device) {
+    device.pDirectSound = KT_BGM::CreateSoundDevice();
+}
+
+// The desktop and the game window land with the GUI toolkit.
+void SeamCreateGui(KT_PROJECT&, KT_DEVICE&) {}
+void SeamLayoutDesktop(int32_t, int32_t) {}
+
+// ---- frame ----
+
+// GameStep: the frame's game steps and the play field, which land with the game runtime.
+void SeamGameStep(bool /*runSteps*/) {}
+
+// PresentGame: the game screen into the scene; the runtime's own replaces this stand-in.
+void SeamPresentGame(int32_t x, int32_t y, int32_t w, int32_t h) {
+    PresentGameScreen(Device, x, y, w, h);
+}
+
+// Until the desktop exists the frame is the game window's paint alone: the cleared game screen, the game
+// steps, and the game screen shown in the whole scene.
+void SeamGuiPass() {
+    plat::System* system = plat::System::Current();
+    if (system == nullptr) return;
+    if (Device.pGameScreen) Device.pGameScreen->Clear(plat::ColorF(0, 0, 0, 1));
+    SeamGameStep(true);
+    plat::Scene& scene = system->GetScene();
+    SeamPresentGame(0, 0, scene.Width(), scene.Height());
+}
+
+void SeamFullScreenKey() {
+    if (!plat::Input().WentDown(plat::vk::kReturn)) return;
+    Device.Full = Device.Full != 0 ? 0 : 1;
+    ApplyWindowMode(true);
+}
+
+// ---- shutdown ----
+
+// The desktop, score.bin, the records' sound players and the world land with their subsystems.
+void SeamDeleteGui() {}
+void SeamSaveScore(KT_PROJECT&) {}
+void SeamReleaseSoundPlayers(KT_PROJECT&) {}
+void SeamDestroyWorld() {}
+
+// Logged, and shown only where a display can show it (never blocking headless).
+void SeamShowError(const std::string& title, const std::string& text) {
+    plat::ShowMessageBox(title, text, plat::MessageBoxIcon::Error);
+}
+
+}  // namespace
+
+STARTUP_SEAMS DefaultStartupSeams() {
+    STARTUP_SEAMS s;
+    s.ReadProject = SeamReadProject;
+    s.ApplyProjectSettings = SeamApplyProjectSettings;
+    s.StartRuntime = SeamStartRuntime;
+    s.StartSound = SeamStartSound;
+    s.CreateGui = SeamCreateGui;
+    s.LayoutDesktop = SeamLayoutDesktop;
+    s.GuiPass = SeamGuiPass;
+    s.FullScreenKey = SeamFullScreenKey;
+    s.DeleteGui = SeamDeleteGui;
+    s.SaveScore = SeamSaveScore;
+    s.ReleaseSoundPlayers = SeamReleaseSoundPlayers;
+    s.DestroyWorld = SeamDestroyWorld;
+    s.ShowError = SeamShowError;
+    return s;
+}
+
+void PresentGameScreen(KT_DEVICE& device, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (!device.pGameScreen) return;
+    if (plat::Renderer* renderer = plat::Renderer::Current())
+        renderer->SetTransform(plat::Mat3x2::Identity(), plat::Mat3x2::Identity());
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    KT_VERTEX strip[4];
+    const float corners[4][4] = {
+        {fx, fy, 0, 0}, {fx, fy + fh, 0, 1}, {fx + fw, fy, 1, 0}, {fx + fw, fy + fh, 1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        strip[i].x = corners[i][0];
+        strip[i].y = corners[i][1];
+        strip[i].z = 1.0f;
+        strip[i].rhw = 1.0f;
+        strip[i].diffuse = 0xFFFFFFFFu;
+        strip[i].specular = 0;
+        strip[i].u = corners[i][2];
+        strip[i].v = corners[i][3];
+    }
+    device.SetBlendMode(0);
+    device.SetFilter(device.Filter != 0 ? 1 : 0);
+    device.pTexture = static_cast<const plat::Texture*>(device.pGameScreen.get());
+    device.bKitTexture = 1;
+    device.DrawPrimitives(0, 2, strip);
+}

@@ -1,0 +1,138 @@
+#pragma once
+// Shared pieces of the music tests: Ogg fixtures made with libvorbisenc, an in-memory byte source for the
+// decoder, and a puller that collects the decoder's blocks.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "audio/kt_bgm_decoder.h"
+#include "platform/wave.h"
+#include "support/ogg_encoder.h"
+
+namespace bgmtest {
+
+// A rising sweep (200 Hz up by 300 Hz a second): every stretch of it differs from every other, so a
+// sample comparison tells exactly where playback is.
+inline std::vector<unsigned char> SweepOgg(size_t frames, std::vector<std::string> comments, int channels = 2,
+                                           long rate = 44100) {
+    std::vector<float> s(frames * static_cast<size_t>(channels));
+    for (size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const float v = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * (200 * t + 150 * t * t)));
+        for (int c = 0; c < channels; ++c) s[i * channels + c] = c == 1 ? -v : v;
+    }
+    testsupport::OggEncodeOptions o;
+    o.channels = channels;
+    o.rate = rate;
+    o.comments = std::move(comments);
+    return testsupport::EncodeOggVorbis(s, o);
+}
+
+// The whole file decoded in one go, in device format, as the reference to compare against.
+inline std::vector<int16_t> Reference(const std::vector<unsigned char>& ogg) {
+    const plat::Wave w = plat::Wave::FromOggVorbis(ogg.data(), ogg.size());
+    return {w.Samples().begin(), w.Samples().end()};
+}
+
+struct MemorySource {
+    std::vector<unsigned char> bytes;
+    size_t pos = 0;
+    int closes = 0;
+    size_t failAfter = SIZE_MAX;  // reads from this offset on deliver nothing
+
+    KT_BGM_SOURCE Source() {
+        KT_BGM_SOURCE s;
+        s.handle = this;
+        s.read = [](void* dst, size_t size, size_t count, void* h) -> size_t {
+            auto* m = static_cast<MemorySource*>(h);
+            if (m->pos >= m->failAfter || size == 0) return 0;
+            const size_t end = std::min(m->bytes.size(), m->failAfter);
+            const size_t n = std::min(count, (end - m->pos) / size);
+            std::memcpy(dst, m->bytes.data() + m->pos, n * size);
+            m->pos += n * size;
+            return n;
+        };
+        s.seek = [](void* h, int64_t off, int origin) -> int {
+            auto* m = static_cast<MemorySource*>(h);
+            const int64_t base = origin == 0 ? 0 : origin == 1 ? int64_t(m->pos) : int64_t(m->bytes.size());
+            if (base + off < 0 || base + off > int64_t(m->bytes.size())) return -1;
+            m->pos = static_cast<size_t>(base + off);
+            return 0;
+        };
+        s.close = [](void* h) -> int {
+            ++static_cast<MemorySource*>(h)->closes;
+            return 0;
+        };
+        s.tell = [](void* h) -> long { return static_cast<long>(static_cast<MemorySource*>(h)->pos); };
+        return s;
+    }
+};
+
+// Runs Decode and collects staged blocks until `frames` stereo frames are gathered (or nothing new comes).
+inline std::vector<int16_t> Pull(KT_BGM_DECODER& d, size_t frames) {
+    std::vector<int16_t> out;
+    while (out.size() < frames * 2) {
+        const uint64_t before = d.StagedCount();
+        d.Decode();
+        if (d.StagedCount() == before) break;
+        const auto* p = reinterpret_cast<const int16_t*>(d.Staged().data());
+        out.insert(out.end(), p, p + KT_BGM_DECODER::kHalfBytes / 2);
+    }
+    out.resize(std::min(out.size(), frames * 2));
+    return out;
+}
+
+// Largest difference between out[outAt ..) and ref[refAt ..) over `frames` frames.
+inline int MaxDiff(const std::vector<int16_t>& out, size_t outAt, const std::vector<int16_t>& ref, size_t refAt,
+                   size_t frames) {
+    int worst = 0;
+    for (size_t i = 0; i < frames * 2; ++i) {
+        const int d = std::abs(int(out.at(outAt * 2 + i)) - int(ref.at(refAt * 2 + i)));
+        worst = std::max(worst, d);
+    }
+    return worst;
+}
+
+}  // namespace bgmtest
+
+#include <atomic>
+#include <filesystem>
+#include <unistd.h>
+
+#include "package_writer.h"
+
+namespace bgmtest {
+
+// A package file in the temp folder, deleted with the object. Entry 0 is a placeholder project.
+class TempPackage {
+public:
+    explicit TempPackage(const std::vector<std::pair<std::string, std::vector<unsigned char>>>& files) {
+        static std::atomic<int> serial{0};
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("tess_bgm_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + ".dat"))
+                    .string();
+        PackageWriter w;
+        w.AddText("project", "placeholder");
+        for (const auto& [name, bytes] : files) w.Add(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        ok_ = w.Write(path_);
+    }
+    ~TempPackage() {
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+    TempPackage(const TempPackage&) = delete;
+    TempPackage& operator=(const TempPackage&) = delete;
+
+    bool Ok() const { return ok_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    bool ok_ = false;
+};
+
+}  // namespace bgmtest

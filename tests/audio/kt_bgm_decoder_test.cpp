@@ -1,0 +1,167 @@
+#include "audio/kt_bgm_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "bgm_test_util.h"
+
+namespace {
+
+using bgmtest::MaxDiff;
+using bgmtest::MemorySource;
+using bgmtest::Pull;
+
+// Decoding after a seek is not bit-identical to a straight decode (the first packet after it overlaps
+// differently), so comparisons allow a small error; a wrong position differs by thousands.
+constexpr int kTolerance = 64;
+
+struct Opened {
+    MemorySource src;
+    KT_BGM_DECODER dec;
+    std::vector<int16_t> ref;
+
+    explicit Opened(std::vector<unsigned char> ogg, bool loop) {
+        src.bytes = std::move(ogg);
+        ref = bgmtest::Reference(src.bytes);
+        EXPECT_TRUE(dec.Open(src.Source()));
+        EXPECT_TRUE(dec.Rewind(loop));
+    }
+};
+
+TEST(KtBgmDecoder, LoopWindowRepeatsFromLoopStartAndNeverPassesItsEnd) {
+    // 4 s at 44.1 kHz, loop window from 1 s for 2 s: after 3 s the music continues at 1 s.
+    Opened o(bgmtest::SweepOgg(4 * 44100, {"LOOPSTART=44100", "LOOPLENGTH=88200"}), false);
+    EXPECT_EQ(o.dec.LoopStart(), 44100);
+    EXPECT_EQ(o.dec.LoopLength(), 88200);
+    const auto out = Pull(o.dec, 8 * 44100);
+    ASSERT_EQ(out.size(), 8u * 44100 * 2);
+    EXPECT_LE(MaxDiff(out, 0, o.ref, 0, 132300), kTolerance);           // first pass up to 3 s
+    EXPECT_LE(MaxDiff(out, 132300, o.ref, 44100, 88200), kTolerance);   // second pass of the window
+    EXPECT_LE(MaxDiff(out, 220500, o.ref, 44100, 88200), kTolerance);   // third
+    EXPECT_GT(MaxDiff(out, 132300, o.ref, 132300, 4410), 2000);         // not what follows 3 s
+    EXPECT_FALSE(o.dec.Finished());
+}
+
+TEST(KtBgmDecoder, LoopStartAloneLoopsToTheBeginning) {
+    Opened o(bgmtest::SweepOgg(30000, {"LOOPSTART=10000"}), true);
+    EXPECT_EQ(o.dec.LoopStartTag(), 10000);
+    EXPECT_EQ(o.dec.LoopLength(), KT_BGM_DECODER::kNoTag);
+    const auto out = Pull(o.dec, 70000);
+    EXPECT_LE(MaxDiff(out, 0, o.ref, 0, 30000), kTolerance);
+    EXPECT_LE(MaxDiff(out, 30000, o.ref, 0, 30000), kTolerance);
+    EXPECT_GT(MaxDiff(out, 30000, o.ref, 10000, 2000), 2000);
+}
+
+TEST(KtBgmDecoder, WithoutTagsPlaysOnceWithItsTailThenSilence) {
+    Opened o(bgmtest::SweepOgg(10000, {}), false);
+    const auto out = Pull(o.dec, 20000);
+    ASSERT_EQ(out.size(), 20000u * 2);
+    EXPECT_TRUE(o.dec.Finished());
+    EXPECT_LE(MaxDiff(out, 0, o.ref, 0, 10000), kTolerance);  // the tail (10000 is not a block multiple) kept
+    for (size_t i = 10000 * 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "frame " << i / 2;
+}
+
+TEST(KtBgmDecoder, TagWordAnywhereInTheCommentCounts) {
+    Opened o(bgmtest::SweepOgg(20000, {"XLOOPSTART=5", "MY_LOOPLENGTH=3000", "ARTIST=me"}), false);
+    EXPECT_EQ(o.dec.LoopStart(), 5);
+    EXPECT_EQ(o.dec.LoopLength(), 3000);
+    const auto out = Pull(o.dec, 9000);
+    EXPECT_LE(MaxDiff(out, 3005, o.ref, 5, 3000), kTolerance);
+    EXPECT_LE(MaxDiff(out, 6005, o.ref, 5, 2000), kTolerance);
+}
+
+TEST(KtBgmDecoder, InvalidTagsDisableTheLoopWindow) {
+    struct Case {
+        std::vector<std::string> tags;
+    } cases[] = {
+        {{"LOOPSTART=-5", "LOOPLENGTH=100"}}, {{"LOOPSTART=0", "LOOPLENGTH=0"}},
+        {{"LOOPLENGTH=-3"}},                  {{"LOOPSTART=15000", "LOOPLENGTH=5001"}},  // past the end
+        {{"LOOPSTART=abc", "LOOPLENGTH=10"}}, {{"LOOPLENGTH=99999999999"}},
+        {{"LOOPLENGTH"}},
+    };
+    for (const Case& c : cases) {
+        Opened o(bgmtest::SweepOgg(20000, c.tags), false);
+        EXPECT_EQ(o.dec.LoopLength(), KT_BGM_DECODER::kNoTag) << c.tags[0];
+        const auto out = Pull(o.dec, 40000);
+        EXPECT_TRUE(o.dec.Finished()) << c.tags[0];  // played through to the end, no window
+        EXPECT_LE(MaxDiff(out, 0, o.ref, 0, 20000), kTolerance) << c.tags[0];
+    }
+    // The largest valid window ends exactly at the last frame.
+    Opened edge(bgmtest::SweepOgg(20000, {"LOOPSTART=15000", "LOOPLENGTH=5000"}), false);
+    EXPECT_EQ(edge.dec.LoopLength(), 5000);
+}
+
+TEST(KtBgmDecoder, MonoAndOtherRatesComeOutAsFrameAlignedStereoAt44k) {
+    Opened mono(bgmtest::SweepOgg(20000, {}, 1, 44100), false);
+    auto out = Pull(mono.dec, 20000);
+    EXPECT_LE(MaxDiff(out, 0, mono.ref, 0, 20000), kTolerance);
+    for (size_t i = 0; i < 20000; ++i) ASSERT_EQ(out[i * 2], out[i * 2 + 1]);
+
+    Opened half(bgmtest::SweepOgg(11025, {}, 2, 22050), false);
+    out = Pull(half.dec, 30000);
+    EXPECT_TRUE(half.dec.Finished());
+    EXPECT_NEAR(static_cast<double>(half.ref.size() / 2), 22050.0, 2.0);
+    EXPECT_LE(MaxDiff(out, 0, half.ref, 0, 22000), kTolerance);
+    int worst = 0;  // the right channel was written as the left one negated
+    for (size_t i = 0; i < 22000; ++i) worst = std::max(worst, std::abs(out[i * 2] + out[i * 2 + 1]));
+    EXPECT_LE(worst, kTolerance);
+}
+
+TEST(KtBgmDecoder, RewindStartsOverAfterTheEnd) {
+    Opened o(bgmtest::SweepOgg(10000, {}), false);
+    Pull(o.dec, 20000);
+    ASSERT_TRUE(o.dec.Finished());
+    ASSERT_TRUE(o.dec.Rewind(false));
+    EXPECT_FALSE(o.dec.Finished());
+    const auto out = Pull(o.dec, 8000);
+    EXPECT_LE(MaxDiff(out, 0, o.ref, 0, 8000), kTolerance);
+}
+
+TEST(KtBgmDecoder, NotVorbisFailsAndClosesTheSource) {
+    MemorySource src;
+    src.bytes.assign(5000, 0x5A);
+    KT_BGM_DECODER d;
+    EXPECT_FALSE(d.Open(src.Source()));
+    EXPECT_EQ(src.closes, 1);
+    EXPECT_FALSE(d.IsOpen());
+    d.Decode();  // harmless when closed
+
+    MemorySource good;
+    good.bytes = bgmtest::SweepOgg(5000, {});
+    EXPECT_TRUE(d.Open(good.Source()));
+    d.Clear();
+    EXPECT_EQ(good.closes, 1);
+    d.Clear();
+    EXPECT_EQ(good.closes, 1);
+}
+
+TEST(KtBgmDecoder, SourceThatStopsDeliveringEndsANonLoopingMusic) {
+    Opened o(bgmtest::SweepOgg(4 * 44100, {}), false);
+    o.src.failAfter = o.src.bytes.size() / 2;  // the source dies mid-stream
+    const auto out = Pull(o.dec, 8 * 44100);
+    EXPECT_TRUE(o.dec.Finished());
+    size_t lastSound = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (out[i] != 0) lastSound = i / 2;
+    EXPECT_GT(lastSound, 44100u / 2);  // what arrived was played
+    EXPECT_LT(lastSound, 3u * 44100);  // then silence, long before the real end
+}
+
+TEST(KtBgmDecoder, TagValueParsing) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t value;
+    } cases[] = {{"LOOPSTART=44100", true, 44100}, {"LOOPSTART= 12", true, 12}, {"LOOPSTART=-7", true, -7},
+                 {"LOOPSTART=7abc", true, 7},      {"LOOPSTART=", false, 0},    {"LOOPSTART", false, 0},
+                 {"LOOPSTART=x1", false, 0},       {"LOOPSTART=2147483647", true, 2147483647},
+                 {"LOOPSTART=2147483648", false, 0}, {"LOOPSTART=99999999999999999999", false, 0}};
+    for (const Case& c : cases) {
+        int32_t v = 0;
+        EXPECT_EQ(KT_BGM_DECODER::ParseTagValue(c.text, &v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,389 @@
+#include "data/kt_pack.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/data_test_util.h"
+#include "data/key_hash.h"
+#include "package_writer.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Counting bytes 0..n-1 (mod 251), so every offset inside an entry has a recognisable value.
+std::vector<uint8_t> Ramp(size_t n) {
+    std::vector<uint8_t> out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(i % 251);
+    return out;
+}
+
+class KtPackTest : public ::testing::Test {
+protected:
+    std::string MakePackage(const std::string& file, const PackageWriter& writer) {
+        const std::string path = Dir.File(file);
+        std::string error;
+        EXPECT_TRUE(writer.Write(path, &error)) << error;
+        return path;
+    }
+
+    std::string StandardPackage() {
+        PackageWriter w;
+        w.AddText("project", "ENTRY0");
+        w.AddText("a.png", "alpha");
+        w.Add("music.ogg", Ramp(1000));
+        w.AddText("a.png", "shadowed");  // a duplicate name: the first wins
+        return MakePackage("game.dat", w);
+    }
+
+    // Serves requests until the id is done (no loader thread).
+    void Drain(KT_PACK& pack) {
+        while (pack.ServeOne()) {
+        }
+    }
+
+    TempDir Dir;
+};
+
+TEST_F(KtPackTest, MountFindsFilesAndLoadsThemUninverted) {
+    KT_PACK pack;
+    const std::string path = StandardPackage();
+    std::string error;
+    ASSERT_TRUE(pack.Mount(path, &error)) << error;
+    EXPECT_EQ(pack.MountedCount(), 1);
+
+    EXPECT_EQ(pack.GetSize("a.png"), 5);  // the first of the two
+    EXPECT_EQ(pack.GetSize("music.ogg"), 1000);
+    EXPECT_EQ(pack.GetSize("missing"), 0);
+
+    KT_PACK_DATA untouched = std::make_shared<KT_PACK_BUFFER>();
+    KT_PACK_BUFFER* before = untouched.get();
+    EXPECT_EQ(pack.Load("missing", &untouched), -1);
+    EXPECT_EQ(untouched.get(), before);
+    EXPECT_TRUE(pack.IsDone(-1));
+
+    KT_PACK_DATA a, entry0;
+    const int32_t ida = pack.Load("a.png", &a);
+    const int32_t id0 = pack.NewRequest(0, 0, &entry0);
+    EXPECT_GE(ida, 1);
+    EXPECT_EQ(id0, ida + 1);
+    ASSERT_TRUE(a && entry0);
+    EXPECT_EQ(a->Bytes.size(), 5u);
+    EXPECT_FALSE(pack.IsDone(ida));
+    EXPECT_FALSE(pack.IsDone(id0));
+
+    // Served in queue order, one per pass.
+    EXPECT_TRUE(pack.ServeOne());
+    EXPECT_TRUE(pack.IsDone(ida));
+    EXPECT_FALSE(pack.IsDone(id0));
+    EXPECT_EQ(a->Bytes, Bytes("alpha"));
+    EXPECT_FALSE(a->Failed);
+    EXPECT_TRUE(pack.ServeOne());
+    EXPECT_TRUE(pack.IsDone(id0));
+    EXPECT_EQ(entry0->Bytes, Bytes("ENTRY0"));
+    EXPECT_FALSE(pack.ServeOne());
+
+    KT_PACK_DATA none;
+    EXPECT_EQ(pack.NewRequest(0, 4, &none), -1);
+    EXPECT_EQ(pack.NewRequest(1, 0, &none), -1);
+    EXPECT_EQ(pack.NewRequest(-1, 0, &none), -1);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(KtPackTest, FirstMountedPackageWinsUntilUnmounted) {
+    KT_PACK pack;
+    PackageWriter first, second;
+    first.AddText("p", "1");
+    first.AddText("shared", "from first");
+    second.AddText("p", "2");
+    second.AddText("shared", "from second, longer");
+    const std::string one = MakePackage("one.dat", first);
+    const std::string two = MakePackage("two.dat", second);
+    ASSERT_TRUE(pack.Mount(one));
+    ASSERT_TRUE(pack.Mount(two));
+    EXPECT_EQ(pack.GetSize("shared"), 10);
+
+    std::string error;
+    EXPECT_FALSE(pack.Mount(one, &error));  // the same path twice
+    EXPECT_NE(error.find("already"), std::string::npos);
+    EXPECT_EQ(pack.MountedCount(), 2);
+
+    pack.Unmount(one);
+    EXPECT_EQ(pack.MountedCount(), 1);
+    EXPECT_EQ(pack.GetSize("shared"), 19);
+    pack.Unmount(one);  // no match, no change
+    EXPECT_EQ(pack.MountedCount(), 1);
+}
+
+TEST_F(KtPackTest, MountRejectsDamagedPackages) {
+    PackageWriter w;
+    w.AddText("project", "0123456789");
+    w.AddText("b", "bb");
+    const std::vector<uint8_t> good = w.Build();
+
+    struct Case {
+        const char* What;
+        std::vector<uint8_t> Bytes;
+    };
+    std::vector<Case> cases;
+    {
+        auto b = good;
+        PutU32(b, 8, 3);
+        cases.push_back({"entry counts differ", b});
+    }
+    {
+        auto b = good;
+        PutU32(b, 4, 1000000);
+        PutU32(b, 8, 1000000);
+        cases.push_back({"directory past the end", b});
+    }
+    {
+        auto b = good;
+        PutU32(b, 4, 0xFFFFFFFFu);
+        PutU32(b, 8, 0xFFFFFFFFu);
+        cases.push_back({"count overflowing 32 bits", b});
+    }
+    {
+        auto b = good;
+        PutU32(b, 16 + 20 + 4, 3);  // size of entry 1: one byte too many
+        cases.push_back({"entry runs past the end", b});
+    }
+    {
+        auto b = good;
+        PutU32(b, 16 + 12, 0xFFFFFFF0u);  // offset of entry 0: offset + size wraps in 32 bits
+        cases.push_back({"entry offset wrapping", b});
+    }
+    {
+        auto b = good;
+        PutU32(b, 16 + 4, 0x80000000u);
+        cases.push_back({"entry size above 2 GB", b});
+    }
+    cases.push_back({"short header", std::vector<uint8_t>(good.begin(), good.begin() + 12)});
+    cases.push_back({"empty file", {}});
+
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = Dir.File("bad" + std::to_string(n++) + ".dat");
+        WriteBytes(path, c.Bytes);
+        KT_PACK pack;
+        std::string error;
+        EXPECT_FALSE(pack.Mount(path, &error)) << c.What;
+        EXPECT_FALSE(error.empty()) << c.What;
+        EXPECT_EQ(pack.MountedCount(), 0) << c.What;
+    }
+    KT_PACK pack;
+    EXPECT_FALSE(pack.Mount(Dir.File("does-not-exist.dat")));
+
+    // The untouched bytes mount, and a package of no entries mounts with an empty directory.
+    const std::string ok = Dir.File("ok.dat");
+    WriteBytes(ok, good);
+    EXPECT_TRUE(pack.Mount(ok));
+    KT_PACK empty;
+    ASSERT_TRUE(empty.Mount(MakePackage("empty.dat", PackageWriter())));
+    KT_PACK_DATA data;
+    EXPECT_EQ(empty.NewRequest(0, 0, &data), -1);
+    EXPECT_EQ(empty.Load("project", &data), -1);
+    EXPECT_EQ(empty.GetSize("project"), 0);
+}
+
+TEST_F(KtPackTest, LoaderThreadServesInOrderAndStopsTwice) {
+    PackageWriter w;
+    for (int i = 0; i < 8; ++i) w.Add("f" + std::to_string(i), Ramp(static_cast<size_t>(100 * i + 1)));
+    KT_PACK pack;
+    ASSERT_TRUE(pack.Mount(MakePackage("many.dat", w)));
+    pack.StartLoader();
+    EXPECT_TRUE(pack.LoaderRunning());
+
+    std::vector<int32_t> ids;
+    std::vector<KT_PACK_DATA> buffers(8);
+    for (int i = 0; i < 8; ++i)
+        ids.push_back(pack.Load("f" + std::to_string(i), &buffers[static_cast<size_t>(i)]));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int lastDone = -1;
+    while (lastDone < 7 && std::chrono::steady_clock::now() < deadline) {
+        for (int i = 0; i < 8; ++i) {
+            if (pack.IsDone(ids[static_cast<size_t>(i)])) {
+                for (int j = 0; j < i; ++j)
+                    EXPECT_TRUE(pack.IsDone(ids[static_cast<size_t>(j)]));  // in order
+                lastDone = std::max(lastDone, i);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(lastDone, 7);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(buffers[static_cast<size_t>(i)]->Bytes, Ramp(static_cast<size_t>(100 * i + 1)));
+
+    pack.StopLoader();
+    EXPECT_FALSE(pack.LoaderRunning());
+    pack.StopLoader();  // the second call does nothing
+    EXPECT_FALSE(pack.LoaderRunning());
+
+    // A restarted loader serves again.
+    KT_PACK_DATA late;
+    const int32_t id = pack.Load("f3", &late);
+    pack.StartLoader();
+    while (!pack.IsDone(id)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(late->Bytes, Ramp(301));
+}
+
+TEST_F(KtPackTest, StopWithoutLoaderAndDestructionWithPendingRequests) {
+    KT_PACK_DATA orphan;
+    {
+        KT_PACK pack;
+        pack.StopLoader();  // none running: nothing happens
+        ASSERT_TRUE(pack.Mount(StandardPackage()));
+        pack.StartLoader();
+        pack.StopLoader();
+        const int32_t id = pack.Load("music.ogg", &orphan);
+        EXPECT_FALSE(pack.IsDone(id));
+        EXPECT_EQ(pack.PendingCount(), 1);
+    }
+    // The manager is gone; the requester's buffer is still valid, zeroed and marked failed.
+    ASSERT_TRUE(orphan);
+    EXPECT_TRUE(orphan->Failed);
+    EXPECT_EQ(orphan->Bytes, std::vector<uint8_t>(1000, 0));
+}
+
+TEST_F(KtPackTest, UnreadablePackageFailsTheRequestInsteadOfReportingSuccess) {
+    KT_PACK pack;
+    const std::string path = StandardPackage();
+    ASSERT_TRUE(pack.Mount(path));
+    KT_PACK_DATA gone, dropped;
+    const int32_t id = pack.Load("music.ogg", &gone);
+    pack.Load("a.png", &dropped);
+    dropped.reset();  // the requester gave up early: the loader must still be safe
+
+    std::filesystem::resize_file(path, 100);  // the package shrank after mounting: a short read
+    Drain(pack);
+    EXPECT_TRUE(pack.IsDone(id));
+    EXPECT_TRUE(gone->Failed);
+    EXPECT_EQ(gone->Bytes, std::vector<uint8_t>(1000, 0));
+
+    std::filesystem::remove(path);  // and now removed altogether
+    KT_PACK_DATA missing;
+    const int32_t id2 = pack.Load("a.png", &missing);
+    Drain(pack);
+    EXPECT_TRUE(pack.IsDone(id2));
+    EXPECT_TRUE(missing->Failed);
+}
+
+TEST_F(KtPackTest, StreamReadSeekTellAtTheEdges) {
+    KT_PACK pack;
+    ASSERT_TRUE(pack.Mount(StandardPackage()));
+    EXPECT_EQ(pack.OpenStream("missing"), nullptr);
+    KT_PACK_FILE* s = pack.OpenStream("music.ogg");
+    ASSERT_NE(s, nullptr);
+    const std::vector<uint8_t> plain = Ramp(1000);
+
+    uint8_t buf[64];
+    EXPECT_EQ(KT_PACK::StreamRead(buf, 1, 10, s), 10u);
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + 10), std::vector<uint8_t>(plain.begin(), plain.begin() + 10));
+    EXPECT_EQ(KT_PACK::StreamTell(s), 10);
+
+    // Near the end only the bytes up to the entry's end arrive; whole items are counted.
+    ASSERT_EQ(KT_PACK::StreamSeek(s, -7, KT_PACK::kSeekEnd), 0);
+    EXPECT_EQ(KT_PACK::StreamTell(s), 993);
+    EXPECT_EQ(KT_PACK::StreamRead(buf, 2, 32, s), 3u);  // 7 bytes: three whole 2-byte items
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + 7), std::vector<uint8_t>(plain.end() - 7, plain.end()));
+    EXPECT_EQ(KT_PACK::StreamTell(s), 1000);
+    EXPECT_EQ(KT_PACK::StreamRead(buf, 1, 64, s), 0u);
+
+    ASSERT_EQ(KT_PACK::StreamSeek(s, 0, KT_PACK::kSeekEnd), 0);
+    EXPECT_EQ(KT_PACK::StreamTell(s), 1000);
+
+    // Seeks outside 0..size are refused and keep the position.
+    ASSERT_EQ(KT_PACK::StreamSeek(s, 500, KT_PACK::kSeekSet), 0);
+    EXPECT_EQ(KT_PACK::StreamSeek(s, 1, KT_PACK::kSeekEnd), -1);
+    EXPECT_EQ(KT_PACK::StreamSeek(s, -501, KT_PACK::kSeekCur), -1);
+    EXPECT_EQ(KT_PACK::StreamSeek(s, INT64_MAX, KT_PACK::kSeekCur), -1);
+    EXPECT_EQ(KT_PACK::StreamSeek(s, 0, 99), -1);
+    EXPECT_EQ(KT_PACK::StreamTell(s), 500);
+    ASSERT_EQ(KT_PACK::StreamSeek(s, -100, KT_PACK::kSeekCur), 0);
+    EXPECT_EQ(KT_PACK::StreamRead(buf, 4, 1, s), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + 4),
+              std::vector<uint8_t>(plain.begin() + 400, plain.begin() + 404));
+
+    // Reads never touch the neighbouring entry's bytes, even after an unmount.
+    pack.Unmount(Dir.File("game.dat"));
+    ASSERT_EQ(KT_PACK::StreamSeek(s, 996, KT_PACK::kSeekSet), 0);
+    EXPECT_EQ(KT_PACK::StreamRead(buf, 1, 64, s), 4u);
+
+    EXPECT_EQ(KT_PACK::StreamRead(buf, 0, 5, s), 0u);
+    EXPECT_EQ(KT_PACK::StreamClose(s), 0);
+
+    // A null handle does nothing.
+    EXPECT_EQ(KT_PACK::StreamRead(buf, 1, 1, nullptr), 0u);
+    EXPECT_EQ(KT_PACK::StreamSeek(nullptr, 0, KT_PACK::kSeekSet), 0);
+    EXPECT_EQ(KT_PACK::StreamTell(nullptr), 0);
+    EXPECT_EQ(KT_PACK::StreamClose(nullptr), 0);
+}
+
+// The callbacks have the shapes a decoder's callback table expects (read, seek, close, tell).
+static_assert(std::is_same_v<decltype(&KT_PACK::StreamRead), size_t (*)(void*, size_t, size_t, void*)>);
+static_assert(std::is_same_v<decltype(&KT_PACK::StreamSeek), int (*)(void*, int64_t, int)>);
+static_assert(std::is_same_v<decltype(&KT_PACK::StreamClose), int (*)(void*)>);
+static_assert(std::is_same_v<decltype(&KT_PACK::StreamTell), long (*)(void*)>);
+
+class KtPackPlainFiles : public KtPackTest {
+protected:
+    void SetUp() override {
+        Previous = std::filesystem::current_path();
+        std::filesystem::current_path(Dir.Path);
+        std::filesystem::create_directory("sub");
+        WriteBytes("sub/file.bin", Ramp(300));
+        WriteBytes("empty.bin", {});
+    }
+    void TearDown() override { std::filesystem::current_path(Previous); }
+    std::filesystem::path Previous;
+};
+
+TEST_F(KtPackPlainFiles, WithoutPackageNamesAreFilesInTheCurrentDirectory) {
+    KT_PACK pack;
+    EXPECT_EQ(pack.GetSize("sub/file.bin"), 300);
+    EXPECT_EQ(pack.GetSize("sub\\file.bin"), 300);
+    EXPECT_EQ(pack.GetSize("nothing.bin"), -1);
+
+    KT_PACK_DATA data;
+    EXPECT_EQ(pack.Load("sub/file.bin", &data), -1);  // read at once
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->Bytes, Ramp(300));
+    EXPECT_EQ(pack.Load("empty.bin", &data), -1);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(pack.Load("nothing.bin", &data), -1);
+    EXPECT_EQ(data, nullptr);
+
+    KT_PACK_FILE* s = pack.OpenStream("sub/file.bin");
+    ASSERT_NE(s, nullptr);
+    uint8_t buf[400];
+    ASSERT_EQ(KT_PACK::StreamSeek(s, 290, KT_PACK::kSeekSet), 0);
+    EXPECT_EQ(KT_PACK::StreamRead(buf, 1, sizeof(buf), s), 10u);  // plain bytes, not inverted
+    EXPECT_EQ(buf[0], 290 % 251);
+    EXPECT_EQ(KT_PACK::StreamClose(s), 0);
+}
+
+TEST_F(KtPackPlainFiles, NamesNeverLeaveTheCurrentDirectory) {
+    WriteBytes((Dir.Path.parent_path() / "tess_outside.bin").string(), Ramp(3));
+    KT_PACK pack;
+    for (const char* name : {"../tess_outside.bin", "..\\tess_outside.bin", "sub/../../tess_outside.bin",
+                             "/etc/hostname", "\\etc\\hostname", "..", ""}) {
+        KT_PACK_DATA data;
+        EXPECT_EQ(pack.GetSize(name), -1) << name;
+        EXPECT_EQ(pack.Load(name, &data), -1) << name;
+        EXPECT_EQ(data, nullptr) << name;
+        EXPECT_EQ(pack.OpenStream(name), nullptr) << name;
+    }
+    std::filesystem::remove(Dir.Path.parent_path() / "tess_outside.bin");
+    EXPECT_EQ(KT_PACK::PlainPathFor("a\\b.ogg"), "a/b.ogg");
+    EXPECT_EQ(KT_PACK::PlainPathFor("a..b/c"), "a..b/c");  // only a whole ".." component is refused
+}
+
+}  // namespace

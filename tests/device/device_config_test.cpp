@@ -1,0 +1,247 @@
+// CONFIG.INI, the three settings layers, and the key and pad name tables.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "device/ini_reader.h"
+#include "device/kt_device.h"
+#include "device/kt_key_names.h"
+#include "device/kt_pad_codes.h"
+
+namespace {
+
+std::unique_ptr<KT_DEVICE> Read(const char* ini) {
+    auto dev = std::make_unique<KT_DEVICE>();
+    dev->ReadConfig(INI_READER(ini));
+    return dev;
+}
+
+TEST(IniReader, FollowsTheWin32IntegerRules) {
+    INI_READER ini(
+        "; comment\n"
+        "[Screen]\r\n"
+        "  skip = 102abc \n"
+        "Neg=-7\n"
+        "Plus=+12\n"
+        "Word=abc\n"
+        "Empty=\n"
+        "Quoted=\"42\"\n"
+        "Big=4294967297\n"
+        "skip=3\n"
+        "[screen]\n"
+        "LATER=5\n"
+        "garbage line\n");
+    EXPECT_EQ(ini.GetInt("SCREEN", "SKIP", 9999), 102);  // leading digits, first key wins
+    EXPECT_EQ(ini.GetInt("screen", "neg", 9999), -7);
+    EXPECT_EQ(ini.GetInt("SCREEN", "PLUS", 9999), 12);
+    EXPECT_EQ(ini.GetInt("SCREEN", "WORD", 9999), 0);      // no digits
+    EXPECT_EQ(ini.GetInt("SCREEN", "EMPTY", 9999), 9999);  // empty value counts as missing
+    EXPECT_EQ(ini.GetInt("SCREEN", "QUOTED", 9999), 42);
+    EXPECT_EQ(ini.GetInt("SCREEN", "BIG", 9999), 1);  // wraps at 32 bits
+    EXPECT_EQ(ini.GetInt("SCREEN", "LATER", 9999), 5);
+    EXPECT_EQ(ini.GetInt("SOUND", "SKIP", 9999), 9999);
+}
+
+TEST(IniReader, MissingOrOversizedFileReadsAsEmpty) {
+    EXPECT_EQ(INI_READER::FromFile("/nonexistent/dir/CONFIG.INI").GetInt("SCREEN", "FULL", 9999), 9999);
+    auto path = std::filesystem::temp_directory_path() / "tess_big_config.ini";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "[SCREEN]\nFULL=1\n";
+        out << std::string(INI_READER::kMaxFileSize, ' ');
+    }
+    EXPECT_EQ(INI_READER::FromFile(path.string()).GetInt("SCREEN", "FULL", 9999), 9999);
+    std::filesystem::remove(path);
+}
+
+TEST(ReadConfig, NoFileGivesTheDefaultTable) {
+    auto dev = Read("");
+    const int32_t keys[10] = {90, 88, 67, 86, 65, 83, 32, 9, 16, 17};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(dev->Key[i], keys[i]) << i;
+    EXPECT_EQ(dev->KeyExchange, 13);
+    EXPECT_EQ(dev->KeyExit, 27);
+    EXPECT_EQ(dev->KeyDir, (std::array<int32_t, 4>{104, 98, 100, 102}));
+    EXPECT_EQ(dev->KeyDir2, (std::array<int32_t, 4>{73, 74, 75, 76}));
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(dev->PadButton[i], i + 1) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(dev->ButtonEnabled[i], 1) << i;
+    EXPECT_EQ(dev->Full, 0);
+    EXPECT_EQ(dev->Timer, 1);
+    EXPECT_EQ(dev->Skip, 0);
+    EXPECT_EQ(dev->Filter, 0);
+    EXPECT_EQ(dev->Size, 0);
+    EXPECT_EQ(dev->VolumeBgm, 50);
+    EXPECT_EQ(dev->VolumeSe, 50);
+    EXPECT_EQ(dev->VolumeMaster, 100);
+    EXPECT_EQ(dev->Lang, -1);
+    EXPECT_EQ(dev->FrameStep, 1);
+    EXPECT_EQ(dev->GameSpeed, 1);
+    EXPECT_EQ(dev->ReplaySpeed, 1);
+    EXPECT_EQ(VSyncEnabled, 0);
+}
+
+struct ConfigCase {
+    const char* name;
+    const char* ini;
+    int32_t skip, frameStep, timer, vsync;
+};
+
+class ReadConfigTable : public ::testing::TestWithParam<ConfigCase> {};
+
+TEST_P(ReadConfigTable, DerivesTheFrameValues) {
+    const ConfigCase& c = GetParam();
+    VSyncEnabled = -5;
+    auto dev = Read(c.ini);
+    EXPECT_EQ(dev->Skip, c.skip);
+    EXPECT_EQ(dev->FrameStep, c.frameStep);
+    EXPECT_EQ(dev->Timer, c.timer);
+    EXPECT_EQ(VSyncEnabled, c.vsync);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadConfigTable,
+    ::testing::Values(ConfigCase{"NoFile", "", 0, 1, 1, 0},
+                      ConfigCase{"TimerZero", "[SCREEN]\nTIMER=0\n", 0, 1, 0, 1},
+                      ConfigCase{"Timer9999IsMissing", "[SCREEN]\nTIMER=9999\n", 0, 1, 1, 0},
+                      ConfigCase{"SkipFiveReadsAsZero", "[SCREEN]\nTIMER=0\nSKIP=5\n", 0, 1, 0, 1},
+                      ConfigCase{"SkipNegativeReadsAsZero", "[SCREEN]\nSKIP=-1\n", 0, 1, 1, 0},
+                      // Vsync follows the TIMER read; only then does frame skip force Timer on.
+                      ConfigCase{"SkipTwoForcesTimer", "[SCREEN]\nTIMER=0\nSKIP=2\n", 2, 3, 1, 1},
+                      ConfigCase{"LowerCaseNames", "[screen]\ntimer=0\nskip=3\n", 3, 4, 1, 1},
+                      ConfigCase{"LeadingDigits", "[SCREEN]\nSKIP=1abc\nTIMER=0x5\n", 1, 2, 1, 1}),
+    [](const ::testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
+
+TEST(ReadConfig, ValuesReachTheirFields) {
+    auto dev = Read(
+        "[KEYCONFIG]\nBUTTON0=102abc\nBUTTON9=9999\nDIRU2=38\nEXIT=1\n"
+        "[PADCONFIG]\nBUTTON11=18\nBUTTON12=3\n"
+        "[SCREEN]\nFULL=1\nFILTER=1\nSIZE=3\nMSAA_TYPE=4\n"
+        "[SOUND]\nVOLUMEBGM=250\nvolumese=-3\n"
+        "[general]\nlang=1\n");
+    EXPECT_EQ(dev->Key[0], 102);
+    EXPECT_EQ(dev->Key[9], 17);  // 9999 is the default
+    EXPECT_EQ(dev->KeyDir2[0], 38);
+    EXPECT_EQ(dev->KeyExit, 1);
+    EXPECT_EQ(dev->PadButton[11], 18);
+    EXPECT_EQ(dev->PadButton[12], 0);  // only BUTTON0..11 are read from PADCONFIG
+    EXPECT_EQ(dev->Full, 1);
+    EXPECT_EQ(dev->Filter, 1);
+    EXPECT_EQ(dev->Size, 3);
+    EXPECT_EQ(dev->MsaaType, 4);
+    EXPECT_EQ(dev->VolumeBgm, 250);  // stored as read; users clamp
+    EXPECT_EQ(dev->VolumeSe, -3);
+    EXPECT_EQ(dev->Lang, 1);
+}
+
+TEST(ReadConfig, ReadsConfigIniFromTheCurrentDirectory) {
+    auto dir = std::filesystem::temp_directory_path() / "tess_config_cwd";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir / "CONFIG.INI");
+        out << "[SCREEN]\nSIZE=2\n";
+    }
+    auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    KT_DEVICE dev;
+    dev.ReadConfig();
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(dev.Size, 2);
+}
+
+KT_SETTINGS_LAYER ProjectLayer() {
+    KT_SETTINGS_LAYER p;
+    for (int i = 0; i < 16; ++i) {
+        p.Key[i] = 200 + i;
+        p.PadButton[i] = i % 19;
+        p.ButtonEnabled[i] = i % 2;
+    }
+    p.HasButtonEnabled = true;
+    p.VSync = true;
+    p.Full = 0;
+    p.Size = 2;
+    p.VolumeBgm = 70;
+    p.VolumeSe = 80;
+    return p;
+}
+
+TEST(SettingsLayers, ProjectReplacesConfigAndScoreReplacesProject) {
+    auto config = Read(
+        "[KEYCONFIG]\nBUTTON0=65\nDIRU=87\n[SCREEN]\nSKIP=1\nFILTER=1\nFULL=1\n"
+        "[SOUND]\nVOLUMEBGM=10\n[GENERAL]\nLANG=0\n");
+    const KT_DEVICE_SETTINGS& ini = *config;
+    KT_SETTINGS_LAYER project = ProjectLayer();
+
+    KT_DEVICE_SETTINGS afterProject = ComposeSettings(ini, &project, nullptr);
+    EXPECT_EQ(afterProject.Key[0], 200);  // CONFIG.INI keys do not last
+    EXPECT_EQ(afterProject.PadButton[3], 3);
+    EXPECT_EQ(afterProject.ButtonEnabled[1], 1);
+    EXPECT_EQ(afterProject.ButtonEnabled[2], 0);
+    EXPECT_EQ(afterProject.Timer, 0);  // project VSYNC on
+    EXPECT_EQ(afterProject.Full, 0);
+    EXPECT_EQ(afterProject.Size, 2);
+    EXPECT_EQ(afterProject.VolumeBgm, 70);
+    EXPECT_EQ(afterProject.Lang, 0);  // the project layer does not carry the language
+
+    KT_SETTINGS_LAYER saved;
+    saved.Key.fill(66);
+    saved.PadButton.fill(5);
+    saved.VSync = false;
+    saved.Full = 1;
+    saved.Size = 0;
+    saved.VolumeBgm = 40;
+    saved.VolumeSe = 40;
+    saved.HasLang = true;
+    saved.Lang = 1;
+    KT_DEVICE_SETTINGS all = ComposeSettings(ini, &project, &saved);
+    EXPECT_EQ(all.Key[15], 66);
+    EXPECT_EQ(all.PadButton[0], 5);
+    EXPECT_EQ(all.ButtonEnabled[2], 0);  // score.bin leaves the enabled flags alone
+    EXPECT_EQ(all.Timer, 1);
+    EXPECT_EQ(all.Full, 1);
+    EXPECT_EQ(all.VolumeSe, 40);
+    EXPECT_EQ(all.Lang, 1);
+    // What only CONFIG.INI sets lasts through both layers.
+    EXPECT_EQ(all.KeyDir[0], 87);
+    EXPECT_EQ(all.Skip, 1);
+    EXPECT_EQ(all.FrameStep, 2);
+    EXPECT_EQ(all.Filter, 1);
+
+    // Without later layers the CONFIG.INI values stand.
+    EXPECT_EQ(ComposeSettings(ini, nullptr, nullptr).Key[0], 65);
+}
+
+TEST(NameTables, KeyAndPadNames) {
+    EXPECT_EQ(KeyNames.size(), 83u);
+    EXPECT_EQ(KeyNames[0].code, 0);
+    EXPECT_EQ(KeyNames[0].text, "None");
+    EXPECT_EQ(KeyNameText(108), "NUMPAD ENTER");
+    EXPECT_EQ(KeyNameText(105), "NUMPAD 9");
+    EXPECT_EQ(KeyNameText(123), "F12");
+    EXPECT_EQ(KeyNameText(90), "Z");
+    EXPECT_EQ(KeyNames[82].text, "Z");
+    EXPECT_EQ(FindKeyNameRow(37), 31);
+    EXPECT_EQ(FindKeyNameRow(18), -1);  // Alt has no row
+    EXPECT_EQ(FindKeyNameRow(91), -1);  // nor the Windows key
+    EXPECT_EQ(KeyNameText(-1), "");
+    EXPECT_EQ(PadButtonNames[0], "None");
+    EXPECT_EQ(PadButtonNameText(18), "Right2");
+    EXPECT_EQ(PadButtonNameText(19), "");
+    EXPECT_EQ(ShortcutPrefixes[2], "ALT + ");
+}
+
+TEST(PadCodes, BitsAndOutOfRangeCodes) {
+    EXPECT_EQ(PadCodeBits(0), 0u);
+    EXPECT_EQ(PadCodeBits(1), 0x1u);
+    EXPECT_EQ(PadCodeBits(10), 0x200u);
+    EXPECT_EQ(PadCodeBits(11), 0x1000u);
+    EXPECT_EQ(PadCodeBits(14), 0x8000u);
+    EXPECT_EQ(PadCodeBits(15), 0x100000u);
+    EXPECT_EQ(PadCodeBits(18), 0x800000u);
+    EXPECT_EQ(PadCodeBits(19), 0u);
+    EXPECT_EQ(PadCodeBits(-1), 0u);
+    EXPECT_EQ(PadCodeBits(INT32_MIN), 0u);
+}
+
+}  // namespace

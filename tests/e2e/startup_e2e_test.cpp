@@ -1,0 +1,139 @@
+// The whole start-up, frame loop and shutdown, headless, on a package made with the package writer.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "data/kt_node.h"
+#include "data/kt_pack.h"
+#include "device/kt_device.h"
+#include "package_writer.h"
+#include "platform/log.h"
+#include "platform/system.h"
+#include "project/kt_project.h"
+#include "startup/main.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartupE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("tess_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        oldCwd = fs::current_path();
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(oldCwd);
+        fs::remove_all(dir);
+    }
+
+    // A package whose entry 0 is a small flat project tree.
+    void WritePackage() {
+        KT_NODE root;
+        root.Init();
+        root.WriteString("TITLE", "E2E Game");
+        root.WriteInt("SCREENW", 320);
+        root.WriteInt("SCREENH", 240);
+        root.WriteInt("SIZESCALE", 1);
+        root.WriteBool("FULLSCREEN", false);
+        root.WriteBool("VSYNC", false);
+        PackageWriter writer;
+        writer.Add("project", root.Flatten());
+        std::string error;
+        ASSERT_TRUE(writer.Write((dir / "Tessaroon.DAT").string(), &error)) << error;
+    }
+
+    fs::path dir, oldCwd;
+};
+
+TEST_F(StartupE2E, MainRunsFramesAndClosesCleanly) {
+    WritePackage();
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    plat::LogSink old = plat::SetLogSink([&](std::string_view line) {
+        std::lock_guard lock(mutex);
+        lines.emplace_back(line);
+    });
+
+    MAIN_OPTIONS options;
+    options.headless = true;
+    options.maxFrames = 5;
+    STARTUP_SEAMS seams = DefaultStartupSeams();
+    std::string title;
+    int presented = 0;
+    seams.GuiPass = [&, pass = seams.GuiPass] {
+        pass();
+        if (plat::System* system = plat::System::Current()) {
+            title = system->GetTitle();
+            ++presented;
+            // The window has the project's screen size at scale 1, sizable.
+            EXPECT_EQ(system->ClientWidth(), 320);
+            EXPECT_EQ(system->ClientHeight(), 240);
+            EXPECT_EQ(system->GetStyle(), plat::WindowStyle::Sizable);
+        }
+    };
+    const int status = Main(options, seams);
+    plat::SetLogSink(old);
+
+    EXPECT_EQ(status, kExitOk);
+    EXPECT_EQ(presented, 5);
+    EXPECT_EQ(title, "E2E Game");
+    auto has = [&](const std::string& s) {
+        for (const std::string& l : lines) {
+            if (l.find(s) != std::string::npos) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(has("SYSTEM DPI = 96"));
+    EXPECT_TRUE(has("WINDOW DPI = "));
+    EXPECT_TRUE(has("Frame loop ended after 5 frames"));
+    EXPECT_FALSE(has("Initialize failed"));
+    EXPECT_FALSE(KT_PACK::Global().IsMounted());
+    EXPECT_FALSE(KT_PACK::Global().LoaderRunning());
+    EXPECT_EQ(CurrentProject, nullptr);
+    EXPECT_EQ(Device.pGameScreen, nullptr);
+}
+
+// Runs the tessaroon executable in the test folder and returns its exit status and output.
+int RunExecutable(const std::string& args, std::string& output) {
+    const char* build = std::getenv("TESS_BUILD_DIR");
+    if (build == nullptr) return -1;
+    const fs::path exe = fs::path(build) / "src" / "tessaroon";
+    if (!fs::exists(exe)) return -1;
+    const std::string command =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + exe.string() + "' " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    std::array<char, 512> buffer;
+    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) output += buffer.data();
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(StartupE2E, ExecutableRunsHeadlessWithAPackageAndFailsWithoutOne) {
+    std::string output;
+    int status = RunExecutable("--headless --frames 3", output);
+    if (status == -1) GTEST_SKIP() << "tessaroon executable not built";
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(output.find("Initialize failed"), std::string::npos) << output;
+
+    WritePackage();
+    output.clear();
+    status = RunExecutable("--headless --frames 3", output);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("SYSTEM DPI = 96"), std::string::npos) << output;
+    EXPECT_NE(output.find("Frame loop ended after 3 frames"), std::string::npos) << output;
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/wave.h"
+#include "support/ogg_encoder.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void Put32(Bytes& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+void Put16(Bytes& b, uint16_t v) {
+    b.push_back(static_cast<unsigned char>(v));
+    b.push_back(static_cast<unsigned char>(v >> 8));
+}
+void PutTag(Bytes& b, const char* tag) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(tag[i]));
+}
+
+struct WavSpec {
+    uint16_t tag = 1;
+    uint16_t channels = 2;
+    uint32_t rate = 44100;
+    uint16_t bits = 16;
+    int alignDelta = 0;
+};
+
+// A RIFF WAVE file with an extra "LIST" chunk of odd size before the data (exercises padding).
+Bytes MakeWav(const WavSpec& s, const Bytes& pcm) {
+    Bytes b;
+    PutTag(b, "RIFF");
+    Put32(b, 0);  // patched below
+    PutTag(b, "WAVE");
+    PutTag(b, "fmt ");
+    Put32(b, 16);
+    Put16(b, s.tag);
+    Put16(b, s.channels);
+    Put32(b, s.rate);
+    const uint16_t align = static_cast<uint16_t>(s.channels * s.bits / 8 + s.alignDelta);
+    Put32(b, s.rate * align);
+    Put16(b, align);
+    Put16(b, s.bits);
+    PutTag(b, "LIST");
+    Put32(b, 3);
+    b.insert(b.end(), {'a', 'b', 'c', 0});  // 3 bytes + pad
+    PutTag(b, "data");
+    Put32(b, static_cast<uint32_t>(pcm.size()));
+    b.insert(b.end(), pcm.begin(), pcm.end());
+    const uint32_t riff = static_cast<uint32_t>(b.size() - 8);
+    std::memcpy(b.data() + 4, &riff, 4);
+    return b;
+}
+
+Bytes Pcm16(const std::vector<int16_t>& s) {
+    Bytes b;
+    for (int16_t v : s) Put16(b, static_cast<uint16_t>(v));
+    return b;
+}
+
+TEST(AudioWave, Wav16BitStereoAtDeviceRateIsTakenAsIs) {
+    const std::vector<int16_t> s = {1, -1, 1000, -1000, 32767, -32768};
+    const Bytes file = MakeWav({}, Pcm16(s));
+    const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size());
+    ASSERT_EQ(w.SourceFormat(), plat::Wave::Format::Wav);
+    ASSERT_EQ(w.Frames(), 3u);
+    EXPECT_TRUE(std::equal(s.begin(), s.end(), w.Samples().begin()));
+}
+
+TEST(AudioWave, Wav8BitMonoIsWidenedToStereoAndResampled) {
+    Bytes pcm(22050, 128 + 64);  // one second at 22.05 kHz, constant +0.5
+    const Bytes file = MakeWav({.channels = 1, .rate = 22050, .bits = 8}, pcm);
+    const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size());
+    ASSERT_FALSE(w.IsEmpty()) << w.Error();
+    EXPECT_NEAR(static_cast<double>(w.Frames()), 44100.0, 2.0);
+    EXPECT_EQ(w.Samples()[0], 64 << 8);
+    EXPECT_EQ(w.Samples()[1], 64 << 8);
+    EXPECT_EQ(w.Samples()[w.Frames()], 64 << 8);
+}
+
+TEST(AudioWave, ResamplingKeepsTheToneFrequency) {
+    // 1 kHz at 48 kHz: after conversion a period is 44.1 frames; count zero crossings over one second.
+    std::vector<int16_t> s;
+    for (int i = 0; i < 48000; ++i) {
+        const auto v = static_cast<int16_t>(16000 * std::sin(2 * M_PI * 1000.0 * i / 48000));
+        s.push_back(v);
+        s.push_back(v);
+    }
+    const Bytes file = MakeWav({.rate = 48000}, Pcm16(s));
+    const plat::Wave w = plat::Wave::FromWav(file.data(), file.size());
+    ASSERT_NEAR(static_cast<double>(w.Frames()), 44100.0, 2.0);
+    int crossings = 0;
+    for (size_t i = 1; i < w.Frames(); ++i)
+        if ((w.Samples()[i * 2 - 2] < 0) != (w.Samples()[i * 2] < 0)) ++crossings;
+    EXPECT_NEAR(crossings, 2000, 3);
+}
+
+TEST(AudioWave, CorruptOrTruncatedWavGivesEmptyWave) {
+    const Bytes good = MakeWav({}, Pcm16({1, 2, 3, 4}));
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    std::vector<Case> cases;
+    for (size_t cut : {0u, 3u, 11u, 12u, 20u, 35u}) cases.push_back({"cut header", Bytes(good.begin(), good.begin() + cut)});
+    cases.push_back({"not PCM", MakeWav({.tag = 3}, Pcm16({1, 2}))});
+    cases.push_back({"no channels", MakeWav({.channels = 0}, Pcm16({1, 2}))});
+    cases.push_back({"six channels", MakeWav({.channels = 6}, Pcm16({1, 2}))});
+    cases.push_back({"24 bit", MakeWav({.bits = 24}, Pcm16({1, 2, 3}))});
+    cases.push_back({"rate 0", MakeWav({.rate = 0}, Pcm16({1, 2}))});
+    cases.push_back({"bad alignment", MakeWav({.alignDelta = 3}, Pcm16({1, 2}))});
+    {
+        Bytes b = good;
+        const uint32_t huge = 0xFFFFFFF0u;
+        std::memcpy(b.data() + 16, &huge, 4);  // fmt chunk claims 4 GB
+        cases.push_back({"fmt size past end", b});
+    }
+    {
+        Bytes b = good;
+        std::memcpy(b.data() + 12, "junk", 4);  // no fmt chunk any more
+        cases.push_back({"no fmt", b});
+    }
+    {
+        Bytes b(good.begin(), good.begin() + 36 + 12);  // fmt and LIST, no data chunk
+        cases.push_back({"no data", b});
+    }
+    for (const Case& c : cases) {
+        const plat::Wave w = plat::Wave::FromMemory(c.bytes.data(), c.bytes.size());
+        EXPECT_TRUE(w.IsEmpty()) << c.name;
+        EXPECT_FALSE(w.Error().empty()) << c.name;
+    }
+}
+
+TEST(AudioWave, ShortDataChunkKeepsTheSamplesPresent) {
+    Bytes file = MakeWav({}, Pcm16({1, 2, 3, 4, 5, 6}));
+    file.resize(file.size() - 5);  // cuts into the second frame... and the third
+    const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size());
+    ASSERT_EQ(w.Frames(), 1u);
+    EXPECT_EQ(w.Samples()[1], 2);
+}
+
+TEST(AudioWave, OggVorbisFromMemory) {
+    testsupport::OggEncodeOptions stereo;
+    const Bytes ogg = testsupport::EncodeSineOgg(44100, 440.0, stereo);
+    const plat::Wave w = plat::Wave::FromMemory(ogg.data(), ogg.size());
+    ASSERT_EQ(w.SourceFormat(), plat::Wave::Format::OggVorbis);
+    EXPECT_EQ(w.Frames(), 44100u);
+    int peak = 0;
+    for (int16_t s : w.Samples()) peak = std::max(peak, std::abs(int(s)));
+    EXPECT_NEAR(peak, 16384, 1500);  // amplitude 0.5
+
+    testsupport::OggEncodeOptions mono;
+    mono.channels = 1;
+    mono.rate = 22050;
+    const Bytes ogg2 = testsupport::EncodeSineOgg(22050, 440.0, mono);
+    const plat::Wave w2 = plat::Wave::FromMemory(ogg2.data(), ogg2.size());
+    EXPECT_NEAR(static_cast<double>(w2.Frames()), 44100.0, 2.0);
+    EXPECT_EQ(w2.Samples()[2000], w2.Samples()[2001]);  // mono copied to both sides
+}
+
+TEST(AudioWave, DamagedOggNeverCrashes) {
+    const Bytes ogg = testsupport::EncodeSineOgg(8000, 440.0, {});
+    for (size_t cut = 0; cut < ogg.size(); cut += ogg.size() / 40 + 1) {
+        const plat::Wave w = plat::Wave::FromMemory(ogg.data(), cut);
+        EXPECT_LE(w.Frames(), 8000u);
+    }
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        Bytes b = ogg;
+        for (int i = 0; i < 30; ++i) b[4 + rng() % (b.size() - 4)] = static_cast<unsigned char>(rng());
+        const plat::Wave w = plat::Wave::FromMemory(b.data(), b.size());
+        EXPECT_LE(w.Frames(), plat::Wave::kMaxFrames);
+    }
+}
+
+TEST(AudioWave, UndecodableDataIsLogged) {
+    std::vector<std::string> lines;
+    auto old = plat::SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
+    const Bytes junk = {'J', 'U', 'N', 'K', 1, 2, 3, 4};
+    EXPECT_TRUE(plat::Wave::FromMemory(junk.data(), junk.size()).IsEmpty());
+    plat::SetLogSink(std::move(old));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("unknown format"), std::string::npos);
+}
+
+TEST(AudioWave, UnknownOrGarbageDataGivesEmptyWave) {
+    std::mt19937 rng(11);
+    Bytes noise(4096);
+    for (auto& c : noise) c = static_cast<unsigned char>(rng());
+    const Bytes mp3ish = [&] {
+        Bytes b = noise;
+        b[0] = 0xFF;
+        b[1] = 0xFB;
+        return b;
+    }();
+    const Bytes id3 = [&] {
+        Bytes b = noise;
+        std::memcpy(b.data(), "ID3", 3);
+        return b;
+    }();
+    const std::string aac = "\xFF\xF1garbage-adts";
+    for (const Bytes& b : {noise, Bytes{'O', 'g', 'g', 'S', 0, 0}, Bytes{}, Bytes(aac.begin(), aac.end())}) {
+        EXPECT_TRUE(plat::Wave::FromMemory(b.data(), b.size()).IsEmpty());
+    }
+    EXPECT_TRUE(plat::Wave::FromMemory(nullptr, 100).IsEmpty());
+    // Noise after an MP3 frame sync or an ID3 tag: whatever the decoder makes of it, no crash.
+    for (const Bytes& b : {mp3ish, id3}) {
+        const plat::Wave w = plat::Wave::FromMemory(b.data(), b.size());
+        EXPECT_LE(w.Frames(), plat::Wave::kMaxFrames);
+    }
+}
+
+TEST(AudioWave, StreamingConverterJoinsBlocksLikeOneCall) {
+    std::vector<int16_t> in;
+    for (int i = 0; i < 3000; ++i) in.push_back(static_cast<int16_t>((i * 37) % 20000 - 10000));
+    std::vector<int16_t> whole;
+    plat::ConvertToDeviceFormat(in, 1, 32000, whole);
+    plat::PcmConverter conv(1, 32000);
+    std::vector<int16_t> pieces;
+    for (size_t at = 0; at < in.size(); at += 333)
+        conv.Convert(std::span<const int16_t>(in).subspan(at, std::min<size_t>(333, in.size() - at)), pieces);
+    ASSERT_EQ(pieces.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i) ASSERT_NEAR(pieces[i], whole[i], 1) << i;
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/render_texture.h"
+#include "platform/renderer.h"
+#include "platform/texture.h"
+#include "support/gl_fixture.h"
+
+namespace {
+
+using plat::PackRGBA;
+using tess::test::ColorNear;
+using tess::test::ColorText;
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+void Rect(plat::Renderer& r, float x, float y, float w, float h, uint32_t color, const plat::Texture* tex = nullptr,
+          uint32_t add = 0) {
+    const plat::Vertex2D v[4] = {{x, y, 0, 0, color, add},
+                                 {x + w, y, 1, 0, color, add},
+                                 {x + w, y + h, 1, 1, color, add},
+                                 {x, y + h, 0, 1, color, add}};
+    const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+    r.DrawTriangles(v, 4, idx, 6, tex);
+}
+
+class RenderTargetTest : public tess::test::GlFixture {};
+
+TEST_F(RenderTargetTest, CreatedClearedAndReadBack) {
+    plat::RenderTexture rt(5, 3, plat::ColorF(1, 0, 0, 1));
+    ASSERT_FALSE(rt.IsEmpty());
+    EXPECT_EQ(rt.Width(), 5);
+    EXPECT_EQ(rt.Height(), 3);
+    const plat::Image img = rt.ReadPixels();
+    ASSERT_EQ(img.Width(), 5);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(img.GetPixel(x, y), PackRGBA(255, 0, 0, 255));
+    rt.Clear(plat::ColorF(0, 0, 0, 0));
+    EXPECT_EQ(rt.ReadPixels().GetPixel(4, 2), 0u);
+
+    // Sizes are clamped to 1..8192.
+    plat::RenderTexture tiny(0, -5);
+    EXPECT_EQ(tiny.Width(), 1);
+    EXPECT_EQ(tiny.Height(), 1);
+}
+
+TEST_F(RenderTargetTest, DrawIntoTargetThenDrawTargetIntoScene) {
+    plat::RenderTexture rt(4, 4, plat::ColorF(0, 0, 0, 1));
+    Renderer().SetRenderTarget(&rt);
+    EXPECT_EQ(Renderer().TargetWidth(), 4);
+    Rect(Renderer(), 0, 0, 4, 2, PackRGBA(0, 255, 0, 255));  // top half green
+    Renderer().SetRenderTarget(nullptr);
+    EXPECT_EQ(Renderer().TargetWidth(), 640);
+
+    Renderer().SetSampler(0, {plat::TextureFilter::Nearest});
+    Rect(Renderer(), 10, 20, 8, 8, kWhite, &rt);  // scaled x2 into the scene
+    const plat::Image scene = Read();
+    EXPECT_EQ(scene.GetPixel(11, 21), PackRGBA(0, 255, 0, 255));   // top stays top
+    EXPECT_EQ(scene.GetPixel(11, 26), PackRGBA(0, 0, 0, 255));     // bottom half black
+    EXPECT_EQ(scene.GetPixel(9, 21), PackRGBA(0, 0, 0, 255));      // outside
+    EXPECT_EQ(scene.GetPixel(18, 21), PackRGBA(0, 0, 0, 255));
+}
+
+TEST_F(RenderTargetTest, ClearAfterBeingSampledIsSeenByReadBack) {
+    // The play-field targets are drawn as textures one frame and cleared and
+    // drawn into the next: every clear must show.
+    plat::RenderTexture rt(4, 4, plat::ColorF(1, 0, 0, 1));
+    for (int i = 0; i < 4; ++i) {
+        Rect(Renderer(), 0, 0, 4, 4, kWhite, &rt);
+        Renderer().Flush();
+        const plat::ColorF c = (i % 2) ? plat::ColorF(0, 1, 0, 1) : plat::ColorF(0, 0, 1, 1);
+        rt.Clear(c);
+        EXPECT_EQ(rt.ReadPixels().GetPixel(2, 2), c.ToRGBA8()) << i;
+    }
+}
+
+TEST_F(RenderTargetTest, ScissorDiscardsOutside) {
+    plat::RenderTexture rt(10, 10, plat::ColorF(0, 0, 0, 1));
+    Renderer().SetRenderTarget(&rt);
+    Renderer().SetScissor({2, 3, 4, 5});
+    ASSERT_TRUE(Renderer().GetScissor().has_value());
+    Rect(Renderer(), 0, 0, 10, 10, PackRGBA(255, 255, 255, 255));
+    // Clear ignores the scissor.
+    const plat::Image out = Read();
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool inside = x >= 2 && x < 6 && y >= 3 && y < 8;
+            ASSERT_EQ(out.GetPixel(x, y), inside ? 0xFFFFFFFFu : PackRGBA(0, 0, 0, 255)) << x << "," << y;
+        }
+    Renderer().Clear(plat::ColorF(0, 0, 1, 1));
+    EXPECT_EQ(Read().GetPixel(0, 0), PackRGBA(0, 0, 255, 255));
+
+    // Negative sizes draw nothing; clearing the scissor draws everywhere again.
+    Renderer().SetScissor({5, 5, -3, 4});
+    EXPECT_EQ(Renderer().GetScissor()->w, 0);
+    Rect(Renderer(), 0, 0, 10, 10, PackRGBA(255, 0, 0, 255));
+    EXPECT_EQ(Read().GetPixel(5, 5), PackRGBA(0, 0, 255, 255));
+    Renderer().ClearScissor();
+    Rect(Renderer(), 0, 0, 10, 10, PackRGBA(255, 0, 0, 255));
+    EXPECT_EQ(Read().GetPixel(0, 0), PackRGBA(255, 0, 0, 255));
+    Renderer().SetRenderTarget(nullptr);
+}
+
+TEST_F(RenderTargetTest, AddedColourFromStateAndVertex) {
+    struct Case {
+        uint32_t color, vertexAdd, stateAdd, expected;
+    };
+    const Case cases[] = {
+        {PackRGBA(100, 0, 0, 255), 0, PackRGBA(32, 32, 32, 255), PackRGBA(132, 32, 32, 255)},
+        {PackRGBA(100, 0, 0, 255), PackRGBA(10, 0, 5, 0), 0, PackRGBA(110, 0, 5, 255)},
+        {PackRGBA(100, 0, 0, 255), PackRGBA(10, 0, 5, 0), PackRGBA(32, 32, 32, 0), PackRGBA(142, 32, 37, 255)},
+        // Saturates instead of wrapping.
+        {PackRGBA(250, 0, 0, 255), PackRGBA(200, 0, 0, 0), PackRGBA(200, 0, 0, 0), PackRGBA(255, 0, 0, 255)},
+        // An all-zero added colour adds nothing.
+        {PackRGBA(1, 2, 3, 255), 0, 0, PackRGBA(1, 2, 3, 255)},
+    };
+    plat::RenderTexture rt(2, 2, plat::ColorF(0, 0, 0, 1));
+    Renderer().SetRenderTarget(&rt);
+    Renderer().SetBlend(plat::BlendState::Opaque());
+    for (const Case& c : cases) {
+        Renderer().SetAddColor(c.stateAdd);
+        Rect(Renderer(), 0, 0, 2, 2, c.color, nullptr, c.vertexAdd);
+        const uint32_t got = Read().GetPixel(1, 1);
+        EXPECT_TRUE(ColorNear(got, c.expected, 0)) << ColorText(got) << " expected " << ColorText(c.expected);
+    }
+    Renderer().SetAddColor(0);
+    Renderer().SetRenderTarget(nullptr);
+}
+
+TEST_F(RenderTargetTest, LocalThenCameraTransform) {
+    plat::RenderTexture rt(20, 20, plat::ColorF(0, 0, 0, 1));
+    Renderer().SetRenderTarget(&rt);
+    // A 1x1 rect at (1,1): local moves it by (2,0), the camera then scales by 2.
+    Renderer().SetTransform(plat::Mat3x2::Translate(2, 0), plat::Mat3x2::Scale(2, 2));
+    Rect(Renderer(), 1, 1, 1, 1, 0xFFFFFFFFu);
+    Renderer().SetTransform(plat::Mat3x2::Identity(), plat::Mat3x2::Identity());
+    const plat::Image out = Read();
+    Renderer().SetRenderTarget(nullptr);
+    // (1..2, 1..2) -> local (3..4, 1..2) -> camera (6..8, 2..4)
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool inside = x >= 6 && x < 8 && y >= 2 && y < 4;
+            ASSERT_EQ(out.GetPixel(x, y) == 0xFFFFFFFFu, inside) << x << "," << y;
+        }
+}
+
+TEST_F(RenderTargetTest, BatchesUntilStateChanges) {
+    plat::RenderTexture rt(64, 64, plat::ColorF(0, 0, 0, 1));
+    const uint32_t px = 0xFFFFFFFFu;
+    const plat::Texture a(1, 1, &px), b(1, 1, &px);
+    Renderer().SetRenderTarget(&rt);
+    Renderer().Flush();
+    Renderer().ResetDrawCallCount();
+    // Same texture, transforms and added colour changing in between: one call.
+    for (int i = 0; i < 100; ++i) {
+        Renderer().SetAddColor(uint32_t(i));
+        Renderer().SetLocalTransform(plat::Mat3x2::Translate(float(i % 8), 0));
+        Rect(Renderer(), 0, 0, 1, 1, 0xFFFFFFFFu, &a);
+    }
+    Renderer().Flush();
+    EXPECT_EQ(Renderer().DrawCallCount(), 1u);
+    // Alternating textures: one call each.
+    Renderer().ResetDrawCallCount();
+    for (int i = 0; i < 10; ++i) Rect(Renderer(), 0, 0, 1, 1, 0xFFFFFFFFu, i % 2 ? &a : &b);
+    Renderer().Flush();
+    EXPECT_EQ(Renderer().DrawCallCount(), 10u);
+    // Untextured draws share the white texture.
+    Renderer().ResetDrawCallCount();
+    for (int i = 0; i < 10; ++i) Rect(Renderer(), 0, 0, 1, 1, 0xFFFFFFFFu);
+    Renderer().SetScissor({0, 0, 4, 4});
+    Rect(Renderer(), 0, 0, 1, 1, 0xFFFFFFFFu);
+    Renderer().Flush();
+    EXPECT_EQ(Renderer().DrawCallCount(), 2u);
+    Renderer().ResetState();
+}
+
+TEST_F(RenderTargetTest, LargeBatchesSplitAt16BitIndexLimit) {
+    plat::RenderTexture rt(16, 16, plat::ColorF(0, 0, 0, 1));
+    Renderer().SetRenderTarget(&rt);
+    Renderer().Flush();
+    Renderer().ResetDrawCallCount();
+    // 20,000 quads = 80,000 vertices: more than one 16-bit batch.
+    for (int i = 0; i < 20000; ++i) Rect(Renderer(), float(i % 16), 0, 1, 1, PackRGBA(0, 0, 255, 255));
+    Renderer().Flush();
+    EXPECT_EQ(Renderer().DrawCallCount(), 2u);
+    EXPECT_EQ(Read().GetPixel(15, 0), PackRGBA(0, 0, 255, 255));
+    Renderer().SetRenderTarget(nullptr);
+}
+
+TEST_F(RenderTargetTest, MalformedDrawsDrawNothing) {
+    plat::RenderTexture rt(4, 4, plat::ColorF(0, 0, 0, 1));
+    Renderer().SetRenderTarget(&rt);
+    const plat::Vertex2D v[3] = {{0, 0, 0, 0, kWhite, 0}, {4, 0, 0, 0, kWhite, 0}, {0, 4, 0, 0, kWhite, 0}};
+    const uint16_t outOfRange[3] = {0, 1, 3};
+    const uint16_t good[3] = {0, 1, 2};
+    Renderer().DrawTriangles(v, 3, outOfRange, 3, nullptr);  // index past the vertices
+    Renderer().DrawTriangles(v, 3, good, 2, nullptr);        // not whole triangles
+    Renderer().DrawTriangles(nullptr, 3, good, 3, nullptr);
+    Renderer().DrawTriangles(v, 3, nullptr, 3, nullptr);
+    const plat::Texture empty;
+    Renderer().DrawTriangles(v, 3, good, 3, &empty);  // an empty texture draws nothing
+    std::vector<plat::Vertex2D> many(plat::Renderer::kMaxBatchVertices + 1, v[0]);
+    Renderer().DrawTriangles(many.data(), many.size(), good, 3, nullptr);
+    EXPECT_EQ(Read().GetPixel(0, 0), PackRGBA(0, 0, 0, 255));
+    Renderer().SetRenderTarget(nullptr);
+}
+
+TEST_F(RenderTargetTest, DestroyingQueuedTextureOrTargetFlushesFirst) {
+    plat::RenderTexture keep(2, 2, plat::ColorF(0, 0, 0, 1));
+    {
+        const uint32_t red = PackRGBA(255, 0, 0, 255);
+        plat::Texture tex(1, 1, &red);
+        Renderer().SetRenderTarget(&keep);
+        Rect(Renderer(), 0, 0, 2, 2, kWhite, &tex);
+    }  // the texture dies with its draw still queued
+    EXPECT_EQ(Read().GetPixel(1, 1), PackRGBA(255, 0, 0, 255));
+    {
+        plat::RenderTexture temp(2, 2, plat::ColorF(0, 0, 0, 1));
+        Renderer().SetRenderTarget(&temp);
+        Rect(Renderer(), 0, 0, 2, 2, kWhite);
+    }  // the current target dies: drawing goes back to the scene
+    EXPECT_EQ(Renderer().GetRenderTarget(), nullptr);
+    EXPECT_EQ(Renderer().TargetWidth(), 640);
+
+    // Moving a render texture keeps its pixels under the new owner.
+    plat::RenderTexture moved = std::move(keep);
+    EXPECT_TRUE(keep.IsEmpty());
+    EXPECT_EQ(moved.ReadPixels().GetPixel(0, 0), PackRGBA(255, 0, 0, 255));
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The sample game's package read the way the player reads it: mounted, entry 0 through the loader thread,
+// every record acquired, waited for and built.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "data/kt_pack.h"
+#include "project/kt_project_load.h"
+#include "project/kt_sound.h"
+#include "project/kt_sprite.h"
+#include "project_test_util.h"
+#include "sample_game.h"
+#include "support/headless_assets.h"
+
+TEST(SamplePackage, EveryRecordLoadsAndBuilds) {
+    projecttest::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(WriteSampleGame(dir.Path.string(), &error)) << error;
+
+    KT_PACK pack;
+    pack.StartLoader();
+    ASSERT_TRUE(pack.Mount(dir.File(kSamplePackageName), &error)) << error;
+    std::unique_ptr<KT_PROJECT> project = KtLoadProjectFromPackage(pack, &error);
+    ASSERT_TRUE(project) << error;
+    testsupport::HeadlessAssetFactory factory;
+    project->SetPack(&pack);
+    project->SetAssets(&factory);
+    project->Link();
+
+    EXPECT_EQ(project->TITLE, "Tessaroon Sample");
+    for (int32_t guid = -5; guid <= -1; ++guid) EXPECT_NE(project->FindByGuid(guid), nullptr) << guid;
+    ASSERT_NE(project->SEPAUSE.As<KT_SOUND>(), nullptr);
+    EXPECT_EQ(project->SEPAUSE.As<KT_SOUND>()->TITLE, "Pause");
+    EXPECT_NE(project->DEFSEEXP.As<KT_SOUND>(), nullptr);
+    EXPECT_EQ(project->PreloadSprites.size(), 2u);
+    for (const KT_REF& ref : project->PreloadSprites) EXPECT_NE(ref.As<KT_SPRITE>(), nullptr);
+
+    for (auto& record : project->Records) record->Acquire();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (auto& record : project->Records) {
+        while (!record->IsReady()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << record->TITLE;
+            std::this_thread::yield();
+        }
+        record->Build();
+    }
+
+    int sprites = 0, sounds = 0, banks = 0;
+    for (auto& record : project->Records) {
+        if (auto* sprite = dynamic_cast<KT_SPRITE*>(record.get())) {
+            ++sprites;
+            for (const KT_TEXTURE& bank : sprite->Banks) {
+                if (bank.IMAGENAME.empty()) continue;
+                ++banks;
+                ASSERT_NE(bank.Image(), nullptr) << sprite->TITLE << " " << bank.IMAGENAME;
+                EXPECT_GT(bank.Image()->Width, 0);
+                EXPECT_GT(bank.InvSizeX, 0.0f);
+            }
+            for (const KT_SPRITE_PTN& ptn : sprite->Patterns) EXPECT_GT(ptn.UW, 0.0f) << sprite->TITLE;
+        }
+        if (auto* sound = dynamic_cast<KT_SOUND*>(record.get())) {
+            ++sounds;
+            ASSERT_NE(sound->pHandle, nullptr) << sound->TITLE;
+            EXPECT_FALSE(sound->pHandle->Audio() == nullptr);
+        }
+    }
+    EXPECT_EQ(sprites, 4);  // the system sprite and three game sprites
+    EXPECT_EQ(banks, 5);
+    EXPECT_EQ(sounds, 4);
+    EXPECT_EQ(factory.ImagesMade, 5);
+
+    const KT_SPRITE* ship = project->PreloadSprites[0].As<KT_SPRITE>();
+    ASSERT_EQ(ship->Patterns.size(), 2u);
+    EXPECT_EQ(ship->Patterns[0].pDefence->Count(), 6);  // 20 x 12 in 8-pixel cells
+
+    for (auto& record : project->Records) record->Release();
+    for (auto& record : project->Records)
+        if (auto* sound = dynamic_cast<KT_SOUND*>(record.get())) sound->ReleasePlayer();
+    project.reset();
+    pack.StopLoader();
+}

@@ -1,0 +1,26 @@
+#include "support/headless_assets.h"
+
+namespace testsupport {
+
+std::unique_ptr<qel::IMAGE> HeadlessAssetFactory::MakeImage(const uint8_t* bytes, int32_t size, int32_t format,
+                                                            uint32_t colorKey) {
+    ++ImagesMade;
+    ColorKeys.push_back(colorKey);
+    auto image = std::make_unique<qel::IMAGE>();
+    image->SourceKind = qel::IMAGE::SOURCE_MEMORY;
+    image->pMemory = bytes;
+    image->MemorySize = size > 0 ? static_cast<uint32_t>(size) : 0u;
+    image->Format = format;
+    image->ColorKey = colorKey;
+    image->LoadWithoutTexture();
+    image->pMemory = nullptr;
+    image->MemorySize = 0;
+    return image;
+}
+
+std::unique_ptr<KT_SE> HeadlessAssetFactory::MakeSe(const uint8_t* bytes, int32_t size) {
+    ++SoundsMade;
+    return KT_ASSET_FACTORY::MakeSe(bytes, size);
+}
+
+}  // namespace testsupport

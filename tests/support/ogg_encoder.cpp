@@ -1,0 +1,104 @@
+#include "support/ogg_encoder.h"
+
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+void Append(std::vector<unsigned char>& out, const ogg_page& page) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+}
+
+}  // namespace
+
+std::vector<unsigned char> EncodeOggVorbis(std::span<const float> interleaved, const OggEncodeOptions& options) {
+    const int ch = options.channels;
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, ch, options.rate, options.quality) != 0) {
+        vorbis_info_clear(&vi);
+        throw std::runtime_error("vorbis_encode_init_vbr failed");
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    for (const std::string& c : options.comments) vorbis_comment_add(&vc, c.c_str());
+
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 12345);
+
+    std::vector<unsigned char> out;
+    ogg_packet header, headerComm, headerCode;
+    vorbis_analysis_headerout(&vd, &vc, &header, &headerComm, &headerCode);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &headerComm);
+    ogg_stream_packetin(&os, &headerCode);
+    ogg_page page;
+    while (ogg_stream_flush(&os, &page) != 0) Append(out, page);
+
+    const size_t frames = interleaved.size() / static_cast<size_t>(ch);
+    size_t at = 0;
+    bool eos = false;
+    while (!eos) {
+        const size_t n = std::min<size_t>(1024, frames - at);
+        if (n == 0) {
+            vorbis_analysis_wrote(&vd, 0);
+        } else {
+            float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+            for (size_t i = 0; i < n; ++i)
+                for (int c = 0; c < ch; ++c) buffer[c][i] = interleaved[(at + i) * ch + c];
+            vorbis_analysis_wrote(&vd, static_cast<int>(n));
+            at += n;
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op) != 0) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &page) != 0) {
+                    Append(out, page);
+                    if (ogg_page_eos(&page)) eos = true;
+                }
+            }
+        }
+        if (n == 0 && !eos) {
+            while (ogg_stream_flush(&os, &page) != 0) {
+                Append(out, page);
+                if (ogg_page_eos(&page)) eos = true;
+            }
+            eos = true;
+        }
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return out;
+}
+
+std::vector<float> SineSamples(size_t frames, int channels, long rate, double frequency, double amplitude) {
+    std::vector<float> s(frames * static_cast<size_t>(channels));
+    for (size_t i = 0; i < frames; ++i) {
+        const float v = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / rate));
+        for (int c = 0; c < channels; ++c) s[i * channels + c] = v;
+    }
+    return s;
+}
+
+std::vector<unsigned char> EncodeSineOgg(size_t frames, double frequency, const OggEncodeOptions& options) {
+    const auto samples = SineSamples(frames, options.channels, options.rate, frequency);
+    return EncodeOggVorbis(samples, options);
+}
+
+}  // namespace testsupport

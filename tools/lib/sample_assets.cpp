@@ -1,0 +1,91 @@
+#include "sample_assets.h"
+
+#include <cmath>
+
+#include "platform/image.h"
+
+namespace {
+
+void PutU16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    PutU16(out, v & 0xFFFFu);
+    PutU16(out, v >> 16);
+}
+
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeFramedPng(int w, int h, uint32_t fill, uint32_t frame) {
+    plat::Image image(w, h, fill);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            const bool stripe = (x + y) % 16 < 2;
+            if (edge || stripe) image.SetPixel(x, y, frame);
+        }
+    return image.EncodePNG();
+}
+
+std::vector<uint8_t> MakeCellSheetPng(int cols, int rows, int cell, uint32_t background, uint32_t ink) {
+    plat::Image image(cols * cell, rows * cell, background);
+    const double r = cell * 0.4;
+    for (int cy = 0; cy < rows; ++cy)
+        for (int cx = 0; cx < cols; ++cx)
+            for (int y = 0; y < cell; ++y)
+                for (int x = 0; x < cell; ++x) {
+                    const double dx = x + 0.5 - cell / 2.0, dy = y + 0.5 - cell / 2.0;
+                    if (dx * dx + dy * dy <= r * r) image.SetPixel(cx * cell + x, cy * cell + y, ink);
+                }
+    return image.EncodePNG();
+}
+
+std::vector<uint8_t> MakeSplashPng(int w, int h) {
+    plat::Image image(w, h, 0xFF000000u);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t shade = static_cast<uint32_t>(40 + (y * 150) / (h > 1 ? h - 1 : 1));
+        for (int x = 0; x < w; ++x) {
+            const bool edge = x < 3 || y < 3 || x >= w - 3 || y >= h - 3;
+            image.SetPixel(x, y,
+                           edge ? 0xFFFFFFFFu : (0xFF000000u | (shade << 16) | ((shade / 2) << 8) | 20u));
+        }
+    }
+    return image.EncodePNG();
+}
+
+std::vector<uint8_t> MakeToneWav(int milliseconds, double startHz, double endHz, double noise) {
+    const uint32_t rate = 22050;
+    const uint32_t frames = static_cast<uint32_t>(milliseconds > 0 ? milliseconds : 0) * rate / 1000u;
+    std::vector<uint8_t> out;
+    out.reserve(44 + size_t(frames) * 2);
+    PutTag(out, "RIFF");
+    PutU32(out, 36 + frames * 2);
+    PutTag(out, "WAVE");
+    PutTag(out, "fmt ");
+    PutU32(out, 16);
+    PutU16(out, 1);  // PCM
+    PutU16(out, 1);  // mono
+    PutU32(out, rate);
+    PutU32(out, rate * 2);
+    PutU16(out, 2);
+    PutU16(out, 16);
+    PutTag(out, "data");
+    PutU32(out, frames * 2);
+    double phase = 0.0;
+    uint32_t seed = 0x12345678u;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double t = frames > 1 ? static_cast<double>(i) / (frames - 1) : 0.0;
+        phase += 2.0 * 3.141592653589793 * (startHz + (endHz - startHz) * t) / rate;
+        seed = seed * 1664525u + 1013904223u;
+        const double white = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+        const double v = ((1.0 - noise) * std::sin(phase) + noise * white) * (1.0 - t) * 0.6;
+        PutU16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0))));
+    }
+    return out;
+}

@@ -1,0 +1,29 @@
+// Sample game: sound effects with generated WAV files.
+#include <memory>
+
+#include "project/kt_sound.h"
+#include "sample_assets.h"
+#include "sample_game.h"
+#include "sample_game_steps.h"
+
+namespace {
+
+void AddSound(SampleGameBuilder& game, const char* title, const char* file, int32_t volume,
+              std::vector<uint8_t> wav) {
+    auto sound = std::make_unique<KT_SOUND>();
+    sound->TITLE = title;
+    sound->CATEGORY2 = 4;
+    sound->VOLUME = volume;
+    sound->SOUNDNAME = file;
+    game.Add(std::move(sound));
+    game.AddFile(file, std::move(wav));
+}
+
+}  // namespace
+
+void AddSampleSounds(SampleGameBuilder& game) {
+    AddSound(game, "Shot", "se/shot.wav", 80, MakeToneWav(80, 1800.0, 900.0));
+    AddSound(game, "Explosion", "se/explosion.wav", 100, MakeToneWav(400, 200.0, 40.0, 0.7));
+    AddSound(game, "Pause", "se/pause.wav", 90, MakeToneWav(150, 660.0, 880.0));
+    AddSound(game, "Item", "se/item.wav", 70, MakeToneWav(120, 1200.0, 2400.0));
+}
