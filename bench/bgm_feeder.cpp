@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 5.0;
     const std::vector<unsigned char> ogg = MakeMusic(10.0);
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("tess_bench_bgm_" + std::to_string(getpid()) + ".dat")).string();
+        (std::filesystem::temp_directory_path() / ("tess_bench_bgm_" + std::to_string(getpid()) + ".dat"))
+            .string();
     {
         PackageWriter w;
         w.AddText("project", "placeholder");
@@ -132,11 +133,13 @@ int main(int argc, char** argv) {
         std::printf("feeder CPU share: unavailable (no /proc/self/task/*/schedstat)\n");
     } else {
         const double cpu = (run1 - run0) / 1e9;
-        std::printf("feeder CPU share while streaming 44.1 kHz stereo: %.2f %% of one core (%.3f s CPU in %.2f s)\n",
-                    100.0 * cpu / wall, cpu, wall);
+        std::printf(
+            "feeder CPU share while streaming 44.1 kHz stereo: %.2f %% of one core (%.3f s CPU in %.2f s)\n",
+            100.0 * cpu / wall, cpu, wall);
     }
     std::printf("feeder refills: %llu halves (%.1f per second, expected 21.5), %llu answered too late\n",
-                static_cast<unsigned long long>(refills), refills / wall, static_cast<unsigned long long>(missed));
+                static_cast<unsigned long long>(refills), refills / wall,
+                static_cast<unsigned long long>(missed));
     std::printf("mixer frames: %llu rendered, %llu non-silent\n",
                 static_cast<unsigned long long>(mixer.RenderedFrames()),
                 static_cast<unsigned long long>(mixer.NonSilentFrames()));

@@ -73,33 +73,47 @@ int main() {
     }
 
     const plat::Font font(11);
-    auto frame = [&] {
-        target.Clear(plat::ColorF(0.9f, 0.9f, 0.9f, 1));
+    auto buttons = [&] {
         for (int i = 0; i < kItems; ++i) {
             const plat::RoundRect b = Button(i);
             plat::DrawRoundRectShadow(r, b, {0, 0}, 6, 1, plat::ColorF(0, 0, 0, 0.5f));
             plat::DrawRoundRectFrame(r, b, 0.5f, 0, plat::ColorF(0, 0, 0, 1));
             plat::DrawRoundRect(r, b, plat::ColorF(0.9f, 0.9f, 0.9f, 1));
         }
+    };
+    auto texts = [&] {
         for (int i = 0; i < kItems; ++i) {
             font.Draw(r, U"Button 日本語", {float(i * 37 % 600) + 30, float(i * 53 % 460) + 10},
                       plat::TextAnchor::Center, plat::ColorF(0, 0, 0, 1));
         }
-        r.Flush();
     };
-    for (int i = 0; i < 3; ++i) frame();
-    (void)target.ReadPixels();
-    r.ResetDrawCallCount();
-    const auto t0 = Clock::now();
-    int frames = 0;
-    while (Seconds(t0, Clock::now()) < 2.0) {
-        frame();
-        (void)target.ReadPixels();  // waits for the GPU
-        ++frames;
-    }
-    const double s = Seconds(t0, Clock::now());
-    std::printf("gui frame (%d buttons + %d texts): %.1f fps, %.1f draw calls per frame\n", kItems, kItems,
-                frames / s, double(r.DrawCallCount()) / frames);
+    auto measure = [&](const char* name, auto body) {
+        auto frame = [&] {
+            target.Clear(plat::ColorF(0.9f, 0.9f, 0.9f, 1));
+            body();
+            r.Flush();
+            (void)target.ReadPixels();  // waits for the GPU
+        };
+        for (int i = 0; i < 3; ++i) frame();
+        r.ResetDrawCallCount();
+        double queueing = 0.0;
+        const auto t0 = Clock::now();
+        int frames = 0;
+        while (Seconds(t0, Clock::now()) < 2.0) {
+            target.Clear(plat::ColorF(0.9f, 0.9f, 0.9f, 1));
+            const auto q0 = Clock::now();
+            body();
+            queueing += Seconds(q0, Clock::now());
+            r.Flush();
+            (void)target.ReadPixels();
+            ++frames;
+        }
+        const double s = Seconds(t0, Clock::now());
+        std::printf("%s: %.1f fps, %.2f ms per frame queueing on the CPU, %.1f draw calls per frame\n", name,
+                    frames / s, queueing / frames * 1e3, double(r.DrawCallCount()) / frames);
+    };
+    measure("2000 rounded buttons (shadow, frame, face)", buttons);
+    measure("2000 texts of 10 characters", texts);
     r.SetRenderTarget(nullptr);
     return 0;
 }

@@ -30,12 +30,17 @@ void RaiseFeederPriority() {
 
 KT_BGM::KT_BGM() = default;
 
-KT_BGM::~KT_BGM() { Close(); }
+KT_BGM::~KT_BGM() {
+    Close();
+}
 
-std::unique_ptr<plat::AudioDevice> KT_BGM::CreateSoundDevice() { return plat::OpenAudioDevice(); }
+std::unique_ptr<plat::AudioDevice> KT_BGM::CreateSoundDevice() {
+    return plat::OpenAudioDevice();
+}
 
 bool KT_BGM::Open(plat::AudioDevice* device, std::string_view name) {
-    return Open(device != nullptr && device->IsOpen() ? &device->GetMixer() : nullptr, name, KT_PACK::Global());
+    return Open(device != nullptr && device->IsOpen() ? &device->GetMixer() : nullptr, name,
+                KT_PACK::Global());
 }
 
 bool KT_BGM::Open(plat::Mixer* mixer, std::string_view name, const KT_PACK& pack) {

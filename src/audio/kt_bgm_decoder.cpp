@@ -19,7 +19,9 @@ constexpr size_t kReadBytes = 8192;
 
 KT_BGM_DECODER::KT_BGM_DECODER() : readBuffer_(kReadBytes / sizeof(int16_t)) {}
 
-KT_BGM_DECODER::~KT_BGM_DECODER() { Clear(); }
+KT_BGM_DECODER::~KT_BGM_DECODER() {
+    Clear();
+}
 
 bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source) {
     Clear();
@@ -158,8 +160,8 @@ void KT_BGM_DECODER::Decode() {
         if (pending_.size() * sizeof(int16_t) >= kDecodeAhead) break;
         const int64_t p = ov_pcm_tell(vf_);
         int section = 0;
-        const long n = ov_read(vf_, reinterpret_cast<char*>(readBuffer_.data()), static_cast<int>(kReadBytes), 0, 2, 1,
-                               &section);
+        const long n = ov_read(vf_, reinterpret_cast<char*>(readBuffer_.data()), static_cast<int>(kReadBytes),
+                               0, 2, 1, &section);
         const vorbis_info* info = n > 0 ? ov_info(vf_, -1) : nullptr;
         if (n > 0 && (info == nullptr || info->channels != channels_ || info->rate != rate_)) {
             // A chained stream whose next part has another layout: treat it as the end.
@@ -180,8 +182,8 @@ void KT_BGM_DECODER::Decode() {
             frames = static_cast<size_t>(keep);
             if (ov_pcm_seek(vf_, s) != 0) finished_ = true;
         }
-        converter_->Convert(std::span<const int16_t>(readBuffer_.data(), frames * static_cast<size_t>(channels_)),
-                            pending_);
+        converter_->Convert(
+            std::span<const int16_t>(readBuffer_.data(), frames * static_cast<size_t>(channels_)), pending_);
     }
     StageFromPending();
 }
@@ -195,7 +197,8 @@ void KT_BGM_DECODER::StageFromPending() {
     } else if (finished_) {
         // The end: the last partial block once, padded with silence; silence after it.
         staged_.fill(0);
-        if (!pending_.empty()) std::memcpy(staged_.data(), pending_.data(), pending_.size() * sizeof(int16_t));
+        if (!pending_.empty())
+            std::memcpy(staged_.data(), pending_.data(), pending_.size() * sizeof(int16_t));
         pending_.clear();
         tailStaged_ = true;
         ++stagedCount_;

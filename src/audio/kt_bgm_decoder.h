@@ -39,9 +39,9 @@ struct KT_BGM_SOURCE {
 
 class KT_BGM_DECODER {
 public:
-    static constexpr size_t kHalfBytes = 8192;       // one staged block: 2,048 stereo frames
-    static constexpr size_t kDecodeAhead = 16384;    // decoding pauses once this much is pending
-    static constexpr int kMaxPasses = 99;            // reads per Decode call
+    static constexpr size_t kHalfBytes = 8192;     // one staged block: 2,048 stereo frames
+    static constexpr size_t kDecodeAhead = 16384;  // decoding pauses once this much is pending
+    static constexpr int kMaxPasses = 99;          // reads per Decode call
     static constexpr int32_t kNoTag = -1;
 
     KT_BGM_DECODER();
@@ -103,9 +103,9 @@ private:
     bool tailStaged_ = false;
     std::atomic<bool> finished_{false};
 
-    std::vector<int16_t> pending_;      // decoded device-format samples not yet staged
-    std::vector<int16_t> convertOut_;   // scratch
-    std::vector<int16_t> readBuffer_;   // scratch for one read
+    std::vector<int16_t> pending_;     // decoded device-format samples not yet staged
+    std::vector<int16_t> convertOut_;  // scratch
+    std::vector<int16_t> readBuffer_;  // scratch for one read
     std::array<uint8_t, kHalfBytes> staged_{};
     uint64_t stagedCount_ = 0;
 };

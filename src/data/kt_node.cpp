@@ -56,6 +56,27 @@ KT_NODE::~KT_NODE() {
     Free();
 }
 
+KT_NODE::KT_NODE(KT_NODE&& other) noexcept : Fallback(&EmptyNode) {
+    *this = std::move(other);
+}
+
+KT_NODE& KT_NODE::operator=(KT_NODE&& other) noexcept {
+    if (this == &other || IsEmptyNode()) return *this;
+    Free();
+    if (other.IsEmptyNode()) return *this;
+    NameHash = other.NameHash;
+    DataSize = other.DataSize;
+    DataCapacity = other.DataCapacity;
+    OwnsData = other.OwnsData;
+    Data = other.Data;
+    Children = std::move(other.Children);
+    other.Data = nullptr;
+    other.DataSize = 0;
+    other.DataCapacity = 0;
+    other.OwnsData = false;
+    return *this;
+}
+
 bool KT_NODE::RefuseWrite() const {
     ASSERT(!IsEmptyNode());
     return IsEmptyNode();

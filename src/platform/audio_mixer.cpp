@@ -5,7 +5,9 @@
 
 namespace plat {
 
-MixerInput::~MixerInput() { Detach(); }
+MixerInput::~MixerInput() {
+    Detach();
+}
 
 void MixerInput::Attach() {
     if (attached_) return;
@@ -74,8 +76,9 @@ size_t Mixer::InputCount() const {
 }
 
 Mixer& MainMixer() {
-    static Mixer mixer;
-    return mixer;
+    // Never destroyed: voices and the device held by other static objects may outlive any static mixer.
+    static Mixer* const mixer = new Mixer;
+    return *mixer;
 }
 
 }  // namespace plat

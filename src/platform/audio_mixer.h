@@ -43,6 +43,7 @@ private:
     bool attached_ = false;
 };
 
+/// A mixer must outlive the inputs registered with it and the device that pulls it.
 class Mixer {
 public:
     Mixer() = default;

@@ -13,7 +13,9 @@ SoundVoice::SoundVoice(std::shared_ptr<const Wave> wave, Mixer& mixer)
 SoundVoice::SoundVoice(Wave wave, Mixer& mixer)
     : SoundVoice(std::make_shared<const Wave>(std::move(wave)), mixer) {}
 
-SoundVoice::~SoundVoice() { Detach(); }
+SoundVoice::~SoundVoice() {
+    Detach();
+}
 
 void SoundVoice::Play() {
     std::lock_guard lock(mutex_);

@@ -10,9 +10,13 @@ namespace {
 constexpr size_t kHalfFrames = StreamVoice::kHalfBytes / kAudioBytesPerFrame;
 }
 
-StreamVoice::StreamVoice(Mixer& mixer) : MixerInput(mixer) { Attach(); }
+StreamVoice::StreamVoice(Mixer& mixer) : MixerInput(mixer) {
+    Attach();
+}
 
-StreamVoice::~StreamVoice() { Detach(); }
+StreamVoice::~StreamVoice() {
+    Detach();
+}
 
 bool StreamVoice::Write(size_t offset, const void* data, size_t bytes) {
     if (offset > kBufferBytes || bytes > kBufferBytes - offset) return false;

@@ -42,8 +42,11 @@ struct System::Sdl {
     ~Sdl() {
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
-        // Only our own subsystems: audio and game controllers belong to others.
-        if (subsystemsUp) SDL_QuitSubSystem(kSubsystems);
+        // The video subsystem stays up for the rest of the process: quitting it
+        // unloads the GL driver, which a later System would only load again
+        // (and leak checkers could no longer name the driver's own allocations).
+        // Audio and game controllers belong to others and are never touched.
+        (void)subsystemsUp;
     }
 };
 

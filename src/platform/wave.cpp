@@ -8,8 +8,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/log.h"
 #include "platform/audio_mixer.h"
+#include "platform/log.h"
 
 namespace plat {
 

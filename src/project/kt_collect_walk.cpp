@@ -16,12 +16,20 @@ void AppendAndWalk(const KT_REF* ref, int32_t depth, std::vector<KT_REF>& out) {
 void WalkAttackCell(const KT_SCRIPT_LOGIC& cell, int32_t depth, std::vector<KT_REF>& out) {
     switch (cell.INDEX) {
         case KT_ATTACK_SHOT:
-            if (cell.PARAM[15] == 0) AppendAndWalk(cell.RefFor(8), depth, out);
-            else if (cell.PARAM[15] == 1) AppendAndWalk(cell.RefFor(2), depth, out);
+            if (cell.PARAM[15] == 0)
+                AppendAndWalk(cell.RefFor(8), depth, out);
+            else if (cell.PARAM[15] == 1)
+                AppendAndWalk(cell.RefFor(2), depth, out);
             break;
-        case KT_ATTACK_BARRAGE: AppendAndWalk(cell.RefFor(2), depth, out); break;
-        case KT_ATTACK_CHILD: AppendAndWalk(cell.RefFor(1), depth, out); break;
-        case KT_ATTACK_FLASH: AppendAndWalk(cell.RefFor(0), depth, out); break;
+        case KT_ATTACK_BARRAGE:
+            AppendAndWalk(cell.RefFor(2), depth, out);
+            break;
+        case KT_ATTACK_CHILD:
+            AppendAndWalk(cell.RefFor(1), depth, out);
+            break;
+        case KT_ATTACK_FLASH:
+            AppendAndWalk(cell.RefFor(0), depth, out);
+            break;
         case KT_ATTACK_FORMATION: {
             AppendAndWalk(cell.RefFor(7), depth, out);
             const KT_REF* group = cell.RefFor(0);
@@ -33,7 +41,8 @@ void WalkAttackCell(const KT_SCRIPT_LOGIC& cell, int32_t depth, std::vector<KT_R
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

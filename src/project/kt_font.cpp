@@ -6,7 +6,9 @@
 
 KT_FONT::KT_FONT() : KT_MNG(KT_KIND_FONT, KT_KIND_FONT) {}
 
-KT_FONT::~KT_FONT() { SPRITEGUID = KT_REF(); }
+KT_FONT::~KT_FONT() {
+    SPRITEGUID = KT_REF();
+}
 
 void KT_FONT::Read(KT_NODE& node) {
     SPRITEGUID = KT_REF();

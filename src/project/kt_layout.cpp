@@ -43,7 +43,8 @@ void KT_LAYOUT::Write(KT_NODE& node) {
     KT_MNG::Write(node);
     KtWriteBool(node, "PORTRAIT", PORTRAIT);
     KtWriteInt(node, "PARTSNUM", static_cast<int32_t>(Parts.size()));
-    for (size_t i = 0; i < Parts.size(); ++i) Parts[i]->Write(*node.CreateIndexedChild("PARTS", static_cast<int32_t>(i)));
+    for (size_t i = 0; i < Parts.size(); ++i)
+        Parts[i]->Write(*node.CreateIndexedChild("PARTS", static_cast<int32_t>(i)));
 }
 
 void KT_LAYOUT::Link() {

@@ -10,33 +10,52 @@
 
 namespace {
 
-KT_REF ReadRef(KT_NODE& node, const char* key) { return KT_REF(node.ReadInt(key, 0)); }
+KT_REF ReadRef(KT_NODE& node, const char* key) {
+    return KT_REF(node.ReadInt(key, 0));
+}
 
 }  // namespace
 
 std::unique_ptr<KT_LAYOUT_PARTS> KT_LAYOUT_PARTS::Create(int32_t index) {
     switch (index) {
-        case SCREEN: return std::make_unique<KT_LAYOUT_SCREEN>();
-        case TEXT: return std::make_unique<KT_LAYOUT_TEXT>();
-        case MAIN: return std::make_unique<KT_LAYOUT_MAIN>();
-        case SPRITE: return std::make_unique<KT_LAYOUT_SPRITE>();
-        case SCORE: return std::make_unique<KT_LAYOUT_SCORE>();
-        case LEFT: return std::make_unique<KT_LAYOUT_LEFT>();
-        case BOMB: return std::make_unique<KT_LAYOUT_BOMB>();
-        case GAUGE: return std::make_unique<KT_LAYOUT_GAUGE>();
-        case RANKING: return std::make_unique<KT_LAYOUT_RANKING>();
-        case WEAPON: return std::make_unique<KT_LAYOUT_WEAPON>();
-        case POW: return std::make_unique<KT_LAYOUT_POW>();
-        case COMBO: return std::make_unique<KT_LAYOUT_COMBO>();
-        case WORK: return std::make_unique<KT_LAYOUT_WORK>();
-        case SHOPITEM: return std::make_unique<KT_LAYOUT_SHOPITEM>();
-        default: return nullptr;
+        case SCREEN:
+            return std::make_unique<KT_LAYOUT_SCREEN>();
+        case TEXT:
+            return std::make_unique<KT_LAYOUT_TEXT>();
+        case MAIN:
+            return std::make_unique<KT_LAYOUT_MAIN>();
+        case SPRITE:
+            return std::make_unique<KT_LAYOUT_SPRITE>();
+        case SCORE:
+            return std::make_unique<KT_LAYOUT_SCORE>();
+        case LEFT:
+            return std::make_unique<KT_LAYOUT_LEFT>();
+        case BOMB:
+            return std::make_unique<KT_LAYOUT_BOMB>();
+        case GAUGE:
+            return std::make_unique<KT_LAYOUT_GAUGE>();
+        case RANKING:
+            return std::make_unique<KT_LAYOUT_RANKING>();
+        case WEAPON:
+            return std::make_unique<KT_LAYOUT_WEAPON>();
+        case POW:
+            return std::make_unique<KT_LAYOUT_POW>();
+        case COMBO:
+            return std::make_unique<KT_LAYOUT_COMBO>();
+        case WORK:
+            return std::make_unique<KT_LAYOUT_WORK>();
+        case SHOPITEM:
+            return std::make_unique<KT_LAYOUT_SHOPITEM>();
+        default:
+            return nullptr;
     }
 }
 
 void KT_LAYOUT_PARTS::LinkRef(KT_LAYOUT& layout, KT_REF& ref, bool use) {
-    if (layout.pProject != nullptr) ref.Link(*layout.pProject);
-    else ref.pRecord = nullptr;
+    if (layout.pProject != nullptr)
+        ref.Link(*layout.pProject);
+    else
+        ref.pRecord = nullptr;
     if (use) layout.UsedRecords.push_back(ref.Raw());
 }
 
@@ -78,7 +97,9 @@ void KT_LAYOUT_PARTS::Write(KT_NODE& node) const {
 
 // ---- TEXT ---------------------------------------------------------------------------------------------
 
-void KT_LAYOUT_TEXT::Link(KT_LAYOUT& layout) { LinkRef(layout, FONTGUID, true); }
+void KT_LAYOUT_TEXT::Link(KT_LAYOUT& layout) {
+    LinkRef(layout, FONTGUID, true);
+}
 
 void KT_LAYOUT_TEXT::Reset() {
     STRING = "TEXT";
@@ -112,7 +133,9 @@ KT_LAYOUT_MAIN::KT_LAYOUT_MAIN() : KT_LAYOUT_PARTS(MAIN) {
     RECTH = 480;
 }
 
-void KT_LAYOUT_MAIN::Reset() { PLAYER = 0; }
+void KT_LAYOUT_MAIN::Reset() {
+    PLAYER = 0;
+}
 
 bool KT_LAYOUT_MAIN::CopyFrom(const KT_LAYOUT_PARTS& other) {
     if (!KT_LAYOUT_PARTS::CopyFrom(other)) return false;
@@ -132,7 +155,9 @@ void KT_LAYOUT_MAIN::Write(KT_NODE& node) const {
 
 // ---- SPRITE -------------------------------------------------------------------------------------------
 
-void KT_LAYOUT_SPRITE::Link(KT_LAYOUT& layout) { LinkRef(layout, SPRITEGUID, true); }
+void KT_LAYOUT_SPRITE::Link(KT_LAYOUT& layout) {
+    LinkRef(layout, SPRITEGUID, true);
+}
 
 void KT_LAYOUT_SPRITE::Reset() {
     PTNNO = 0;
@@ -201,7 +226,9 @@ void KT_LAYOUT_FONTSPRITE::Write(KT_NODE& node) const {
 
 // ---- GAUGE --------------------------------------------------------------------------------------------
 
-void KT_LAYOUT_GAUGE::Link(KT_LAYOUT& layout) { LinkRef(layout, SPRITEGUID, true); }
+void KT_LAYOUT_GAUGE::Link(KT_LAYOUT& layout) {
+    LinkRef(layout, SPRITEGUID, true);
+}
 
 void KT_LAYOUT_GAUGE::Reset() {
     GAUGENO = 0;
@@ -306,9 +333,13 @@ void KT_LAYOUT_WEAPON::Write(KT_NODE& node) const {
 
 // ---- POW ----------------------------------------------------------------------------------------------
 
-void KT_LAYOUT_POW::Link(KT_LAYOUT& layout) { LinkRef(layout, SPRITEGUID, false); }
+void KT_LAYOUT_POW::Link(KT_LAYOUT& layout) {
+    LinkRef(layout, SPRITEGUID, false);
+}
 
-void KT_LAYOUT_POW::Reset() { SPRITEGUID = KT_REF(); }
+void KT_LAYOUT_POW::Reset() {
+    SPRITEGUID = KT_REF();
+}
 
 bool KT_LAYOUT_POW::CopyFrom(const KT_LAYOUT_PARTS& other) {
     if (!KT_LAYOUT_PARTS::CopyFrom(other)) return false;
@@ -364,7 +395,9 @@ void KT_LAYOUT_COMBO::Write(KT_NODE& node) const {
 
 // ---- WORK ---------------------------------------------------------------------------------------------
 
-void KT_LAYOUT_WORK::Link(KT_LAYOUT& layout) { LinkRef(layout, FONTGUID, true); }
+void KT_LAYOUT_WORK::Link(KT_LAYOUT& layout) {
+    LinkRef(layout, FONTGUID, true);
+}
 
 void KT_LAYOUT_WORK::Reset() {
     FONTGUID = KT_REF();

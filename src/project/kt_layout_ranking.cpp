@@ -13,8 +13,8 @@ struct ColumnDefault {
 };
 
 constexpr ColumnDefault kColumns[KT_LAYOUT_RANKING::COLUMN_COUNT] = {
-    {"RANK", 0, "%02d"},  {"SCORE", 50, "%08d"}, {"NAME", 200, "%8s"},
-    {"STAGE", 400, "%02d"}, {"TYPE", 480, "65"},  {"REPLAY", 560, "%02d"},
+    {"RANK", 0, "%02d"},    {"SCORE", 50, "%08d"}, {"NAME", 200, "%8s"},
+    {"STAGE", 400, "%02d"}, {"TYPE", 480, "65"},   {"REPLAY", 560, "%02d"},
 };
 
 }  // namespace
@@ -23,7 +23,9 @@ const char* KT_LAYOUT_RANKING::ColumnName(int32_t column) {
     return (column >= 0 && column < COLUMN_COUNT) ? kColumns[column].name : "";
 }
 
-KT_LAYOUT_RANKING::KT_LAYOUT_RANKING() : KT_LAYOUT_PARTS(RANKING) { Reset(); }
+KT_LAYOUT_RANKING::KT_LAYOUT_RANKING() : KT_LAYOUT_PARTS(RANKING) {
+    Reset();
+}
 
 void KT_LAYOUT_RANKING::Reset() {
     FONTGUID = CURSORGUID = OKGUID = CANCELGUID = CSRCHRGUID = KT_REF();

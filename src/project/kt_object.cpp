@@ -19,7 +19,8 @@ void ReadRefList(KT_NODE& node, const char* countKey, const char* entryFormat, s
     }
 }
 
-void WriteRefList(KT_NODE& node, const char* countKey, const char* entryFormat, const std::vector<KT_REF>& refs) {
+void WriteRefList(KT_NODE& node, const char* countKey, const char* entryFormat,
+                  const std::vector<KT_REF>& refs) {
     KtWriteInt(node, countKey, static_cast<int32_t>(refs.size()));
     char key[32];
     for (size_t i = 0; i < refs.size(); ++i) {
@@ -212,8 +213,10 @@ void KT_OBJECT::Read(KT_NODE& node) {
     // The work-variable and global-flag text sources moved from 16/17 to 64/65.
     if (ver <= 1) {
         for (int32_t& w : STRWORK) {
-            if (w == 16) w = 64;
-            else if (w == 17) w = 65;
+            if (w == 16)
+                w = 64;
+            else if (w == 17)
+                w = 65;
         }
     }
 }

@@ -37,10 +37,10 @@ struct KT_OBJECT_BORN {
 // One physics shape.
 struct KT_OBJECT_SHAPE {
     static constexpr int32_t MAX_POINTS = 8;
-    int32_t TYPE = 0;   // 0 box, 1 circle, 2 polygon
-    int32_t X = 0, Y = 0;  // centre relative to the character, pixels
-    int32_t ANGLE = 0;  // degrees
-    int32_t NUM = 0;    // polygon points, 0..8 after reading
+    int32_t TYPE = 0;                      // 0 box, 1 circle, 2 polygon
+    int32_t X = 0, Y = 0;                  // centre relative to the character, pixels
+    int32_t ANGLE = 0;                     // degrees
+    int32_t NUM = 0;                       // polygon points, 0..8 after reading
     std::array<int32_t, MAX_POINTS> SX{};  // a box's width / a circle's radius in SX[0]
     std::array<int32_t, MAX_POINTS> SY{};  // a box's height in SY[0]
     bool operator==(const KT_OBJECT_SHAPE&) const = default;
@@ -85,7 +85,7 @@ public:
                                                // spawn x/y correction, load factor
     std::array<bool, ITEM_COUNT> ITEM_ENABLED{};
     std::array<int32_t, ITEM_COUNT> ITEM_PARAM{};
-    uint32_t ATTRIB = 0;  // MAIN_FLAG bits
+    uint32_t ATTRIB = 0;   // MAIN_FLAG bits
     int32_t MAINKIND = 0;  // MAIN_KIND 0-12 (key KIND)
     int32_t EFFGAUGE = 0;
     int32_t WALLHIT = 0;  // 0 none, 1 damage, 2 impassable

@@ -29,11 +29,16 @@ void WriteParams(KT_NODE& node, const std::array<int32_t, N>& params) {
 
 std::unique_ptr<KT_OBJECT_EFF> KT_OBJECT_EFF::Create(int32_t index) {
     switch (index) {
-        case RASX: return std::make_unique<KT_OBJECT_RASX>();
-        case RASY: return std::make_unique<KT_OBJECT_RASY>();
-        case UVSCR: return std::make_unique<KT_OBJECT_UVSCR>();
-        case ASPECT: return std::make_unique<KT_OBJECT_ASPECT>();
-        default: return nullptr;
+        case RASX:
+            return std::make_unique<KT_OBJECT_RASX>();
+        case RASY:
+            return std::make_unique<KT_OBJECT_RASY>();
+        case UVSCR:
+            return std::make_unique<KT_OBJECT_UVSCR>();
+        case ASPECT:
+            return std::make_unique<KT_OBJECT_ASPECT>();
+        default:
+            return nullptr;
     }
 }
 

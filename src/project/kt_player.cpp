@@ -11,7 +11,9 @@
 
 namespace {
 
-int32_t Saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t Saturate(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 void ReadItems(KT_NODE& node, std::array<bool, 16>& enabled, std::array<int32_t, 16>& params) {
     char key[32];
@@ -84,7 +86,8 @@ void KT_PLAYER_GAUGE::Write(KT_NODE& node) const {
 void KT_PLAYER_OPTION::DerivePlacements() {
     for (int32_t n = 0; n < STORED_PLACEMENTS; ++n) {
         const KT_PLAYER_PLACEMENT& p = Placement[n];
-        Placement[n + STORED_PLACEMENTS] = {Saturate(-int64_t(p.Y)), p.X, Saturate(int64_t(p.ANG) + 90), p.SPD};
+        Placement[n + STORED_PLACEMENTS] = {Saturate(-int64_t(p.Y)), p.X, Saturate(int64_t(p.ANG) + 90),
+                                            p.SPD};
     }
 }
 
@@ -167,7 +170,9 @@ void KT_PLAYER_POW::Write(KT_NODE& node) const {
 
 // ---- KT_PLAYER ----------------------------------------------------------------------------------------
 
-KT_PLAYER::KT_PLAYER() : KT_MNG(KT_KIND_PLAYER, KT_KIND_PLAYER) { SPDRATIO.fill(100); }
+KT_PLAYER::KT_PLAYER() : KT_MNG(KT_KIND_PLAYER, KT_KIND_PLAYER) {
+    SPDRATIO.fill(100);
+}
 
 KT_PLAYER::~KT_PLAYER() = default;
 
@@ -291,9 +296,11 @@ void KT_PLAYER::Write(KT_NODE& node) {
         KtWriteInt(node, key, BUTTON[i]);
     }
     KtWriteInt(node, "WEAPONNUM", static_cast<int32_t>(Weapons.size()));
-    for (size_t i = 0; i < Weapons.size(); ++i) Weapons[i].Write(*node.CreateIndexedChild("WEAPON", static_cast<int32_t>(i)));
+    for (size_t i = 0; i < Weapons.size(); ++i)
+        Weapons[i].Write(*node.CreateIndexedChild("WEAPON", static_cast<int32_t>(i)));
     KtWriteInt(node, "POWNUM", static_cast<int32_t>(Pows.size()));
-    for (size_t i = 0; i < Pows.size(); ++i) Pows[i].Write(*node.CreateIndexedChild("POW", static_cast<int32_t>(i)));
+    for (size_t i = 0; i < Pows.size(); ++i)
+        Pows[i].Write(*node.CreateIndexedChild("POW", static_cast<int32_t>(i)));
     for (int32_t i = 0; i < GAUGE_COUNT; ++i) Gauges[i].Write(*node.CreateIndexedChild("GAUGE", i));
     for (int32_t i = 0; i < OPTION_COUNT; ++i) Options[i].Write(*node.CreateIndexedChild("OPTION", i));
 }

@@ -45,8 +45,8 @@ struct KT_PLAYER_OPTION {
 
     bool COMMON = false, AUTOROLL = false, PRESSB = false, PARAMB = false, ADJUSTPOS = false,
          ADJUSTANG = false;
-    int32_t TYPE = 0;   // 0 held, 1 switching, 2 tracking, 3 rotation, other: script only
-    int32_t DIR = 0;    // 0 fixed, 1 movement, 2 reverse, 3 away from the ship, other: script only
+    int32_t TYPE = 0;       // 0 held, 1 switching, 2 tracking, 3 rotation, other: script only
+    int32_t DIR = 0;        // 0 fixed, 1 movement, 2 reverse, 3 away from the ship, other: script only
     int32_t MOVEDELAY = 0;  // recorded ship positions of lag, 0..255
     int32_t TRACEDELAY = 0;
     int32_t SWITCHNUM = 4;  // placements the switching type cycles through

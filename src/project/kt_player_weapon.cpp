@@ -9,7 +9,9 @@
 
 namespace {
 
-int32_t Negate(int32_t v) { return static_cast<int32_t>(std::min<int64_t>(-int64_t(v), INT32_MAX)); }
+int32_t Negate(int32_t v) {
+    return static_cast<int32_t>(std::min<int64_t>(-int64_t(v), INT32_MAX));
+}
 
 }  // namespace
 
@@ -96,5 +98,6 @@ void KT_PLAYER_WEAPON::Write(KT_NODE& node) const {
     KtWriteInt(node, "OPTIONID", OPTIONID);
     KtWriteBool(node, "SKIP", SKIP);
     KtWriteInt(node, "BULLETNUM", static_cast<int32_t>(Bullets.size()));
-    for (size_t n = 0; n < Bullets.size(); ++n) Bullets[n].Write(*node.CreateIndexedChild("BULLET", static_cast<int32_t>(n)));
+    for (size_t n = 0; n < Bullets.size(); ++n)
+        Bullets[n].Write(*node.CreateIndexedChild("BULLET", static_cast<int32_t>(n)));
 }

@@ -14,9 +14,9 @@ struct KT_PLAYER_BULLET {
     static constexpr int32_t MAX_LEVEL = 7;
     static constexpr int32_t MAX_GAUGESEL = 3;
 
-    KT_REF OBJGUID;     // the shot's character template
-    KT_REF SNDGUID;     // sound played per shot
-    int32_t LEVEL = 0;  // weapon level 0..7
+    KT_REF OBJGUID;      // the shot's character template
+    KT_REF SNDGUID;      // sound played per shot
+    int32_t LEVEL = 0;   // weapon level 0..7
     int32_t REPEAT = 0;  // next shot REPEAT + 2 steps later while held; -1 no repeated fire
     int32_t DELAY = 0;   // first shot: in the step of the press for 0 or 1, else DELAY steps later
     int32_t PTNNO = 0;
@@ -24,7 +24,7 @@ struct KT_PLAYER_BULLET {
     int32_t SPEEDX = 0, SPEEDY = 0;    // hundredths of a pixel per step
     int32_t WINDER = 0;                // follow bits: 1 x, 2 y
     int32_t POWER = 0;
-    int32_t SWING = 0;  // 0 none, 1 one way, 2 there and back, 3 and 4 repeating
+    int32_t SWING = 0;               // 0 none, 1 one way, 2 there and back, 3 and 4 repeating
     int32_t SWINGS = 0, SWINGE = 0;  // degrees
     int32_t SWINGTIME = 0;
     int32_t SHOTMAX = 0, SHOTMIN = 0;

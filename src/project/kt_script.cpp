@@ -11,7 +11,8 @@
 namespace {
 
 int32_t LoadI32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                uint32_t(p[3]) << 24);
 }
 
 void StoreI32(uint8_t* p, int32_t value) {
@@ -82,11 +83,16 @@ int32_t KT_SCRIPT_LOGIC::GuidParams(int32_t (&params)[MAX_REFS]) const {
                     if (PARAM[15] == 0) return set({8, 10});
                     if (PARAM[15] == 1) return set({2, 4});
                     return 0;
-                case KT_ATTACK_BARRAGE: return set({0, 2, 4});
-                case KT_ATTACK_CHILD: return set({1});
-                case KT_ATTACK_FLASH: return set({0});
-                case KT_ATTACK_FORMATION: return set({0, 7});
-                default: return 0;
+                case KT_ATTACK_BARRAGE:
+                    return set({0, 2, 4});
+                case KT_ATTACK_CHILD:
+                    return set({1});
+                case KT_ATTACK_FLASH:
+                    return set({0});
+                case KT_ATTACK_FORMATION:
+                    return set({0, 7});
+                default:
+                    return 0;
             }
         case KT_SCRIPT_SOUND:
             return (INDEX == KT_SOUND_SE || INDEX == KT_SOUND_BGM) ? set({0}) : 0;
@@ -173,7 +179,8 @@ void KT_SCRIPT_SHEET::ReadOld(KT_NODE& node, int32_t sizeX, int32_t sizeY, bool 
     const int32_t newX = SIZEX - 1, newY = SIZEY - 1;
     std::vector<KT_SCRIPT_LOGIC> grid(static_cast<size_t>(newX) * newY);
     for (int32_t y = 0; y < newY; ++y)
-        for (int32_t x = 0; x < newX; ++x) grid[size_t(y) * newX + x] = Cells[size_t(y + 1) * SIZEX + (x + 1)];
+        for (int32_t x = 0; x < newX; ++x)
+            grid[size_t(y) * newX + x] = Cells[size_t(y + 1) * SIZEX + (x + 1)];
     Cells = std::move(grid);
     SIZEX = newX;
     SIZEY = newY;
@@ -186,14 +193,16 @@ void KT_SCRIPT_SHEET::Write(KT_NODE& node) const {
     KtWriteInt(node, "SIZEY", SIZEY);
     KtWriteInt(node, "GATEX", GATEX);
     KtWriteInt(node, "GATEY", GATEY);
-    const bool any = std::any_of(Cells.begin(), Cells.end(), [](const KT_SCRIPT_LOGIC& c) { return c.GROUP != 0; });
+    const bool any =
+        std::any_of(Cells.begin(), Cells.end(), [](const KT_SCRIPT_LOGIC& c) { return c.GROUP != 0; });
     if (!any) {
         KtWriteInt(node, "NOTHING", 1);
         return;
     }
     KtWriteInt(node, "NOTHING", 0);
     std::vector<uint8_t> bytes(Cells.size() * KT_SCRIPT_LOGIC::RECORD_SIZE);
-    for (size_t i = 0; i < Cells.size(); ++i) Cells[i].ToRecord(bytes.data() + i * KT_SCRIPT_LOGIC::RECORD_SIZE);
+    for (size_t i = 0; i < Cells.size(); ++i)
+        Cells[i].ToRecord(bytes.data() + i * KT_SCRIPT_LOGIC::RECORD_SIZE);
     node.WriteArray("LOGICARRAY", bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
@@ -242,7 +251,9 @@ std::unique_ptr<KT_SCRIPT> KT_SCRIPT::CreateNew() {
     return script;
 }
 
-bool KT_SCRIPT::PlayerMode() const { return pProject == nullptr || pProject->bPlayer; }
+bool KT_SCRIPT::PlayerMode() const {
+    return pProject == nullptr || pProject->bPlayer;
+}
 
 void KT_SCRIPT::Read(KT_NODE& node) {
     Comment.clear();

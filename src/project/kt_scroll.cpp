@@ -9,7 +9,9 @@
 
 namespace {
 
-int64_t RoundUpToBlock(int64_t n) { return (n + KT_SCROLL::BLOCK - 1) / KT_SCROLL::BLOCK * KT_SCROLL::BLOCK; }
+int64_t RoundUpToBlock(int64_t n) {
+    return (n + KT_SCROLL::BLOCK - 1) / KT_SCROLL::BLOCK * KT_SCROLL::BLOCK;
+}
 
 }  // namespace
 

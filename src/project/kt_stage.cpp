@@ -119,7 +119,9 @@ std::unique_ptr<KT_STAGE> KT_STAGE::CreateNew() {
     return stage;
 }
 
-KT_STAGE::~KT_STAGE() { Clear(); }
+KT_STAGE::~KT_STAGE() {
+    Clear();
+}
 
 void KT_STAGE::Clear() {
     MAINBGM = KT_REF();
@@ -160,11 +162,20 @@ void KT_STAGE::Read(KT_NODE& node) {
         if (version == 0) {
             // The old layer set had five character kinds.
             switch (layer->KIND) {
-                case 2: layer->KIND = 4; break;
-                case 3: layer->KIND = 5; break;
-                case 4: layer->KIND = 8; break;
-                case 5: layer->KIND = 9; break;
-                default: break;
+                case 2:
+                    layer->KIND = 4;
+                    break;
+                case 3:
+                    layer->KIND = 5;
+                    break;
+                case 4:
+                    layer->KIND = 8;
+                    break;
+                case 5:
+                    layer->KIND = 9;
+                    break;
+                default:
+                    break;
             }
         }
         Layers.push_back(std::move(layer));
@@ -203,9 +214,11 @@ void KT_STAGE::Write(KT_NODE& node) {
     KtWriteBool(node, "PAUSE", PAUSE);
     KtWriteBool(node, "BUTTON", BUTTON);
     KtWriteInt(node, "PRIONUM", static_cast<int32_t>(Layers.size()));
-    for (size_t n = 0; n < Layers.size(); ++n) Layers[n]->Write(*node.CreateIndexedChild("PRIO", static_cast<int32_t>(n)));
+    for (size_t n = 0; n < Layers.size(); ++n)
+        Layers[n]->Write(*node.CreateIndexedChild("PRIO", static_cast<int32_t>(n)));
     KtWriteInt(node, "PLACENUM", static_cast<int32_t>(Events.size()));
-    for (size_t n = 0; n < Events.size(); ++n) Events[n]->Write(*node.CreateIndexedChild("PLACE", static_cast<int32_t>(n)));
+    for (size_t n = 0; n < Events.size(); ++n)
+        Events[n]->Write(*node.CreateIndexedChild("PLACE", static_cast<int32_t>(n)));
 }
 
 void KT_STAGE::Link() {
@@ -280,18 +293,23 @@ void KT_STAGE::SplitEvents(int32_t startFrame, int32_t x0, int32_t y0) {
         KT_STAGE_PLACE* place = owned.get();
         if (place->TYPE != 0) {
             bool keep = false;
-            if (STAGEDIR == DIR_VERTICAL) keep = !(startFrame != 0 && place->POSY > y0);
-            else if (STAGEDIR == DIR_HORIZONTAL) keep = !(startFrame != 0 && place->POSX < x0);
+            if (STAGEDIR == DIR_VERTICAL)
+                keep = !(startFrame != 0 && place->POSY > y0);
+            else if (STAGEDIR == DIR_HORIZONTAL)
+                keep = !(startFrame != 0 && place->POSX < x0);
             if (keep) PositionEvents.push_back(place);
         } else if (startFrame == 0 || place->TIME >= startFrame) {
             TimeEvents.push_back(place);
         }
     }
-    ExchangeSort(TimeEvents, [](const KT_STAGE_PLACE& k, const KT_STAGE_PLACE& j) { return k.TIME < j.TIME; });
+    ExchangeSort(TimeEvents,
+                 [](const KT_STAGE_PLACE& k, const KT_STAGE_PLACE& j) { return k.TIME < j.TIME; });
     if (STAGEDIR == DIR_VERTICAL)
-        ExchangeSort(PositionEvents, [](const KT_STAGE_PLACE& k, const KT_STAGE_PLACE& j) { return j.POSY < k.POSY; });
+        ExchangeSort(PositionEvents,
+                     [](const KT_STAGE_PLACE& k, const KT_STAGE_PLACE& j) { return j.POSY < k.POSY; });
     else
-        ExchangeSort(PositionEvents, [](const KT_STAGE_PLACE& k, const KT_STAGE_PLACE& j) { return k.POSX < j.POSX; });
+        ExchangeSort(PositionEvents,
+                     [](const KT_STAGE_PLACE& k, const KT_STAGE_PLACE& j) { return k.POSX < j.POSX; });
     TimeCursor = 0;
     PositionCursor = 0;
 }

@@ -21,8 +21,8 @@ class HN_OBJECT;
 struct KT_STAGE_PRIO {
     // Always non-zero: tells a layer from a character in a draw list.
     int32_t Marker = 1;
-    float TileZ = 0;  // drawing depth, set at every stage start
-    int32_t ID = 0;   // the number scripts refer to the layer by
+    float TileZ = 0;   // drawing depth, set at every stage start
+    int32_t ID = 0;    // the number scripts refer to the layer by
     int32_t KIND = 0;  // 0 tile-map background (SCROLLGUID); 1-9 character layer
     KT_REF SCROLLGUID;
     int32_t INITPOSX = 0, INITPOSY = 0;      // start scroll position, pixels
@@ -118,8 +118,8 @@ public:
     KT_REF MAINBGM, LAYOUT, LAYOUTV;
     bool SHADOWED = true;
     int32_t SHADOWALPHA = 128, SHADOWSCALE = 50, SHADOWPOSX = 40, SHADOWPOSY = 40;
-    bool PAUSE = false;   // 'Disable pause'
-    bool BUTTON = false;  // 'Disable buttons'
+    bool PAUSE = false;                                       // 'Disable pause'
+    bool BUTTON = false;                                      // 'Disable buttons'
     std::vector<KT_STAGE_PLACE*> TimeEvents, PositionEvents;  // borrowed from Events
     int32_t TimeCursor = 0, PositionCursor = 0;
     int32_t SNAP = 0, OFFSET = 0;

@@ -87,8 +87,8 @@ inline std::vector<int16_t> Pull(KT_BGM_DECODER& d, size_t frames) {
 }
 
 // Largest difference between out[outAt ..) and ref[refAt ..) over `frames` frames.
-inline int MaxDiff(const std::vector<int16_t>& out, size_t outAt, const std::vector<int16_t>& ref, size_t refAt,
-                   size_t frames) {
+inline int MaxDiff(const std::vector<int16_t>& out, size_t outAt, const std::vector<int16_t>& ref,
+                   size_t refAt, size_t frames) {
     int worst = 0;
     for (size_t i = 0; i < frames * 2; ++i) {
         const int d = std::abs(int(out.at(outAt * 2 + i)) - int(ref.at(refAt * 2 + i)));
@@ -99,9 +99,10 @@ inline int MaxDiff(const std::vector<int16_t>& out, size_t outAt, const std::vec
 
 }  // namespace bgmtest
 
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
-#include <unistd.h>
 
 #include "package_writer.h"
 

@@ -34,10 +34,10 @@ TEST(KtBgmDecoder, LoopWindowRepeatsFromLoopStartAndNeverPassesItsEnd) {
     EXPECT_EQ(o.dec.LoopLength(), 88200);
     const auto out = Pull(o.dec, 8 * 44100);
     ASSERT_EQ(out.size(), 8u * 44100 * 2);
-    EXPECT_LE(MaxDiff(out, 0, o.ref, 0, 132300), kTolerance);           // first pass up to 3 s
-    EXPECT_LE(MaxDiff(out, 132300, o.ref, 44100, 88200), kTolerance);   // second pass of the window
-    EXPECT_LE(MaxDiff(out, 220500, o.ref, 44100, 88200), kTolerance);   // third
-    EXPECT_GT(MaxDiff(out, 132300, o.ref, 132300, 4410), 2000);         // not what follows 3 s
+    EXPECT_LE(MaxDiff(out, 0, o.ref, 0, 132300), kTolerance);          // first pass up to 3 s
+    EXPECT_LE(MaxDiff(out, 132300, o.ref, 44100, 88200), kTolerance);  // second pass of the window
+    EXPECT_LE(MaxDiff(out, 220500, o.ref, 44100, 88200), kTolerance);  // third
+    EXPECT_GT(MaxDiff(out, 132300, o.ref, 132300, 4410), 2000);        // not what follows 3 s
     EXPECT_FALSE(o.dec.Finished());
 }
 
@@ -73,10 +73,9 @@ TEST(KtBgmDecoder, InvalidTagsDisableTheLoopWindow) {
     struct Case {
         std::vector<std::string> tags;
     } cases[] = {
-        {{"LOOPSTART=-5", "LOOPLENGTH=100"}}, {{"LOOPSTART=0", "LOOPLENGTH=0"}},
-        {{"LOOPLENGTH=-3"}},                  {{"LOOPSTART=15000", "LOOPLENGTH=5001"}},  // past the end
-        {{"LOOPSTART=abc", "LOOPLENGTH=10"}}, {{"LOOPLENGTH=99999999999"}},
-        {{"LOOPLENGTH"}},
+        {{"LOOPSTART=-5", "LOOPLENGTH=100"}},     {{"LOOPSTART=0", "LOOPLENGTH=0"}}, {{"LOOPLENGTH=-3"}},
+        {{"LOOPSTART=15000", "LOOPLENGTH=5001"}},  // past the end
+        {{"LOOPSTART=abc", "LOOPLENGTH=10"}},     {{"LOOPLENGTH=99999999999"}},      {{"LOOPLENGTH"}},
     };
     for (const Case& c : cases) {
         Opened o(bgmtest::SweepOgg(20000, c.tags), false);
@@ -151,9 +150,10 @@ TEST(KtBgmDecoder, TagValueParsing) {
         const char* text;
         bool ok;
         int32_t value;
-    } cases[] = {{"LOOPSTART=44100", true, 44100}, {"LOOPSTART= 12", true, 12}, {"LOOPSTART=-7", true, -7},
-                 {"LOOPSTART=7abc", true, 7},      {"LOOPSTART=", false, 0},    {"LOOPSTART", false, 0},
-                 {"LOOPSTART=x1", false, 0},       {"LOOPSTART=2147483647", true, 2147483647},
+    } cases[] = {{"LOOPSTART=44100", true, 44100},   {"LOOPSTART= 12", true, 12},
+                 {"LOOPSTART=-7", true, -7},         {"LOOPSTART=7abc", true, 7},
+                 {"LOOPSTART=", false, 0},           {"LOOPSTART", false, 0},
+                 {"LOOPSTART=x1", false, 0},         {"LOOPSTART=2147483647", true, 2147483647},
                  {"LOOPSTART=2147483648", false, 0}, {"LOOPSTART=99999999999999999999", false, 0}};
     for (const Case& c : cases) {
         int32_t v = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "audio/kt_bgm.h"
@@ -15,17 +16,20 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(KtBgmEndToEnd, LoopingMusicFromThePackageReachesTheDevice) {
-    bgmtest::TempPackage package({{"music/title.ogg", bgmtest::SweepOgg(22050, {"LOOPSTART=0", "LOOPLENGTH=11025"})}});
+    bgmtest::TempPackage package(
+        {{"music/title.ogg", bgmtest::SweepOgg(22050, {"LOOPSTART=0", "LOOPLENGTH=11025"})}});
     ASSERT_TRUE(package.Ok());
     KT_PACK& pack = KT_PACK::Global();
     ASSERT_TRUE(pack.Mount(package.Path()));
 
+    // Headless runs use the dummy driver (a device without speakers that pulls in real time).
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     plat::Mixer mixer;
     {
         plat::AudioDevice device(mixer);
         if (!device.IsOpen()) {
             pack.Unmount(package.Path());
-            GTEST_SKIP() << "no audio device";
+            GTEST_FAIL() << "no audio device";
         }
         KT_BGM bgm;
         ASSERT_TRUE(bgm.Open(&device, "music/title.ogg"));

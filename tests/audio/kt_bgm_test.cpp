@@ -22,7 +22,8 @@ constexpr size_t kHalfFrames = KT_BGM_DECODER::kHalfBytes / 4;
 class KtBgmTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        loopOgg_ = new std::vector<unsigned char>(bgmtest::SweepOgg(15000, {"LOOPSTART=1000", "LOOPLENGTH=10000"}));
+        loopOgg_ =
+            new std::vector<unsigned char>(bgmtest::SweepOgg(15000, {"LOOPSTART=1000", "LOOPLENGTH=10000"}));
         onceOgg_ = new std::vector<unsigned char>(bgmtest::SweepOgg(5000, {}));
     }
     static void TearDownTestSuite() {
@@ -31,7 +32,9 @@ protected:
     }
 
     KtBgmTest()
-        : package_({{"bgm/loop.ogg", *loopOgg_}, {"bgm/once.ogg", *onceOgg_}, {"bgm/text.ogg", {'h', 'i', '!', '!', '!'}}}) {}
+        : package_({{"bgm/loop.ogg", *loopOgg_},
+                    {"bgm/once.ogg", *onceOgg_},
+                    {"bgm/text.ogg", {'h', 'i', '!', '!', '!'}}}) {}
 
     void SetUp() override {
         ASSERT_TRUE(package_.Ok());
@@ -99,10 +102,17 @@ TEST_F(KtBgmTest, OneShotMusicFinishesAndFallsSilent) {
 TEST_F(KtBgmTest, VolumeFromPercentTable) {
     struct Case {
         int32_t percent, master, music, expected;
-    } cases[] = {{0, 100, 100, -10000},  {25, 100, 100, -1204}, {50, 100, 100, -602},
-                 {99, 100, 100, -8},     {100, 100, 100, 0},    {150, 100, 100, 0},
-                 {50, 100, 50, -1204},   {100, 100, 0, -10000}, {-20, 100, 100, -10000},
-                 {INT32_MAX, INT32_MAX, INT32_MAX, 0},          {INT32_MIN, INT32_MAX, 100, -10000}};
+    } cases[] = {{0, 100, 100, -10000},
+                 {25, 100, 100, -1204},
+                 {50, 100, 100, -602},
+                 {99, 100, 100, -8},
+                 {100, 100, 100, 0},
+                 {150, 100, 100, 0},
+                 {50, 100, 50, -1204},
+                 {100, 100, 0, -10000},
+                 {-20, 100, 100, -10000},
+                 {INT32_MAX, INT32_MAX, INT32_MAX, 0},
+                 {INT32_MIN, INT32_MAX, 100, -10000}};
     for (const Case& c : cases)
         EXPECT_EQ(KT_BGM::VolumeFromPercent(c.percent, c.master, c.music), c.expected)
             << c.percent << " " << c.master << " " << c.music;

@@ -24,6 +24,7 @@ TEST(QelObject, ImageReportsItsOwnClassNameAndTagZero) {
     EXPECT_EQ(image.Tag, 0);
     qel::OBJECT object;
     EXPECT_EQ(object.ClassName(), "OBJECT");
+    EXPECT_EQ(qel::IMAGES().ClassName(), "IMAGES");
     EXPECT_EQ(image.Width, 16);
     EXPECT_EQ(image.Height, 16);
     EXPECT_EQ(image.ColorKey, 0u);
@@ -40,8 +41,7 @@ TEST(QelImage, ColorKeyTable) {
         {0xFFFF00FFu, 0xFEFF00FFu, false},  // magenta with alpha 254 stays
         {0xFFFF00FFu, 0xFFFF01FFu, false},  // one green step off stays: no tolerance
         {0u, 0x00000000u, false},           // key 0 keys nothing, not even transparent black
-        {0u, 0xFFFF00FFu, false},
-        {0xFF000000u, 0xFF000000u, true},   // opaque black
+        {0u, 0xFFFF00FFu, false},          {0xFF000000u, 0xFF000000u, true},  // opaque black
     };
     for (const CASE& c : cases) {
         std::vector<uint8_t> bytes = Pixels({c.pixel, 0x12345678u});

@@ -1,19 +1,42 @@
+#include "platform/audio_device.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
-
-#include "platform/audio_device.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old, had_ = true;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_, saved_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string saved_;
+    bool had_ = false;
+};
+
 TEST(AudioDevice, DummyDriverPullsTheMixer) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     plat::Mixer mixer;
     plat::AudioDevice device(mixer);
-    if (!device.IsOpen()) GTEST_SKIP() << "no audio driver available";
+    ASSERT_TRUE(device.IsOpen());
+    EXPECT_EQ(device.DriverName(), "dummy");
     std::vector<int16_t> tone(44100 * 2, 1200);
     plat::SoundVoice voice(plat::Wave::FromStereoSamples(tone), mixer);
     voice.Play();
@@ -23,19 +46,14 @@ TEST(AudioDevice, DummyDriverPullsTheMixer) {
 }
 
 TEST(AudioDevice, MissingDriverIsNotFatal) {
-    const char* old = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = old ? old : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    {
-        plat::Mixer mixer;
-        plat::AudioDevice device(mixer);
-        EXPECT_FALSE(device.IsOpen());
-        plat::SoundVoice voice(plat::Wave::FromStereoSamples({1, 1}), mixer);
-        voice.Play();  // plays into a mixer nobody pulls
-        EXPECT_TRUE(voice.IsPlaying());
-    }
-    if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    plat::Mixer mixer;
+    plat::AudioDevice device(mixer);
+    EXPECT_FALSE(device.IsOpen());
+    EXPECT_EQ(plat::OpenAudioDevice(), nullptr);
+    plat::SoundVoice voice(plat::Wave::FromStereoSamples({1, 1}), mixer);
+    voice.Play();  // plays into a mixer nobody pulls
+    EXPECT_TRUE(voice.IsPlaying());
 }
 
 }  // namespace

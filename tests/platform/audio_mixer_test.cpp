@@ -1,9 +1,10 @@
+#include "platform/audio_mixer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "platform/audio_mixer.h"
 #include "platform/sound_voice.h"
 #include "platform/wave.h"
 

@@ -97,8 +97,8 @@ TEST(AudioStreamVoice, VolumeInHundredthsOfDecibelMapsToGain) {
     struct Case {
         int volume;
         float gain;
-    } cases[] = {{0, 1.0f}, {-600, 0.501187f}, {-1204, 0.250035f}, {-2000, 0.1f}, {-6000, 0.001f},
-                 {-10000, 0.0f}, {-20000, 0.0f}, {500, 1.0f}};
+    } cases[] = {{0, 1.0f},       {-600, 0.501187f}, {-1204, 0.250035f}, {-2000, 0.1f},
+                 {-6000, 0.001f}, {-10000, 0.0f},    {-20000, 0.0f},     {500, 1.0f}};
     for (const Case& c : cases) {
         EXPECT_NEAR(plat::StreamVoice::GainFromHundredthsDb(c.volume), c.gain, 1e-5) << c.volume;
     }

@@ -109,7 +109,8 @@ TEST(AudioWave, CorruptOrTruncatedWavGivesEmptyWave) {
         Bytes bytes;
     };
     std::vector<Case> cases;
-    for (size_t cut : {0u, 3u, 11u, 12u, 20u, 35u}) cases.push_back({"cut header", Bytes(good.begin(), good.begin() + cut)});
+    for (size_t cut : {0u, 3u, 11u, 12u, 20u, 35u})
+        cases.push_back({"cut header", Bytes(good.begin(), good.begin() + cut)});
     cases.push_back({"not PCM", MakeWav({.tag = 3}, Pcm16({1, 2}))});
     cases.push_back({"no channels", MakeWav({.channels = 0}, Pcm16({1, 2}))});
     cases.push_back({"six channels", MakeWav({.channels = 6}, Pcm16({1, 2}))});
@@ -178,6 +179,22 @@ TEST(AudioWave, DamagedOggNeverCrashes) {
         const plat::Wave w = plat::Wave::FromMemory(b.data(), b.size());
         EXPECT_LE(w.Frames(), plat::Wave::kMaxFrames);
     }
+}
+
+TEST(AudioWave, Mp3FramesDecode) {
+    // Twenty MPEG-1 Layer III frames (128 kbit/s, 44.1 kHz, joint stereo) with empty side information:
+    // valid frames that decode to silence, 1,152 frames each.
+    Bytes mp3;
+    for (int f = 0; f < 20; ++f) {
+        const Bytes header = {0xFF, 0xFB, 0x90, 0x64};
+        mp3.insert(mp3.end(), header.begin(), header.end());
+        mp3.resize(mp3.size() + 417 - 4, 0);
+    }
+    const plat::Wave w = plat::Wave::FromMemory(mp3.data(), mp3.size());
+    EXPECT_EQ(w.SourceFormat(), plat::Wave::Format::Mp3);
+    ASSERT_FALSE(w.IsEmpty()) << w.Error();
+    EXPECT_GE(w.Frames(), 18u * 1152);
+    EXPECT_LE(w.Frames(), 20u * 1152);
 }
 
 TEST(AudioWave, UndecodableDataIsLogged) {

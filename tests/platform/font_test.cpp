@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/font_face.h"
 #include "platform/glyph_atlas.h"
 
 namespace {
@@ -171,6 +174,51 @@ TEST(Font, CopiesShareTheCache) {
     const std::vector<float> adv = t.Advances();
     ASSERT_EQ(adv.size(), 2u);
     EXPECT_EQ(adv[0], g.advance);
+}
+
+TEST(FontFace, FindsTheFacesAndSurvivesBadFiles) {
+    const plat::FontFile latin = plat::FindFontFile("DejaVu Sans", false);
+    const plat::FontFile bold = plat::FindFontFile("DejaVu Sans", true);
+    const plat::FontFile japanese = plat::FindFontFile("IPAGothic", false, "ja");
+    ASSERT_FALSE(latin.IsEmpty());
+    EXPECT_NE(latin.path, bold.path) << "a real bold face";
+    ASSERT_FALSE(japanese.IsEmpty());
+    // An unknown family still gives a face that covers the language asked for.
+    const plat::FontFile other = plat::FindFontFile("No Such Family 4711", false, "ja");
+    ASSERT_FALSE(other.IsEmpty());
+    const plat::FontFace jaFace(other, 12, false);
+    ASSERT_TRUE(jaFace.IsOpen());
+    EXPECT_NE(jaFace.GlyphIndex(U'語'), 0u);
+
+    // Missing and broken files give closed faces that render nothing.
+    const std::string junk = ::testing::TempDir() + "not_a_font.ttf";
+    {
+        std::ofstream out(junk, std::ios::binary);
+        out << "OTTO this is not a font at all";
+    }
+    for (const plat::FontFile& f : {plat::FontFile{"/nonexistent/font.ttf", 0}, plat::FontFile{junk, 0},
+                                    plat::FontFile{latin.path, 99}, plat::FontFile{}}) {
+        SCOPED_TRACE(f.path);
+        const plat::FontFace face(f, 12, false);
+        EXPECT_FALSE(face.IsOpen());
+        EXPECT_EQ(face.GlyphIndex(U'A'), 0u);
+        plat::RasterGlyph g;
+        EXPECT_FALSE(face.Render(1, g));
+    }
+    std::remove(junk.c_str());
+
+    // A glyph index past the face's glyphs fails cleanly.
+    const plat::FontFace face(latin, 12, false);
+    plat::RasterGlyph g;
+    EXPECT_FALSE(face.Render(0xFFFFFF, g));
+    EXPECT_TRUE(g.coverage.empty());
+}
+
+TEST(Font, BoldJapaneseIsEmboldened) {
+    const Font regular(20), bold(20, plat::FontStyle::Bold);
+    const plat::Glyph r = regular.GetGlyph(U'日'), b = bold.GetGlyph(U'日');
+    ASSERT_GT(r.w, 0);
+    EXPECT_GT(b.w, r.w) << "IPAGothic has no bold face: its strokes are thickened";
 }
 
 // --- the atlas on its own -------------------------------------------------

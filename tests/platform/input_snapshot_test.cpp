@@ -251,7 +251,9 @@ TEST_F(InputSnapshot, OutOfRangeInputIsIgnored) {
     EXPECT_FALSE(state.Pad(-1).connected);
     EXPECT_FALSE(state.Pad(16).connected);
     state.OnVirtualKey(1000, true);
-    state.SetPad(40, plat::GamepadState{.connected = true});
+    plat::GamepadState pad;
+    pad.connected = true;
+    state.SetPad(40, pad);
     EXPECT_EQ(state.ConnectedPadCount(), 0);
 }
 

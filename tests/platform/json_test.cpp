@@ -21,7 +21,8 @@ TEST(Json, UiStringFileWithBomCrLfTabsAndTrailingCommas) {
     const plat::JsonValue* main = doc->Find("MAIN");
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->Find("EDITOR")->AsString(), " editor");
-    EXPECT_EQ(main->Find("PANEL_00")->AsString(), "\xE3\x82\xB9\xE3\x83\x97\xE3\x83\xA9\xE3\x82\xA4\xE3\x83\x88");
+    EXPECT_EQ(main->Find("PANEL_00")->AsString(),
+              "\xE3\x82\xB9\xE3\x83\x97\xE3\x83\xA9\xE3\x82\xA4\xE3\x83\x88");
     const plat::JsonValue* game = doc->Find("GAME");
     EXPECT_EQ(game->Members().size(), 2u) << "duplicates are kept in order";
     EXPECT_EQ(game->Find("CONFIG_EXIT")->AsString(), "Exit") << "the later duplicate wins";

@@ -29,7 +29,8 @@ TEST(Resources, EveryFileOfTheResourcesFolderIsBuiltIn) {
             ASSERT_TRUE(plat::HasResource(name));
             const auto found = plat::FindResource(name);
             ASSERT_EQ(found.size(), bytes.size());
-            EXPECT_TRUE(std::equal(found.begin(), found.end(), reinterpret_cast<const uint8_t*>(bytes.data())));
+            EXPECT_TRUE(
+                std::equal(found.begin(), found.end(), reinterpret_cast<const uint8_t*>(bytes.data())));
             ++checked;
         }
     }

@@ -1,12 +1,12 @@
 // Log, message box and clipboard.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "platform/clipboard.h"
 #include "platform/log.h"
@@ -28,14 +28,16 @@ private:
 
 TEST(Log, LinesReachTheSinkAndTheFile) {
     LogCapture capture;
-    const auto path = std::filesystem::temp_directory_path() / ("tess_log_test_" + std::to_string(::getpid()) + ".txt");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("tess_log_test_" + std::to_string(::getpid()) + ".txt");
     std::filesystem::remove(path);
     ASSERT_TRUE(plat::SetLogFile(path.string()));
     plat::LogLine("SYSTEM DPI = 96");
     plat::LogLine("WINDOW DPI = 96");
     ASSERT_TRUE(plat::SetLogFile(""));
     plat::LogLine("after the file");
-    EXPECT_EQ(capture.lines, (std::vector<std::string>{"SYSTEM DPI = 96", "WINDOW DPI = 96", "after the file"}));
+    EXPECT_EQ(capture.lines,
+              (std::vector<std::string>{"SYSTEM DPI = 96", "WINDOW DPI = 96", "after the file"}));
     std::ifstream in(path);
     const std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, "SYSTEM DPI = 96\nWINDOW DPI = 96\n");
@@ -55,13 +57,14 @@ TEST(MessageBox, HeadlessOnlyLogsAndNeverBlocks) {
 
 TEST(MessageBox, HandlerReplacesTheDisplay) {
     int shown = 0;
-    auto previous = plat::SetMessageBoxHandler([&](std::string_view title, std::string_view text, plat::MessageBoxIcon icon) {
-        ++shown;
-        EXPECT_EQ(title, "ERROR");
-        EXPECT_EQ(text, "Initialize failed");
-        EXPECT_EQ(icon, plat::MessageBoxIcon::Error);
-        return true;
-    });
+    auto previous = plat::SetMessageBoxHandler(
+        [&](std::string_view title, std::string_view text, plat::MessageBoxIcon icon) {
+            ++shown;
+            EXPECT_EQ(title, "ERROR");
+            EXPECT_EQ(text, "Initialize failed");
+            EXPECT_EQ(icon, plat::MessageBoxIcon::Error);
+            return true;
+        });
     EXPECT_TRUE(plat::ShowMessageBox("ERROR", "Initialize failed"));
     EXPECT_EQ(shown, 1);
     plat::SetMessageBoxHandler(std::move(previous));

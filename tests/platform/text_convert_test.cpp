@@ -28,7 +28,11 @@ TEST(TextConvert, Cp932RoundTripOfJapaneseAndAscii) {
 
 TEST(TextConvert, InvalidAnsiBytesAreReplacedAndTheRestKept) {
     // A lone trail-range byte, a lead byte followed by a bad trail, and a lead byte at the end.
-    EXPECT_EQ(plat::AnsiToUtf32(std::string("a\x80" "b\x81\x20" "c\x82", 7)), U"a\uFFFDb\uFFFD c\uFFFD");
+    EXPECT_EQ(plat::AnsiToUtf32(std::string("a\x80"
+                                            "b\x81\x20"
+                                            "c\x82",
+                                            7)),
+              U"a\uFFFDb\uFFFD c\uFFFD");
     // Every single byte value and many pairs convert without failing.
     std::string all;
     for (int b = 0; b < 256; ++b) all.push_back(char(b));
@@ -57,12 +61,16 @@ TEST(TextConvert, Utf8DecodingReplacesMalformedSequences) {
         {"\xC3\xA9", U"\u00E9"},
         {"\xF0\x9F\x98\x80", U"\U0001F600"},
         {"\x80", U"\uFFFD"},
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},          // overlong
-        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // surrogate
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},                      // overlong
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},            // surrogate
         {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-        {"\xE3\x81", U"\uFFFD"},                // cut off
-        {"\xE3\x81" "a", U"\uFFFDa"},
-        {"\xFF" "z", U"\uFFFDz"},
+        {"\xE3\x81", U"\uFFFD"},                            // cut off
+        {"\xE3\x81"
+         "a",
+         U"\uFFFDa"},
+        {"\xFF"
+         "z",
+         U"\uFFFDz"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/fake_clock.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/sleep.h"
+#include "support/fake_clock.h"
 
 namespace {
 

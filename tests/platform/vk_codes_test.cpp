@@ -8,12 +8,14 @@
 
 namespace {
 
-bool Contains(std::span<const int> list, int value) { return std::find(list.begin(), list.end(), value) != list.end(); }
+bool Contains(std::span<const int> list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
 
 // Every code of the key-name table of the config screen.
 std::vector<int> KeyTableCodes() {
-    std::vector<int> codes = {27, 13, 16, 17, 32, 33, 34, 35, 36, 19, 45, 46, 8, 9, 106, 107, 109, 110, 111, 108,
-                              37, 39, 38, 40};
+    std::vector<int> codes = {27, 13, 16,  17,  32,  33,  34,  35,  36, 19, 45, 46,
+                              8,  9,  106, 107, 109, 110, 111, 108, 37, 39, 38, 40};
     for (int c = 96; c <= 105; ++c) codes.push_back(c);
     for (int c = 112; c <= 123; ++c) codes.push_back(c);
     for (int c = 48; c <= 57; ++c) codes.push_back(c);
@@ -38,10 +40,10 @@ TEST(VkCodes, PhysicalKeysLandOnTheExpectedCodes) {
         int scancode;
         int vk;
     } cases[] = {
-        {SDL_SCANCODE_Z, 90},        {SDL_SCANCODE_KP_8, 104},    {SDL_SCANCODE_KP_ENTER, 108},
-        {SDL_SCANCODE_RETURN, 13},   {SDL_SCANCODE_ESCAPE, 27},   {SDL_SCANCODE_F12, 123},
-        {SDL_SCANCODE_0, 48},        {SDL_SCANCODE_9, 57},        {SDL_SCANCODE_KP_0, 96},
-        {SDL_SCANCODE_KP_MINUS, 109}, {SDL_SCANCODE_UP, 38},      {SDL_SCANCODE_PAUSE, 19},
+        {SDL_SCANCODE_Z, 90},         {SDL_SCANCODE_KP_8, 104},  {SDL_SCANCODE_KP_ENTER, 108},
+        {SDL_SCANCODE_RETURN, 13},    {SDL_SCANCODE_ESCAPE, 27}, {SDL_SCANCODE_F12, 123},
+        {SDL_SCANCODE_0, 48},         {SDL_SCANCODE_9, 57},      {SDL_SCANCODE_KP_0, 96},
+        {SDL_SCANCODE_KP_MINUS, 109}, {SDL_SCANCODE_UP, 38},     {SDL_SCANCODE_PAUSE, 19},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vk);

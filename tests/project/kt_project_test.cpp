@@ -207,7 +207,7 @@ TEST(KtProject, AliasesOnFirstLink) {
     auto p = ReadFrom([](KT_NODE& root) {
         root.WriteInt("MNGNUM_01", 1);
         root.CreateChild("MNG_01_0000")->WriteInt("GUID", 30);
-        root.WriteInt("MAINLAYOUT", -22);    // before DEBUGTAMA: its previous record, none
+        root.WriteInt("MAINLAYOUT", -22);  // before DEBUGTAMA: its previous record, none
         root.WriteInt("DEBUGTAMA", 30);
         root.WriteInt("DEFSTAGE", -22);      // after DEBUGTAMA: the record it holds now
         root.WriteInt("DEFEXPLOSION", -20);  // itself: keeps its previous record

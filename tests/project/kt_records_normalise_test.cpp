@@ -34,9 +34,12 @@ std::function<void(KT_MNG&)> Expect(std::function<void(T&)> check) {
     return [check](KT_MNG& r) { check(static_cast<T&>(r)); };
 }
 
-void PlayerOption0(KT_NODE& n, const char* key, int32_t value) { n.CreateIndexedChild("OPTION", 0)->WriteInt(key, value); }
+void PlayerOption0(KT_NODE& n, const char* key, int32_t value) {
+    n.CreateIndexedChild("OPTION", 0)->WriteInt(key, value);
+}
 
-void Weapon(KT_NODE& n, int32_t kind, int32_t maxPower, std::initializer_list<std::pair<int32_t, int32_t>> bullets) {
+void Weapon(KT_NODE& n, int32_t kind, int32_t maxPower,
+            std::initializer_list<std::pair<int32_t, int32_t>> bullets) {
     KT_NODE& w = *n.CreateIndexedChild("WEAPON", n.ReadInt("WEAPONNUM", 0));
     n.WriteInt("WEAPONNUM", n.ReadInt("WEAPONNUM", 0) + 1);
     w.WriteInt("KIND", kind);
@@ -52,9 +55,11 @@ void Weapon(KT_NODE& n, int32_t kind, int32_t maxPower, std::initializer_list<st
 
 const std::vector<Rule>& Rules() {
     static const std::vector<Rule> rules = {
-        {"object ASPILSPEED below 1 reads 1", Make<KT_OBJECT>(), [](KT_NODE& n) { n.WriteInt("ASPILSPEED", 0); },
+        {"object ASPILSPEED below 1 reads 1", Make<KT_OBJECT>(),
+         [](KT_NODE& n) { n.WriteInt("ASPILSPEED", 0); },
          Expect<KT_OBJECT>([](KT_OBJECT& o) { EXPECT_EQ(o.ASPILSPEED, 1); })},
-        {"object ASPILSPEED above 20 reads 20", Make<KT_OBJECT>(), [](KT_NODE& n) { n.WriteInt("ASPILSPEED", 25); },
+        {"object ASPILSPEED above 20 reads 20", Make<KT_OBJECT>(),
+         [](KT_NODE& n) { n.WriteInt("ASPILSPEED", 25); },
          Expect<KT_OBJECT>([](KT_OBJECT& o) { EXPECT_EQ(o.ASPILSPEED, 20); })},
         {"object EFFDIVX/EFFDIVY kept within 0..128", Make<KT_OBJECT>(),
          [](KT_NODE& n) {
@@ -123,7 +128,8 @@ const std::vector<Rule>& Rules() {
              EXPECT_EQ(p.Options[0].MOVEDELAY, 255);
              EXPECT_EQ(p.Options[1].MOVEDELAY, 0);
          })},
-        {"option SWITCHNUM 0 or less reads 4", Make<KT_PLAYER>(), [](KT_NODE& n) { PlayerOption0(n, "SWITCHNUM", -2); },
+        {"option SWITCHNUM 0 or less reads 4", Make<KT_PLAYER>(),
+         [](KT_NODE& n) { PlayerOption0(n, "SWITCHNUM", -2); },
          Expect<KT_PLAYER>([](KT_PLAYER& p) { EXPECT_EQ(p.Options[0].SWITCHNUM, 4); })},
         {"weapon of a KIND outside 0..4 is dropped", Make<KT_PLAYER>(),
          [](KT_NODE& n) {
@@ -135,8 +141,12 @@ const std::vector<Rule>& Rules() {
              ASSERT_EQ(p.Weapons.size(), 1u);
              EXPECT_EQ(p.Weapons[0].KIND, 4);
          })},
-        {"weapon MAXPOWER kept within 0..7; bullets of a level outside 0..7 dropped; GAUGESEL outside 0..3 reads 0",
-         Make<KT_PLAYER>(), [](KT_NODE& n) { Weapon(n, 0, 9, {{8, 1}, {7, 4}, {-1, 0}, {0, -2}}); },
+        {"weapon MAXPOWER kept within 0..7; bullets of a level outside 0..7 dropped; GAUGESEL outside 0..3 "
+         "reads 0",
+         Make<KT_PLAYER>(),
+         [](KT_NODE& n) {
+             Weapon(n, 0, 9, {{8, 1}, {7, 4}, {-1, 0}, {0, -2}});
+         },
          Expect<KT_PLAYER>([](KT_PLAYER& p) {
              ASSERT_EQ(p.Weapons.size(), 1u);
              EXPECT_EQ(p.Weapons[0].MAXPOWER, 7);
@@ -181,10 +191,11 @@ const std::vector<Rule>& Rules() {
          Expect<KT_LAYOUT>([](KT_LAYOUT& l) {
              const auto& r = static_cast<KT_LAYOUT_RANKING&>(*l.Parts[0]);
              EXPECT_EQ(r.DISPNUM, 10);
-             EXPECT_EQ(r.RECTX, 9);        // the base keys stay
-             EXPECT_TRUE(r.NODEFAULT);     // Reset leaves NODEFAULT
+             EXPECT_EQ(r.RECTX, 9);     // the base keys stay
+             EXPECT_TRUE(r.NODEFAULT);  // Reset leaves NODEFAULT
          })},
-        {"scroll SPLITSIZE below 16 reads 258", Make<KT_SCROLL>(), [](KT_NODE& n) { n.WriteInt("SPLITSIZE", 8); },
+        {"scroll SPLITSIZE below 16 reads 258", Make<KT_SCROLL>(),
+         [](KT_NODE& n) { n.WriteInt("SPLITSIZE", 8); },
          Expect<KT_SCROLL>([](KT_SCROLL& s) { EXPECT_EQ(s.SPLITSIZE, 258); })},
         {"scroll ALLSIZE rounds up to whole 8 x 8 blocks; SIZE stays within it", Make<KT_SCROLL>(),
          [](KT_NODE& n) {
@@ -210,7 +221,8 @@ const std::vector<Rule>& Rules() {
              EXPECT_EQ(s.AllSizeX | s.AllSizeY | s.SIZEX, 0);
              EXPECT_TRUE(s.TIPDATA.empty());
          })},
-        {"script sheet without commands is stored as NOTHING and has no cells in the player", Make<KT_SCRIPT>(),
+        {"script sheet without commands is stored as NOTHING and has no cells in the player",
+         Make<KT_SCRIPT>(),
          [](KT_NODE& n) {
              n.WriteInt("VER", 3);
              KT_NODE& s = *n.CreateIndexedChild("SHEET", 0);
@@ -293,7 +305,8 @@ TEST(RecordNormalise, ScrollShorterTileDataFillsTheFirstTilesOnly) {
     stored.WriteInt("SIZEY", 8);
     stored.WriteInt("TIPSIZEX", 32);
     stored.WriteInt("TIPSIZEY", 32);
-    const uint8_t bytes[10] = {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 7, 7};  // two whole tiles and two stray bytes
+    const uint8_t bytes[10] = {1,    0,    0,    0, 0xFF,
+                               0xFF, 0xFF, 0xFF, 7, 7};  // two whole tiles and two stray bytes
     stored.WriteArray("TIPDATA", bytes, 10);
     KT_SCROLL map;
     map.TIPDATA.assign(64, 0xDEADBEEFu);

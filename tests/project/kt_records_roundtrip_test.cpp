@@ -37,7 +37,9 @@ void ExpectBase(const KT_MNG& r, int32_t seed, int32_t kind) {
     EXPECT_EQ(r.WINDOWX + r.WINDOWY + r.WINDOWW + r.WINDOWH, 50);
 }
 
-bool SameRange(const KT_RANGE& a, const KT_RANGE& b) { return a.MODE == b.MODE && a.MIN == b.MIN && a.MAX == b.MAX; }
+bool SameRange(const KT_RANGE& a, const KT_RANGE& b) {
+    return a.MODE == b.MODE && a.MIN == b.MIN && a.MAX == b.MAX;
+}
 
 }  // namespace
 
@@ -50,8 +52,10 @@ TEST(RecordRoundTrip, Danmak) {
     a.LIFEFRAME = 240, a.LOCK = true;
     projecttest::RoundTrip(a, b);
     ExpectBase(b, 8, KT_KIND_DANMAK);
-    EXPECT_TRUE(SameRange(b.OFFSETX, a.OFFSETX) && SameRange(b.OFFSETY, a.OFFSETY) && SameRange(b.SPEED, a.SPEED));
-    EXPECT_TRUE(SameRange(b.ANGLE, a.ANGLE) && SameRange(b.INTERVAL, a.INTERVAL) && SameRange(b.SHOOTNUM, a.SHOOTNUM));
+    EXPECT_TRUE(SameRange(b.OFFSETX, a.OFFSETX) && SameRange(b.OFFSETY, a.OFFSETY) &&
+                SameRange(b.SPEED, a.SPEED));
+    EXPECT_TRUE(SameRange(b.ANGLE, a.ANGLE) && SameRange(b.INTERVAL, a.INTERVAL) &&
+                SameRange(b.SHOOTNUM, a.SHOOTNUM));
     EXPECT_EQ(b.ADDPOSX, 7);
     EXPECT_EQ(b.ADDPOSY, -8);
     EXPECT_EQ(b.ADDANGLE, 15);
@@ -248,7 +252,8 @@ TEST(RecordRoundTrip, Object) {
     KT_OBJECT a, b;
     SetBase(a, 10);
     for (int i = 0; i < KT_OBJECT::PARAM_COUNT; ++i) a.PARAM[i] = 100 + i;
-    for (int i = 0; i < KT_OBJECT::ITEM_COUNT; ++i) a.ITEM_ENABLED[i] = (i % 3) == 0, a.ITEM_PARAM[i] = -i - 1;
+    for (int i = 0; i < KT_OBJECT::ITEM_COUNT; ++i)
+        a.ITEM_ENABLED[i] = (i % 3) == 0, a.ITEM_PARAM[i] = -i - 1;
     a.ATTRIB = 0x80200001u, a.MAINKIND = 12, a.EFFGAUGE = 2, a.WALLHIT = 2, a.KINDATK = 0xF0F0, a.KINDDEF = 7;
     a.KINDPRIO = 9;
     a.Sprites = {KT_REF(1), KT_REF(0), KT_REF(3)};
@@ -408,7 +413,8 @@ TEST(RecordRoundTrip, Player) {
     KT_PLAYER_WEAPON w;
     w.NAME = "Vulcan", w.MAXPOWER = 3, w.KIND = 1, w.SUBTYPE = 2, w.OPTIONID = 5, w.SKIP = true;
     KT_PLAYER_BULLET bl;
-    bl.OBJGUID = KT_REF(20), bl.SNDGUID = KT_REF(21), bl.LEVEL = 2, bl.REPEAT = -1, bl.DELAY = 3, bl.PTNNO = 4;
+    bl.OBJGUID = KT_REF(20), bl.SNDGUID = KT_REF(21), bl.LEVEL = 2, bl.REPEAT = -1, bl.DELAY = 3,
+    bl.PTNNO = 4;
     bl.OFFSETX = 5, bl.OFFSETY = -6, bl.SPEEDX = 300, bl.SPEEDY = -800, bl.WINDER = 3, bl.POWER = 9;
     bl.SWING = 4, bl.SWINGS = -30, bl.SWINGE = 30, bl.SWINGTIME = 60, bl.SHOTMAX = 8, bl.SHOTMIN = 2;
     bl.GAUGE = 50, bl.GAUGESEL = 3;
@@ -545,7 +551,8 @@ TEST(RecordRoundTrip, LayoutWithEveryPartClass) {
     gauge.GAUGENO = 2, gauge.SPRITEIN = 3, gauge.SPRITEOUT = 4, gauge.SPRITEGUID = KT_REF(8), gauge.DIR = 3;
     auto& rank = static_cast<KT_LAYOUT_RANKING&>(*a.Parts[8]);
     rank.FONTGUID = KT_REF(61), rank.CURSORGUID = KT_REF(62), rank.OKGUID = KT_REF(63);
-    rank.CANCELGUID = KT_REF(64), rank.CSRCHRGUID = KT_REF(65), rank.CSRCHRNO = 2, rank.CSRCOLOR = 0x40FF0000u;
+    rank.CANCELGUID = KT_REF(64), rank.CSRCHRGUID = KT_REF(65), rank.CSRCHRNO = 2,
+    rank.CSRCOLOR = 0x40FF0000u;
     rank.DISPNUM = 5, rank.ALLNUM = 50, rank.LINESPACE = 20, rank.NAMESIZE = 3, rank.NODEFAULT = true;
     rank.Columns[KT_LAYOUT_RANKING::COL_TYPE] = {false, 7, 8, "%c", 0x11223344u};
     auto& weapon = static_cast<KT_LAYOUT_WEAPON&>(*a.Parts[9]);

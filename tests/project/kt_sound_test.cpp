@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/kt_bgm.h"
 #include "data/kt_node.h"
 #include "platform/sound_voice.h"
-#include "audio/kt_bgm.h"
 #include "project/kt_music.h"
-#include "project/kt_sound_players.h"
 #include "project/kt_project.h"
+#include "project/kt_sound_players.h"
 #include "project_test_util.h"
 #include "sample_assets.h"
 #include "support/headless_assets.h"

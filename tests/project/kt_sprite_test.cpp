@@ -25,8 +25,8 @@ TEST(KtSprite, SubdivisionTable) {
         float w, h;
         size_t cells;
     };
-    const CASE cases[] = {{20, 12, 6}, {16, 16, 4}, {8, 8, 1}, {1, 1, 1}, {0.5f, 8, 0}, {0, 0, 0},
-                          {1030, 1, 66}, {1024, 8, 65}};
+    const CASE cases[] = {{20, 12, 6},  {16, 16, 4}, {8, 8, 1},     {1, 1, 1},
+                          {0.5f, 8, 0}, {0, 0, 0},   {1030, 1, 66}, {1024, 8, 65}};
     for (const CASE& c : cases) EXPECT_EQ(Cells(0, 0, c.w, c.h).size(), c.cells) << c.w << "x" << c.h;
 
     const auto six = Cells(-10, -6, 20, 12);
@@ -103,7 +103,7 @@ TEST(KtSprite, RoundTripEveryField) {
     EXPECT_EQ(p.AttackRaw[0].y, -2.0f);
     ASSERT_EQ(p.DefenceRaw.Count(), 10);
     EXPECT_EQ(p.DefenceRaw[9].x, 9.0f);
-    EXPECT_EQ(p.DefenceDiv.Count(), 40);  // subdivided even when not active
+    EXPECT_EQ(p.DefenceDiv.Count(), 40);   // subdivided even when not active
     EXPECT_EQ(p.pDefence, &p.DefenceRaw);  // AutoDivide off: the raw lists are active
     ASSERT_EQ(copy.Anims.size(), 40u);
     EXPECT_EQ(copy.Anims[5].LOOP, 2);

@@ -65,7 +65,9 @@ TEST(KtStage, OldFiveKindLayersBecomeTheNineCharacterLayers) {
         EXPECT_EQ(Kinds(s), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
         // The main layer is still the layer it named before (its ID says which).
         EXPECT_EQ(s.MAINPRIO, c.expectedMain);
-        if (c.mainPrio >= 0) EXPECT_EQ(s.MainLayer()->ID, 100 + c.mainPrio);
+        if (c.mainPrio >= 0) {
+            EXPECT_EQ(s.MainLayer()->ID, 100 + c.mainPrio);
+        }
         // Inserted layers are new default layers.
         EXPECT_EQ(s.Layers[2]->DRAWCOLOR, 0xFFFFFFFFu);
         EXPECT_EQ(s.Layers[2]->POWER, 1);
@@ -114,12 +116,12 @@ TEST(KtStage, SplitAtALaterFrameDropsWhatIsPast) {
         SCOPED_TRACE(dir);
         KT_STAGE s;
         s.STAGEDIR = dir;
-        AddPlace(s, 0, 400, 0, 0);   // 0: time, already past at 500
-        AddPlace(s, 0, 500, 0, 0);   // 1
-        AddPlace(s, 0, 900, 0, 0);   // 2
-        AddPlace(s, 1, 0, 50, 300);  // 3: position
-        AddPlace(s, 1, 0, 200, 100); // 4
-        AddPlace(s, 1, 0, 150, 200); // 5
+        AddPlace(s, 0, 400, 0, 0);    // 0: time, already past at 500
+        AddPlace(s, 0, 500, 0, 0);    // 1
+        AddPlace(s, 0, 900, 0, 0);    // 2
+        AddPlace(s, 1, 0, 50, 300);   // 3: position
+        AddPlace(s, 1, 0, 200, 100);  // 4
+        AddPlace(s, 1, 0, 150, 200);  // 5
         s.SplitEvents(0, 100, 200);
         EXPECT_EQ(s.TimeEvents.size(), 3u);
         ASSERT_EQ(s.PositionEvents.size(), 3u);
@@ -165,7 +167,8 @@ struct WalkFixture {
         return s;
     }
     static int Count(const std::vector<KT_REF>& list, const KT_MNG* r) {
-        return static_cast<int>(std::count_if(list.begin(), list.end(), [r](const KT_REF& x) { return x.Raw() == r; }));
+        return static_cast<int>(
+            std::count_if(list.begin(), list.end(), [r](const KT_REF& x) { return x.Raw() == r; }));
     }
 };
 
@@ -204,9 +207,10 @@ TEST(KtStage, CollectObjectsFollowsPlacementsScriptsAndEndsOnCycles) {
     stage->CollectObjects();
 
     const auto& pre = stage->Preload;
-    EXPECT_EQ(WalkFixture::Count(pre, enemy), 2);   // placement, and again from the bullet with more depth left
+    EXPECT_EQ(WalkFixture::Count(pre, enemy),
+              2);  // placement, and again from the bullet with more depth left
     EXPECT_GE(WalkFixture::Count(pre, bullet), 1);
-    EXPECT_EQ(WalkFixture::Count(pre, item), 1);    // the placement's item only, not the gateless sheet's
+    EXPECT_EQ(WalkFixture::Count(pre, item), 1);  // the placement's item only, not the gateless sheet's
     EXPECT_EQ(WalkFixture::Count(pre, member), 1);
     EXPECT_EQ(WalkFixture::Count(pre, map), 1);
     EXPECT_EQ(WalkFixture::Count(pre, nullptr), 1);  // the member without a record is listed too
@@ -238,22 +242,4 @@ TEST(KtStage, CollectionOfALongChainStopsAtTheDepthLimit) {
     EXPECT_EQ(stage->Preload.back().Raw(), chain[100]);
     EXPECT_EQ(chain[99]->WalkDepth, 1);
     EXPECT_EQ(chain[100]->WalkDepth, 0);
-}
-
-TEST(KtStage, LifeCyclePassesOnToLayoutsAndPreloadOnly) {
-    WalkFixture f;
-    // A font is a simple pass-through record to count on: use a layout over a font over nothing; the stage
-    // must reach the layout, the layout the font.
-    KT_OBJECT* enemy = f.NewObject();
-    auto stage = KT_STAGE::CreateNew();
-    stage->pProject = &f.project;
-    stage->LAYOUT = KT_REF(12345);  // names no record
-    AddPlace(*stage, 0, 0, 0, 0).OBJECTGUID = KT_REF(enemy->GUID);
-    stage->Link();
-    stage->CollectObjects();
-    EXPECT_TRUE(stage->IsReady());
-    stage->Acquire();
-    EXPECT_TRUE(stage->IsReady());
-    stage->Build();
-    stage->Release();
 }

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::vector<uint8_t> Png(int w, int h, uint32_t fill = 0xFF336699u) { return plat::Image(w, h, fill).EncodePNG(); }
+std::vector<uint8_t> Png(int w, int h, uint32_t fill = 0xFF336699u) {
+    return plat::Image(w, h, fill).EncodePNG();
+}
 
 }  // namespace
 

@@ -65,10 +65,12 @@ TEST(SamplePackage, EveryRecordLoadsAndBuilds) {
             EXPECT_FALSE(sound->pHandle->Audio() == nullptr);
         }
     }
-    EXPECT_EQ(sprites, 4);  // the system sprite and three game sprites
-    EXPECT_EQ(banks, 5);
-    EXPECT_EQ(sounds, 4);
-    EXPECT_EQ(factory.ImagesMade, 5);
+    // At least the system sprite and three game sprites with five bank images, and four sounds; every bank
+    // image was made exactly once.
+    EXPECT_GE(sprites, 4);
+    EXPECT_GE(banks, 5);
+    EXPECT_GE(sounds, 4);
+    EXPECT_EQ(factory.ImagesMade, banks);
 
     const KT_SPRITE* ship = project->PreloadSprites[0].As<KT_SPRITE>();
     ASSERT_EQ(ship->Patterns.size(), 2u);

@@ -2,8 +2,8 @@
 
 namespace testsupport {
 
-std::unique_ptr<qel::IMAGE> HeadlessAssetFactory::MakeImage(const uint8_t* bytes, int32_t size, int32_t format,
-                                                            uint32_t colorKey) {
+std::unique_ptr<qel::IMAGE> HeadlessAssetFactory::MakeImage(const uint8_t* bytes, int32_t size,
+                                                            int32_t format, uint32_t colorKey) {
     ++ImagesMade;
     ColorKeys.push_back(colorKey);
     auto image = std::make_unique<qel::IMAGE>();

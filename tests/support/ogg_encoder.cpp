@@ -17,7 +17,8 @@ void Append(std::vector<unsigned char>& out, const ogg_page& page) {
 
 }  // namespace
 
-std::vector<unsigned char> EncodeOggVorbis(std::span<const float> interleaved, const OggEncodeOptions& options) {
+std::vector<unsigned char> EncodeOggVorbis(std::span<const float> interleaved,
+                                           const OggEncodeOptions& options) {
     const int ch = options.channels;
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -90,7 +91,8 @@ std::vector<unsigned char> EncodeOggVorbis(std::span<const float> interleaved, c
 std::vector<float> SineSamples(size_t frames, int channels, long rate, double frequency, double amplitude) {
     std::vector<float> s(frames * static_cast<size_t>(channels));
     for (size_t i = 0; i < frames; ++i) {
-        const float v = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / rate));
+        const float v =
+            static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / rate));
         for (int c = 0; c < channels; ++c) s[i * channels + c] = v;
     }
     return s;

@@ -13,15 +13,17 @@ namespace testsupport {
 struct OggEncodeOptions {
     int channels = 2;
     long rate = 44100;
-    float quality = 0.5f;                // VBR quality, -0.1 .. 1.0
-    std::vector<std::string> comments;   // each "TAG=value"
+    float quality = 0.5f;               // VBR quality, -0.1 .. 1.0
+    std::vector<std::string> comments;  // each "TAG=value"
 };
 
 /// Encodes interleaved float samples (-1..1, `channels` per frame) into a complete Ogg Vorbis file.
-std::vector<unsigned char> EncodeOggVorbis(std::span<const float> interleaved, const OggEncodeOptions& options);
+std::vector<unsigned char> EncodeOggVorbis(std::span<const float> interleaved,
+                                           const OggEncodeOptions& options);
 
 /// A sine of `frequency` Hz, `frames` frames, the same on every channel, amplitude 0..1.
-std::vector<float> SineSamples(size_t frames, int channels, long rate, double frequency, double amplitude = 0.5);
+std::vector<float> SineSamples(size_t frames, int channels, long rate, double frequency,
+                               double amplitude = 0.5);
 
 /// Convenience: a sine encoded with the given options (channels and rate taken from them).
 std::vector<unsigned char> EncodeSineOgg(size_t frames, double frequency, const OggEncodeOptions& options);

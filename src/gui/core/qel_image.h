@@ -72,4 +72,11 @@ private:
     std::unique_ptr<plat::Texture> pTexture;
 };
 
+// A list of owned images; deleting it releases and deletes each of them.
+class IMAGES : public OBJECT {
+public:
+    IMAGES() { SetClassName("IMAGES"); }
+    std::vector<std::unique_ptr<IMAGE>> Images;
+};
+
 }  // namespace qel
