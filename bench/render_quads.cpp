@@ -22,7 +22,8 @@ struct Scene {
     std::vector<uint16_t> indices;
 };
 
-Scene MakeQuads() {
+// Quads of 8..31 pixels a side (fill-heavy) or of `fixedSide` pixels when given.
+Scene MakeQuads(float fixedSide = 0) {
     Scene s;
     uint32_t seed = 12345;
     auto next = [&seed] {
@@ -30,7 +31,8 @@ Scene MakeQuads() {
         return seed >> 8;
     };
     for (int i = 0; i < kQuads; ++i) {
-        const float x = float(next() % 620), y = float(next() % 460), w = 8 + float(next() % 24);
+        const float x = float(next() % 620), y = float(next() % 460);
+        const float w = fixedSide > 0 ? fixedSide : 8 + float(next() % 24);
         const uint32_t c = plat::PackRGBA(uint8_t(next()), uint8_t(next()), uint8_t(next()), 200);
         const auto base = uint16_t(s.vertices.size());
         s.vertices.push_back({x, y, 0, 0, c, 0});
@@ -82,23 +84,27 @@ int main() {
     const plat::Texture tex(32, 32, pixels.data());
     plat::RenderTexture target(640, 480);
     r.SetRenderTarget(&target);
-    const Scene quads = MakeQuads();
-    std::printf("render_quads: %d textured quads per frame into 640x480 on %s\n", kQuads, r.DeviceName().c_str());
-
-    Measure("one batch (one call)", r, target, [&] {
-        r.DrawTriangles(quads.vertices.data(), quads.vertices.size(), quads.indices.data(), quads.indices.size(),
-                        &tex);
-    });
     const uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
-    Measure("per-quad calls, batched", r, target, [&] {
-        for (int i = 0; i < kQuads; ++i) r.DrawTriangles(&quads.vertices[size_t(i) * 4], 4, quadIndices, 6, &tex);
-    });
-    Measure("one draw call per quad", r, target, [&] {
-        for (int i = 0; i < kQuads; ++i) {
-            r.DrawTriangles(&quads.vertices[size_t(i) * 4], 4, quadIndices, 6, &tex);
-            r.Flush();
-        }
-    });
+    for (float side : {0.0f, 2.0f}) {
+        const Scene quads = MakeQuads(side);
+        std::printf("render_quads: %d textured quads per frame (%s) into 640x480 on %s\n", kQuads,
+                    side > 0 ? "2x2 pixels, call overhead" : "8..31 pixels a side, fill",
+                    r.DeviceName().c_str());
+        Measure("  one batch (one call)", r, target, [&] {
+            r.DrawTriangles(quads.vertices.data(), quads.vertices.size(), quads.indices.data(),
+                            quads.indices.size(), &tex);
+        });
+        Measure("  per-quad calls, batched", r, target, [&] {
+            for (int i = 0; i < kQuads; ++i)
+                r.DrawTriangles(&quads.vertices[size_t(i) * 4], 4, quadIndices, 6, &tex);
+        });
+        Measure("  one draw call per quad", r, target, [&] {
+            for (int i = 0; i < kQuads; ++i) {
+                r.DrawTriangles(&quads.vertices[size_t(i) * 4], 4, quadIndices, 6, &tex);
+                r.Flush();
+            }
+        });
+    }
     r.SetRenderTarget(nullptr);
     return 0;
 }

@@ -31,11 +31,13 @@ function(tess_test_dir name)
   if(NOT sources)
     return()
   endif()
-  add_executable(test_${name} ${sources})
-  target_link_libraries(test_${name} PRIVATE ${T_DEPS} tess_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  add_executable(test_${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/main/test_main.cpp)
+  target_link_libraries(test_${name} PRIVATE ${T_DEPS} tess_testsupport GTest::gtest GTest::gmock)
+  target_compile_definitions(test_${name} PRIVATE
+    TESS_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests" TESS_BUILD_DIR_PATH="${PROJECT_BINARY_DIR}")
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools/lib)
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "${TESS_TEST_ENV}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()

@@ -52,10 +52,14 @@ public:
 };
 
 // Collects triangles for one backend call and sends them when the 16-bit index range would overflow.
+// The scratch lists are kept per thread so drawing allocates nothing once they have grown.
 class TriangleSink {
 public:
     TriangleSink(KT_DRAW_BACKEND& backend, const plat::Texture* texture)
-        : backend_(backend), texture_(texture) {}
+        : backend_(backend), texture_(texture), vertices_(ScratchVertices()), indices_(ScratchIndices()) {
+        vertices_.clear();
+        indices_.clear();
+    }
     ~TriangleSink() { Send(); }
 
     // Makes room for `count` more vertices, sending what is queued when they would not fit.
@@ -76,10 +80,19 @@ public:
     }
 
 private:
+    static std::vector<plat::Vertex2D>& ScratchVertices() {
+        thread_local std::vector<plat::Vertex2D> scratch;
+        return scratch;
+    }
+    static std::vector<uint16_t>& ScratchIndices() {
+        thread_local std::vector<uint16_t> scratch;
+        return scratch;
+    }
+
     KT_DRAW_BACKEND& backend_;
     const plat::Texture* texture_;
-    std::vector<plat::Vertex2D> vertices_;
-    std::vector<uint16_t> indices_;
+    std::vector<plat::Vertex2D>& vertices_;
+    std::vector<uint16_t>& indices_;
 };
 
 // A flat quad with its four corners in order around the quad.

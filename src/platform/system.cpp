@@ -12,6 +12,7 @@
 #include "platform/gl_context.h"
 #include "platform/input.h"
 #include "platform/input_sdl.h"
+#include "platform/log.h"
 #include "platform/render_texture.h"
 #include "platform/renderer.h"
 
@@ -65,6 +66,11 @@ std::unique_ptr<System> System::Create(const SystemOptions& options, std::string
     if (options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(kSubsystems) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
     sys->sdl_->subsystemsUp = true;
+    // Keep the GL driver loaded for the whole process: SDL unloads it with the
+    // last GL window otherwise, and a later System would load it again while
+    // the driver's own allocations lose their names for leak checkers.
+    static bool glLibraryPinned = false;
+    if (!glLibraryPinned && SDL_GL_LoadLibrary(nullptr) == 0) glLibraryPinned = true;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -207,7 +213,7 @@ void System::SaveScreenshot() {
     screenshotPath_.clear();
     const Image image = scene_.Target().ReadPixels();
     std::string why;
-    if (!image.SavePNG(path, &why)) std::fprintf(stderr, "screenshot %s: %s\n", path.c_str(), why.c_str());
+    if (!image.SavePNG(path, &why)) LogLine("screenshot " + path + ": " + why);
 }
 
 void System::SimulateCloseButton() {
@@ -258,7 +264,7 @@ int System::ClientHeight() const {
 void System::SetFullscreen(bool on) {
     if (on == fullscreen_) return;
     if (SDL_SetWindowFullscreen(sdl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-        std::fprintf(stderr, "full screen switch failed: %s\n", SDL_GetError());
+        LogLine(std::string("full screen switch failed: ") + SDL_GetError());
     // Our own state follows the request, so a driver without full screen
     // (offscreen) still toggles consistently.
     fullscreen_ = on;

@@ -232,6 +232,7 @@ int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run)
     FRAME_PACER pacer(clock);
     int64_t frames = 0;
     system.SetVSync(VSyncEnabled != 0);
+    if (options.maxFrames == 0) system.Exit();
     bool running = system.Update();
     while (running) {
         if (seams.GuiPass) seams.GuiPass();

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -105,14 +106,24 @@ TEST_F(StartupE2E, MainRunsFramesAndClosesCleanly) {
     EXPECT_EQ(Device.pGameScreen, nullptr);
 }
 
-// Runs the tessaroon executable in the test folder and returns its exit status and output.
-int RunExecutable(const std::string& args, std::string& output) {
+// The tessaroon executable of this build, or an empty path when it is not there.
+fs::path ExecutablePath() {
     const char* build = std::getenv("TESS_BUILD_DIR");
-    if (build == nullptr) return -1;
-    const fs::path exe = fs::path(build) / "src" / "tessaroon";
-    if (!fs::exists(exe)) return -1;
+    if (build == nullptr) return {};
+    fs::path exe = fs::path(build) / "src" / "tessaroon";
+    return fs::exists(exe) ? exe : fs::path{};
+}
+
+// Runs the executable in the test folder and returns its exit status (-1 when it did not exit normally)
+// and its output.
+int RunExecutable(const fs::path& exe, const std::string& args, std::string& output) {
+    // A test runner may leave SIGCHLD ignored, which would let the child be reaped before pclose.
+    std::signal(SIGCHLD, SIG_DFL);
+    // Leaks are checked in-process by the test above; in a sanitizer build the child's exit status must
+    // tell only how Main ended.
     const std::string command =
-        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + exe.string() + "' " + args + " 2>&1";
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '" +
+        exe.string() + "' " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
     std::array<char, 512> buffer;
@@ -122,15 +133,16 @@ int RunExecutable(const std::string& args, std::string& output) {
 }
 
 TEST_F(StartupE2E, ExecutableRunsHeadlessWithAPackageAndFailsWithoutOne) {
+    const fs::path exe = ExecutablePath();
+    if (exe.empty()) GTEST_SKIP() << "tessaroon executable not built";
     std::string output;
-    int status = RunExecutable("--headless --frames 3", output);
-    if (status == -1) GTEST_SKIP() << "tessaroon executable not built";
-    EXPECT_EQ(status, 1);
+    int status = RunExecutable(exe, "--headless --frames 3", output);
+    EXPECT_EQ(status, 1) << output;
     EXPECT_NE(output.find("Initialize failed"), std::string::npos) << output;
 
     WritePackage();
     output.clear();
-    status = RunExecutable("--headless --frames 3", output);
+    status = RunExecutable(exe, "--headless --frames 3", output);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("SYSTEM DPI = 96"), std::string::npos) << output;
     EXPECT_NE(output.find("Frame loop ended after 3 frames"), std::string::npos) << output;

@@ -1,3 +1,5 @@
+#include "platform/image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "platform/color.h"
-#include "platform/image.h"
 
 namespace {
 
@@ -50,8 +51,9 @@ std::vector<uint8_t> MakeBmp(int w, int h, const std::vector<uint32_t>& topDownR
 }
 
 TEST(ImageTest, DecodesBmpFromMemoryWithPixelsTopFirst) {
-    const std::vector<uint32_t> px = {PackRGBA(255, 0, 0, 255), PackRGBA(0, 255, 0, 255), PackRGBA(0, 0, 255, 255),
-                                      PackRGBA(10, 20, 30, 255), PackRGBA(40, 50, 60, 255), PackRGBA(70, 80, 90, 255)};
+    const std::vector<uint32_t> px = {PackRGBA(255, 0, 0, 255),  PackRGBA(0, 255, 0, 255),
+                                      PackRGBA(0, 0, 255, 255),  PackRGBA(10, 20, 30, 255),
+                                      PackRGBA(40, 50, 60, 255), PackRGBA(70, 80, 90, 255)};
     const std::vector<uint8_t> bmp = MakeBmp(3, 2, px);
     std::string error;
     const Image img = Image::DecodeMemory(bmp.data(), bmp.size(), &error);
@@ -132,10 +134,10 @@ TEST(ImageTest, SizeCapRejectsBeforeDecoding) {
         bool allowed;
     };
     const Case cases[] = {
-        {Image::kMaxSide + 1, 1, false},   // one side too long
+        {Image::kMaxSide + 1, 1, false},  // one side too long
         {1, Image::kMaxSide + 1, false},
-        {16384, 16384, false},             // 1 GiB of pixels
-        {16384, 4097, false},              // just over 256 MB
+        {16384, 16384, false},  // 1 GiB of pixels
+        {16384, 4097, false},   // just over 256 MB
         {16, 16, true},
     };
     for (const Case& c : cases) {

@@ -41,8 +41,8 @@ TEST_F(BlendTest, EachKindOnAKnownDestination) {
          PackRGBA(255, 255, 255, 255), PackRGBA(255, 255, 255, 100)},
         {"additive", BlendState::Additive(), PackRGBA(100, 100, 100, 255), PackRGBA(100, 50, 25, 255),
          PackRGBA(200, 150, 125, 255)},
-        {"additive saturates", BlendState::Additive(), PackRGBA(200, 200, 200, 255), PackRGBA(100, 100, 0, 255),
-         PackRGBA(255, 255, 200, 255)},
+        {"additive saturates", BlendState::Additive(), PackRGBA(200, 200, 200, 255),
+         PackRGBA(100, 100, 0, 255), PackRGBA(255, 255, 200, 255)},
         // dst * (1 - src): nothing is subtracted.
         {"darkening", BlendState::Darken(), PackRGBA(200, 200, 200, 255), PackRGBA(255, 128, 0, 255),
          PackRGBA(0, 100, 200, 255)},
@@ -76,7 +76,8 @@ TEST_F(BlendTest, OpaqueTargetKeepsAlphaOneAfterTranslucentDraws) {
     const plat::Image out = Read();
     Renderer().SetRenderTarget(nullptr);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) ASSERT_EQ(tess::test::Channel(out.GetPixel(x, y), 3), 255) << x << "," << y;
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(tess::test::Channel(out.GetPixel(x, y), 3), 255) << x << "," << y;
 }
 
 TEST_F(BlendTest, StateStaysUntilSetAgainAndFlushesOnChange) {
@@ -91,7 +92,8 @@ TEST_F(BlendTest, StateStaysUntilSetAgainAndFlushesOnChange) {
     FillRect(Renderer(), 2, 0, 2, 1, PackRGBA(64, 0, 0, 255));
     const plat::Image out = Read();
     Renderer().SetRenderTarget(nullptr);
-    EXPECT_TRUE(ColorNear(out.GetPixel(0, 0), PackRGBA(192, 128, 128, 255), 1)) << ColorText(out.GetPixel(0, 0));
+    EXPECT_TRUE(ColorNear(out.GetPixel(0, 0), PackRGBA(192, 128, 128, 255), 1))
+        << ColorText(out.GetPixel(0, 0));
     EXPECT_TRUE(ColorNear(out.GetPixel(3, 0), PackRGBA(64, 0, 0, 255), 1)) << ColorText(out.GetPixel(3, 0));
 }
 

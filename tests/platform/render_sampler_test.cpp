@@ -51,11 +51,14 @@ protected:
 TEST_F(SamplerTest, NearestKeepsTexelsLinearBlendsThem) {
     const plat::Texture tex = MakeRedBlue();
     ASSERT_FALSE(tex.IsEmpty());
-    const plat::Image nearest = DrawStrip(tex, {TextureFilter::Nearest, TextureAddress::Clamp, TextureAddress::Clamp}, 8, 1);
+    const plat::Image nearest =
+        DrawStrip(tex, {TextureFilter::Nearest, TextureAddress::Clamp, TextureAddress::Clamp}, 8, 1);
     for (int x = 0; x < 8; ++x)
-        EXPECT_EQ(nearest.GetPixel(x, 0), x < 4 ? kRed : kBlue) << x << " " << ColorText(nearest.GetPixel(x, 0));
+        EXPECT_EQ(nearest.GetPixel(x, 0), x < 4 ? kRed : kBlue)
+            << x << " " << ColorText(nearest.GetPixel(x, 0));
 
-    const plat::Image linear = DrawStrip(tex, {TextureFilter::Linear, TextureAddress::Clamp, TextureAddress::Clamp}, 8, 1);
+    const plat::Image linear =
+        DrawStrip(tex, {TextureFilter::Linear, TextureAddress::Clamp, TextureAddress::Clamp}, 8, 1);
     // Texel centres sit at x = 2 and x = 6: the ends stay pure (clamped), the middle mixes.
     EXPECT_EQ(linear.GetPixel(0, 0), kRed);
     EXPECT_EQ(linear.GetPixel(7, 0), kBlue);
@@ -107,6 +110,38 @@ TEST_F(SamplerTest, TextureRowsRunTopFirst) {
     EXPECT_EQ(out.GetPixel(0, 1), kBlue);
     EXPECT_EQ(tex.UV(0, 1, 1, 1).v0, 0.5f);
     EXPECT_EQ(tex.UV(0, 1, 1, 1).v1, 1.0f);
+}
+
+TEST_F(SamplerTest, TextureFromImageAndPixelUpdate) {
+    plat::Image img(2, 1, kRed);
+    img.SetPixel(1, 0, kBlue);
+    plat::Texture tex(img);
+    ASSERT_EQ(tex.Width(), 2);
+    ASSERT_EQ(tex.Height(), 1);
+    const SamplerState nearest{TextureFilter::Nearest, TextureAddress::Clamp, TextureAddress::Clamp};
+    plat::Image out = DrawStrip(tex, nearest, 2, 1);
+    EXPECT_EQ(out.GetPixel(0, 0), kRed);
+    EXPECT_EQ(out.GetPixel(1, 0), kBlue);
+
+    // A queued draw still shows the old pixels; later draws the new ones.
+    const uint32_t swapped[2] = {kBlue, kRed};
+    plat::RenderTexture target(2, 1, plat::ColorF(0, 0, 0, 1));
+    Renderer().SetRenderTarget(&target);
+    Renderer().SetSampler(0, nearest);
+    TexturedRect(Renderer(), tex, 0, 0, 1, 1, 0, 0, 0.5f, 1);
+    ASSERT_TRUE(tex.Update(swapped, 2, 1));
+    TexturedRect(Renderer(), tex, 1, 0, 1, 1, 0, 0, 0.5f, 1);
+    out = Read();
+    Renderer().SetRenderTarget(nullptr);
+    EXPECT_EQ(out.GetPixel(0, 0), kRed);
+    EXPECT_EQ(out.GetPixel(1, 0), kBlue);
+
+    EXPECT_FALSE(tex.Update(swapped, 1, 2));  // another size
+    EXPECT_FALSE(tex.Update(nullptr, 2, 1));
+    // Empty or impossible sources give an empty texture.
+    EXPECT_TRUE(plat::Texture(plat::Image()).IsEmpty());
+    EXPECT_TRUE(plat::Texture(0, 5, swapped).IsEmpty());
+    EXPECT_TRUE(plat::Texture(20000, 1, nullptr).IsEmpty());
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ using tess::test::ColorText;
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-void Rect(plat::Renderer& r, float x, float y, float w, float h, uint32_t color, const plat::Texture* tex = nullptr,
-          uint32_t add = 0) {
+void Rect(plat::Renderer& r, float x, float y, float w, float h, uint32_t color,
+          const plat::Texture* tex = nullptr, uint32_t add = 0) {
     const plat::Vertex2D v[4] = {{x, y, 0, 0, color, add},
                                  {x + w, y, 1, 0, color, add},
                                  {x + w, y + h, 1, 1, color, add},
@@ -57,9 +57,9 @@ TEST_F(RenderTargetTest, DrawIntoTargetThenDrawTargetIntoScene) {
     Renderer().SetSampler(0, {plat::TextureFilter::Nearest});
     Rect(Renderer(), 10, 20, 8, 8, kWhite, &rt);  // scaled x2 into the scene
     const plat::Image scene = Read();
-    EXPECT_EQ(scene.GetPixel(11, 21), PackRGBA(0, 255, 0, 255));   // top stays top
-    EXPECT_EQ(scene.GetPixel(11, 26), PackRGBA(0, 0, 0, 255));     // bottom half black
-    EXPECT_EQ(scene.GetPixel(9, 21), PackRGBA(0, 0, 0, 255));      // outside
+    EXPECT_EQ(scene.GetPixel(11, 21), PackRGBA(0, 255, 0, 255));  // top stays top
+    EXPECT_EQ(scene.GetPixel(11, 26), PackRGBA(0, 0, 0, 255));    // bottom half black
+    EXPECT_EQ(scene.GetPixel(9, 21), PackRGBA(0, 0, 0, 255));     // outside
     EXPECT_EQ(scene.GetPixel(18, 21), PackRGBA(0, 0, 0, 255));
 }
 
@@ -110,7 +110,8 @@ TEST_F(RenderTargetTest, AddedColourFromStateAndVertex) {
     const Case cases[] = {
         {PackRGBA(100, 0, 0, 255), 0, PackRGBA(32, 32, 32, 255), PackRGBA(132, 32, 32, 255)},
         {PackRGBA(100, 0, 0, 255), PackRGBA(10, 0, 5, 0), 0, PackRGBA(110, 0, 5, 255)},
-        {PackRGBA(100, 0, 0, 255), PackRGBA(10, 0, 5, 0), PackRGBA(32, 32, 32, 0), PackRGBA(142, 32, 37, 255)},
+        {PackRGBA(100, 0, 0, 255), PackRGBA(10, 0, 5, 0), PackRGBA(32, 32, 32, 0),
+         PackRGBA(142, 32, 37, 255)},
         // Saturates instead of wrapping.
         {PackRGBA(250, 0, 0, 255), PackRGBA(200, 0, 0, 0), PackRGBA(200, 0, 0, 0), PackRGBA(255, 0, 0, 255)},
         // An all-zero added colour adds nothing.

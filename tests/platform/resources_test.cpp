@@ -14,9 +14,11 @@ namespace fs = std::filesystem;
 // Every file of the source tree's resources folder is built in under its relative name, with the
 // same bytes.
 TEST(Resources, EveryFileOfTheResourcesFolderIsBuiltIn) {
+    // The tests folder from the environment, else from this source file's own path.
     const char* testData = std::getenv("TESS_TEST_DATA");
-    if (!testData) GTEST_SKIP() << "TESS_TEST_DATA not set";
-    const fs::path root = fs::path(testData) / ".." / "resources";
+    const fs::path tests = testData ? fs::path(testData) : fs::path(__FILE__).parent_path().parent_path();
+    const fs::path root = tests / ".." / "resources";
+    if (!fs::is_directory(tests)) GTEST_SKIP() << "the source tree is not at " << tests;
     int checked = 0;
     if (fs::is_directory(root)) {
         for (const auto& entry : fs::recursive_directory_iterator(root)) {

@@ -14,12 +14,12 @@ TEST(SceneMappingTest, ViewportOfEachMode) {
         double x, y, w, h, scale;
     };
     const Case cases[] = {
-        {1280, 960, 640, 480, ScaleMode::AspectFit, 0, 0, 1280, 960, 2},      // exact double
-        {1000, 480, 640, 480, ScaleMode::AspectFit, 180, 0, 640, 480, 1},     // pillar boxes
-        {640, 800, 640, 480, ScaleMode::AspectFit, 0, 160, 640, 480, 1},      // letter boxes
-        {320, 240, 640, 480, ScaleMode::AspectFit, 0, 0, 320, 240, 0.5},      // shrunk
-        {960, 640, 960, 640, ScaleMode::ResizeFill, 0, 0, 960, 640, 1},       // 1:1
-        {0, -5, 0, 0, ScaleMode::AspectFit, 0, 0, 1, 1, 1},                   // sizes below 1 count as 1
+        {1280, 960, 640, 480, ScaleMode::AspectFit, 0, 0, 1280, 960, 2},   // exact double
+        {1000, 480, 640, 480, ScaleMode::AspectFit, 180, 0, 640, 480, 1},  // pillar boxes
+        {640, 800, 640, 480, ScaleMode::AspectFit, 0, 160, 640, 480, 1},   // letter boxes
+        {320, 240, 640, 480, ScaleMode::AspectFit, 0, 0, 320, 240, 0.5},   // shrunk
+        {960, 640, 960, 640, ScaleMode::ResizeFill, 0, 0, 960, 640, 1},    // 1:1
+        {0, -5, 0, 0, ScaleMode::AspectFit, 0, 0, 1, 1, 1},                // sizes below 1 count as 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ww << "x" << c.wh << " " << c.sw << "x" << c.sh);

@@ -1,3 +1,5 @@
+#include "platform/system.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,12 +8,11 @@
 #include <string>
 
 #include "platform/color.h"
-#include "platform/render_texture.h"
-#include "platform/texture.h"
 #include "platform/image.h"
 #include "platform/input.h"
+#include "platform/render_texture.h"
 #include "platform/renderer.h"
-#include "platform/system.h"
+#include "platform/texture.h"
 #include "support/gl_fixture.h"
 
 namespace {
@@ -19,8 +20,10 @@ namespace {
 using plat::PackRGBA;
 
 void FillRect(plat::Renderer& r, float x, float y, float w, float h, uint32_t color) {
-    const plat::Vertex2D v[4] = {
-        {x, y, 0, 0, color, 0}, {x + w, y, 1, 0, color, 0}, {x + w, y + h, 1, 1, color, 0}, {x, y + h, 0, 1, color, 0}};
+    const plat::Vertex2D v[4] = {{x, y, 0, 0, color, 0},
+                                 {x + w, y, 1, 0, color, 0},
+                                 {x + w, y + h, 1, 1, color, 0},
+                                 {x, y + h, 0, 1, color, 0}};
     const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
     r.DrawTriangles(v, 4, idx, 6, nullptr);
 }
@@ -120,7 +123,8 @@ TEST_F(SystemTest, VsyncOffPacesPresentsToASixtiethOfASecond) {
     // the last three follow the first by 50 ms or more, however late t0 is.
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(System().Update());
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_GE(ms, 3 * 16.6);
 }
 

@@ -40,7 +40,9 @@ plat::System* GlSystem() {
     return Holder().get();
 }
 
-const std::string& GlSystemError() { return ErrorText(); }
+const std::string& GlSystemError() {
+    return ErrorText();
+}
 
 plat::System* RecreateGlSystem() {
     Holder().reset();

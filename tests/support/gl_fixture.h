@@ -37,7 +37,9 @@ protected:
 };
 
 // Byte c of a packed colour (0 red ... 3 alpha).
-inline int Channel(uint32_t rgba, int c) { return int((rgba >> (8 * c)) & 0xFFu); }
+inline int Channel(uint32_t rgba, int c) {
+    return int((rgba >> (8 * c)) & 0xFFu);
+}
 
 // True when each channel of a and b differs by at most tolerance.
 bool ColorNear(uint32_t a, uint32_t b, int tolerance = 1);

@@ -1,8 +1,9 @@
-// Sample game: the built-in system records -1..-5. Kinds without a class of their own yet are plain
-// records carrying only their base fields.
+// Sample game: the built-in system records -1..-5, each with its class's defaults (the next steps of the
+// sample game give them content).
 #include <memory>
 
 #include "data/kt_node.h"
+#include "project/kt_record_factory.h"
 #include "project/kt_sprite.h"
 #include "sample_assets.h"
 #include "sample_game.h"
@@ -10,11 +11,12 @@
 
 namespace {
 
-void AddPlain(SampleGameBuilder& game, int32_t kind, int32_t guid, const char* title) {
-    auto record = std::make_unique<KT_MNG>(kind);
+// A built-in record of `kind` with its class's defaults and what the container adds for the kind.
+void AddBuiltin(SampleGameBuilder& game, int32_t kind, int32_t guid, const char* title) {
+    std::unique_ptr<KT_MNG> record = KtCreateRecord(kind, game.Project());
     record->GUID = guid;
     record->TITLE = title;
-    record->CATEGORY2 = 1;
+    record->CATEGORY2 = 2;  // "システム"
     game.AddRecord(kind, std::move(record));
 }
 
@@ -23,7 +25,7 @@ void AddSystemSprite(SampleGameBuilder& game) {
     auto sprite = std::make_unique<KT_SPRITE>();
     sprite->GUID = KT_GUID_SYSTEM_FIFTH;
     sprite->TITLE = "System Sprite";
-    sprite->CATEGORY2 = 1;
+    sprite->CATEGORY2 = 2;
     sprite->BUILDIN = true;
     const std::vector<uint8_t> sheet = MakeCellSheetPng(16, 6, 8, 0xFF000000u, 0xFFFFFFFFu);
     KT_TEXTURE& bank = sprite->Banks[0];
@@ -53,9 +55,9 @@ void AddSystemSprite(SampleGameBuilder& game) {
 }  // namespace
 
 void AddSampleBuiltins(SampleGameBuilder& game) {
-    AddPlain(game, KT_KIND_SCRIPT, KT_GUID_SYSTEM_SCRIPT, "System Script");
-    AddPlain(game, KT_KIND_LAYOUT, KT_GUID_SYSTEM_LAYOUT, "System Layout");
-    AddPlain(game, KT_KIND_STAGE, KT_GUID_SYSTEM_STAGE, "System Stage");
-    AddPlain(game, KT_KIND_FONT, KT_GUID_SYSTEM_FONT, "System Font");
+    AddBuiltin(game, KT_KIND_SCRIPT, KT_GUID_SYSTEM_SCRIPT, "System Script");
+    AddBuiltin(game, KT_KIND_LAYOUT, KT_GUID_SYSTEM_LAYOUT, "System Layout");
+    AddBuiltin(game, KT_KIND_STAGE, KT_GUID_SYSTEM_STAGE, "System Stage");
+    AddBuiltin(game, KT_KIND_FONT, KT_GUID_SYSTEM_FONT, "System Font");
     AddSystemSprite(game);
 }

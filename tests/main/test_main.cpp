@@ -1,0 +1,20 @@
+// Entry point of every test program: runs headless whatever the shell has set, and tells the
+// tests where their data and the build folder are.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+extern "C" const char* __lsan_default_suppressions() {
+    // Leaks inside system libraries (GL driver, SDL, fontconfig) are not ours.
+    return "leak:libLLVM\nleak:libGLX\nleak:libEGL\nleak:libgallium\nleak:mesa\nleak:_dri.so\n"
+           "leak:libSDL2\nleak:libfontconfig\nleak:libdbus\nleak:libX11\n";
+}
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("TESS_TEST_DATA", TESS_TEST_DATA_DIR, 0);
+    setenv("TESS_BUILD_DIR", TESS_BUILD_DIR_PATH, 0);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

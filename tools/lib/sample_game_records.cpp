@@ -1,0 +1,9 @@
+#include "sample_game_records.h"
+
+#include "sample_game.h"
+
+void AddSampleGameRecords(SampleGameBuilder& game) {
+    AddSampleBuiltinRecords(game);
+    AddSampleCharacters(game);
+    AddSampleStages(game);
+}

@@ -1,0 +1,33 @@
+#include "sample_script_builder.h"
+
+#include <memory>
+
+#include "sample_game.h"
+
+void SetSheetColumn(KT_SCRIPT& script, int32_t sheet, std::initializer_list<SampleCommand> commands) {
+    KT_SCRIPT_SHEET& s = script.Sheet[static_cast<size_t>(sheet)];
+    s.SIZEX = 1;
+    s.SIZEY = static_cast<int32_t>(commands.size());
+    s.GATEX = 0;
+    s.GATEY = 0;
+    s.Cells.assign(commands.size(), KT_SCRIPT_LOGIC{});
+    s.LOGICNUM = s.SIZEY;
+    size_t row = 0;
+    for (const SampleCommand& c : commands) {
+        KT_SCRIPT_LOGIC& cell = s.Cells[row++];
+        cell.GROUP = static_cast<uint8_t>(c.Group);
+        cell.INDEX = static_cast<uint8_t>(c.Index);
+        cell.OUTDIR = 0;
+        cell.WAIT = static_cast<uint8_t>(c.Wait);
+        cell.FRAME = c.Frame;
+        for (auto [param, value] : c.Params) cell.PARAM[static_cast<size_t>(param)] = value;
+    }
+    script.RebuildGates();
+}
+
+KT_SCRIPT& AddSampleScript(SampleGameBuilder& game, const char* title) {
+    auto script = std::make_unique<KT_SCRIPT>();
+    script->TITLE = title;
+    script->CATEGORY2 = 4;
+    return game.Add(std::move(script));
+}
