@@ -33,12 +33,18 @@ size_t Parse(std::string_view f, size_t start, size_t cap, Spec& s) {
     size_t i = start + 1;
     for (; i < f.size(); ++i) {
         char c = f[i];
-        if (c == '-') s.left = true;
-        else if (c == '+') s.plus = true;
-        else if (c == ' ') s.space = true;
-        else if (c == '0') s.zero = true;
-        else if (c == '#') s.alt = true;
-        else break;
+        if (c == '-')
+            s.left = true;
+        else if (c == '+')
+            s.plus = true;
+        else if (c == ' ')
+            s.space = true;
+        else if (c == '0')
+            s.zero = true;
+        else if (c == '#')
+            s.alt = true;
+        else
+            break;
     }
     s.width = ReadNumber(f, i, cap);
     if (i < f.size() && f[i] == '.') {
@@ -120,9 +126,12 @@ std::string Convert(const Spec& s, int32_t arg) {
 
     std::string prefix;
     if (isSigned) {
-        if (sv < 0) prefix = "-";
-        else if (s.plus) prefix = "+";
-        else if (s.space) prefix = " ";
+        if (sv < 0)
+            prefix = "-";
+        else if (s.plus)
+            prefix = "+";
+        else if (s.space)
+            prefix = " ";
     }
     if (s.alt && uv != 0 && s.conv == 'x') prefix = "0x";
     if (s.alt && uv != 0 && s.conv == 'X') prefix = "0X";

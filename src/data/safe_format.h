@@ -17,5 +17,4 @@
 
 // The formatted text, cut after `maxLength` characters.
 std::string SafeFormat(std::string_view format, std::span<const int32_t> args, size_t maxLength = 1023);
-std::string SafeFormat(std::string_view format, std::initializer_list<int32_t> args,
-                       size_t maxLength = 1023);
+std::string SafeFormat(std::string_view format, std::initializer_list<int32_t> args, size_t maxLength = 1023);

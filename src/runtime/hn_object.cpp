@@ -30,8 +30,12 @@ void HN_OBJECT::Release() {
 }
 
 namespace {
-HN_RGBA Mul(const HN_RGBA& a, const HN_RGBA& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-HN_RGBA Add(const HN_RGBA& a, const HN_RGBA& b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a}; }
+HN_RGBA Mul(const HN_RGBA& a, const HN_RGBA& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+HN_RGBA Add(const HN_RGBA& a, const HN_RGBA& b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
+}
 }  // namespace
 
 void HN_OBJECT::SyncToParent(const HN_OBJECT* p) {
@@ -93,7 +97,9 @@ HN_OBJECT* HN_OBJECT::FindRelated(int32_t relation, int32_t index) {
         case RELATED_HOMING_AERIAL:
         case RELATED_HOMING_GROUND:
         case RELATED_HOMING_ANY: {
-            const int32_t kind = relation == RELATED_HOMING_AERIAL ? 1 : relation == RELATED_HOMING_GROUND ? 2 : 3;
+            const int32_t kind = relation == RELATED_HOMING_AERIAL   ? 1
+                                 : relation == RELATED_HOMING_GROUND ? 2
+                                                                     : 3;
             if (HomingTarget != -1) {
                 HN_OBJECT* held = pWorld->FindBySerial(HomingTarget);
                 if (held != nullptr && QualifiesAsTarget(*held)) return held;
@@ -101,7 +107,8 @@ HN_OBJECT* HN_OBJECT::FindRelated(int32_t relation, int32_t index) {
             }
             std::vector<HN_OBJECT*> found;
             for (HN_OBJECT* o : pWorld->Objects)
-                if (o != nullptr && (o->DefenceCategory & kind) != 0 && QualifiesAsTarget(*o)) found.push_back(o);
+                if (o != nullptr && (o->DefenceCategory & kind) != 0 && QualifiesAsTarget(*o))
+                    found.push_back(o);
             if (found.empty()) return nullptr;
             HN_OBJECT* pick = found[0];
             if (found.size() > 1 && pWorld->Project != nullptr) {

@@ -3,13 +3,21 @@
 // subsystem is absent: no script runs, no effect, joint or body exists.
 #include "runtime/hn_object.h"
 
-bool HnRunScript(HN_OBJECT&) { return false; }
-bool HnUpdateEffect(HN_OBJECT&, int32_t) { return false; }
+bool HnRunScript(HN_OBJECT&) {
+    return false;
+}
+bool HnUpdateEffect(HN_OBJECT&, int32_t) {
+    return false;
+}
 void HnUpdateJoints(HN_OBJECT&, float, float) {}
-bool HnJointPlace(const HN_OBJECT&, int32_t, float&, float&, int32_t&) { return false; }
+bool HnJointPlace(const HN_OBJECT&, int32_t, float&, float&, int32_t&) {
+    return false;
+}
 void HnBodyPreSync(HN_OBJECT&) {}
 void HnBodyPostSync(HN_OBJECT&) {}
-bool HnBodyDrives(const HN_OBJECT& object) { return object.pBody != nullptr && false; }
+bool HnBodyDrives(const HN_OBJECT& object) {
+    return object.pBody != nullptr && false;
+}
 void HnReleaseOwnedParts(HN_OBJECT& object) {
     object.Effects.Reset();
     object.pJoints = nullptr;

@@ -11,8 +11,12 @@
 #include "runtime/hn_world.h"
 
 namespace {
-HN_RGBA Mul(const HN_RGBA& a, const HN_RGBA& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-HN_RGBA Add(const HN_RGBA& a, const HN_RGBA& b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a}; }
+HN_RGBA Mul(const HN_RGBA& a, const HN_RGBA& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+HN_RGBA Add(const HN_RGBA& a, const HN_RGBA& b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
+}
 constexpr float kShipMargin = 8.0f;
 constexpr float kGrazeHalfSize = 24.0f;
 }  // namespace
@@ -55,7 +59,8 @@ bool HN_OBJECT::Update() {
     // 10. Following a ship.
     if (HasState(ST_FOLLOWS) && pFollow != nullptr) {
         const float dx = pFollow->World.x - pFollow->Previous.x, dy = pFollow->World.y - pFollow->Previous.y;
-        const bool horizontal = w.PlayerView != nullptr && pPlayer != nullptr && w.PlayerView->IsHorizontal(pPlayer);
+        const bool horizontal =
+            w.PlayerView != nullptr && pPlayer != nullptr && w.PlayerView->IsHorizontal(pPlayer);
         const bool onX = (FollowBits & (horizontal ? 2u : 1u)) != 0;
         const bool onY = (FollowBits & (horizontal ? 1u : 2u)) != 0;
         if (onX) Local.x += dx;
@@ -71,7 +76,8 @@ bool HN_OBJECT::Update() {
         if (HN_OBJECT* ship = w.FirstShip(); ship != nullptr) {
             const KT_OBJECT& t = *pTemplate;
             const int32_t since = w.PlayerView != nullptr ? w.PlayerView->StepsSinceAttack() : 0;
-            const int32_t range = (since >= t.ASPILSPAN && t.ASPILRANGE1 != 0) ? t.ASPILRANGE1 : t.ASPILRANGE0;
+            const int32_t range =
+                (since >= t.ASPILSPAN && t.ASPILRANGE1 != 0) ? t.ASPILRANGE1 : t.ASPILRANGE0;
             if (range > 0) {
                 float dx = Local.x - ship->World.x, dy = Local.y - ship->World.y;
                 if (dx == 0 && dy == 0) dx = 0.1f;
@@ -104,7 +110,8 @@ bool HN_OBJECT::Update() {
         const HN_OBJECT* parent = w.FindBySerial(ParentSerial);
         float jx = 0, jy = 0;
         int32_t ja = 0;
-        if (parent != nullptr && parent->pJoints != nullptr && HnJointPlace(*parent, JointIndex, jx, jy, ja)) {
+        if (parent != nullptr && parent->pJoints != nullptr &&
+            HnJointPlace(*parent, JointIndex, jx, jy, ja)) {
             if (!Has(MF_NO_PARENT_COORD)) {
                 World.x = jx;
                 World.y = jy;
@@ -120,9 +127,11 @@ bool HN_OBJECT::Update() {
     if (HasState(ST_PLAYER_SHIP) && Has(MF_CONTROL_PLAYER) && w.PlayerView != nullptr &&
         w.PlayerView->PlayerOfShip(this) >= 0) {
         const float top = static_cast<float>(w.FieldRect.y) + kShipMargin;
-        const float bottom = static_cast<float>(w.FieldRect.y) + static_cast<float>(w.FieldRect.h) - kShipMargin;
+        const float bottom =
+            static_cast<float>(w.FieldRect.y) + static_cast<float>(w.FieldRect.h) - kShipMargin;
         const float left = static_cast<float>(w.FieldRect.x) + kShipMargin;
-        const float right = static_cast<float>(w.FieldRect.x) + static_cast<float>(w.FieldRect.w) - kShipMargin;
+        const float right =
+            static_cast<float>(w.FieldRect.x) + static_cast<float>(w.FieldRect.w) - kShipMargin;
         if (World.y < top) World.y = Local.y = Previous.y = top;
         if (World.y > bottom) World.y = Local.y = Previous.y = bottom;
         if (World.x < left) World.x = Local.x = Previous.x = left;
@@ -157,7 +166,8 @@ bool HN_OBJECT::Update() {
     DefenceArea.Clear();
     State &= ~ST_WALL_HIT;
     const KT_SPRITE_PTN* pattern = nullptr;
-    if (sprite != nullptr && CurrentPattern >= 1 && CurrentPattern <= static_cast<int32_t>(sprite->Patterns.size()))
+    if (sprite != nullptr && CurrentPattern >= 1 &&
+        CurrentPattern <= static_cast<int32_t>(sprite->Patterns.size()))
         pattern = &sprite->Patterns[static_cast<size_t>(CurrentPattern - 1)];
     if (pattern != nullptr) {
         if (Has(MF_CAN_ATTACK) && HasState(ST_ATTACK_ALLOWED)) {

@@ -51,15 +51,18 @@ HN_WORLD* StartRuntime(KT_PROJECT& project, KT_DEVICE& device) {
     delete World;
     World = new HN_WORLD(project, device);
     HN_WORLD& w = *World;
+    w.ScoreSetDefaults();
     // 5.
     w.SystemFont = project.SYSTEMFONT.Raw() != nullptr ? project.SYSTEMFONT.Raw()
-                                                        : FirstWithGuid(project, KT_GUID_SYSTEM_FONT);
+                                                       : FirstWithGuid(project, KT_GUID_SYSTEM_FONT);
     w.Mute = project.TestPlay.Mute;
     w.TestTargetGuid = project.TestPlay.TestTarget.GUID;
     w.TestRecord = project.TestPlay.TestTarget.Raw();
     for (const auto& r : project.Records)
         if (r && r->ClassKind() == KT_KIND_SOUND) w.Sounds.Push(static_cast<KT_SOUND*>(r.get()));
     w.PlayRect = HN_RECT{project.PlayX, project.PlayY, project.PLAYW, project.PLAYH};
+    // 6.
+    w.ScoreLoad();
     // 7. Fades over the whole game screen (width and height exchanged in portrait).
     const int32_t sw = project.PORTRAIT ? project.SCREENH : project.SCREENW;
     const int32_t sh = project.PORTRAIT ? project.SCREENW : project.SCREENH;
@@ -84,9 +87,10 @@ void DestroyWorld() {
 }
 
 int32_t StepsPerFrame(const KT_DEVICE& device, bool playback) {
-    int64_t n = std::max(device.FrameStep, 1);
-    n *= std::max(device.GameSpeed, 1);
-    if (playback) n *= std::max(device.ReplaySpeed, 1);
+    // Each factor is bounded first, so the product cannot overflow.
+    auto factor = [](int32_t v) { return static_cast<int64_t>(std::clamp(v, 1, kMaxStepsPerFrame)); };
+    int64_t n = factor(device.FrameStep) * factor(device.GameSpeed);
+    if (playback) n *= factor(device.ReplaySpeed);
     return static_cast<int32_t>(std::min<int64_t>(n, kMaxStepsPerFrame));
 }
 
@@ -130,14 +134,17 @@ void GameStep(HN_WORLD* world, KT_DEVICE& device, bool runSteps) {
     if (renderer != nullptr) renderer->SetRenderTarget(previous);
 }
 
-void GameStep(bool runSteps) { GameStep(World, Device, runSteps); }
+void GameStep(bool runSteps) {
+    GameStep(World, Device, runSteps);
+}
 
 void PresentGame(KT_DEVICE& device, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (plat::Renderer* renderer = plat::Renderer::Current())
         renderer->SetTransform(plat::Mat3x2::Identity(), plat::Mat3x2::Identity());
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    const float corners[4][4] = {{fx, fy, 0, 0}, {fx, fy + fh, 0, 1}, {fx + fw, fy, 1, 0}, {fx + fw, fy + fh, 1, 1}};
+    const float corners[4][4] = {
+        {fx, fy, 0, 0}, {fx, fy + fh, 0, 1}, {fx + fw, fy, 1, 0}, {fx + fw, fy + fh, 1, 1}};
     KT_VERTEX strip[4];
     for (int i = 0; i < 4; ++i) {
         strip[i].x = corners[i][0];
@@ -159,4 +166,6 @@ void PresentGame(KT_DEVICE& device, int32_t x, int32_t y, int32_t w, int32_t h) 
     std::swap(device.pRenderTarget, device.pRenderTargetPrev);
 }
 
-void PresentGame(int32_t x, int32_t y, int32_t w, int32_t h) { PresentGame(Device, x, y, w, h); }
+void PresentGame(int32_t x, int32_t y, int32_t w, int32_t h) {
+    PresentGame(Device, x, y, w, h);
+}

@@ -17,11 +17,11 @@ struct HN_TEXT_DRAW {
 
     const KT_FONT* pFont = nullptr;
     float x = 0, y = 0;
-    float spacing = 0;     // pixels added after each glyph's width
-    float lineHeight = 0;  // added to the tallest glyph's height
-    float z = 0;           // 0..65535
-    int32_t angle = 0;     // 65536 a turn
-    int32_t scale = 65536; // 16.16 fixed point
+    float spacing = 0;      // pixels added after each glyph's width
+    float lineHeight = 0;   // added to the tallest glyph's height
+    float z = 0;            // 0..65535
+    int32_t angle = 0;      // 65536 a turn
+    int32_t scale = 65536;  // 16.16 fixed point
     int32_t blend = 0, filter = 0, address = 0;
     bool centred = false;
     uint32_t color = 0xFFFFFFFFu;  // ARGB

@@ -18,7 +18,7 @@ struct HN_TILE_DRAW {
     float x = 0, y = 0;  // scroll position: the map pixel shown at the play field's top-left corner
     float z = 0;         // 0..65535
     int32_t blend = 0, filter = 0, address = 0;
-    bool wrap = false;  // WRAPAROUND: the map repeats in both directions
+    bool wrap = false;             // WRAPAROUND: the map repeats in both directions
     uint32_t color = 0xFFFFFFFFu;  // ARGB; alpha forced to 255 for blend kind 0
     uint32_t addColor = 0;         // ARGB added colour
 

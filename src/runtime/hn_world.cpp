@@ -1,8 +1,8 @@
 #include "runtime/hn_world.h"
 
-#include <algorithm>
-
 #include <box2d/box2d.h>
+
+#include <algorithm>
 
 #include "device/kt_device.h"
 #include "project/kt_object.h"
@@ -40,6 +40,8 @@ void HN_FADE::Step() {
 HN_WORLD::HN_WORLD(KT_PROJECT& project, KT_DEVICE& device)
     : Project(&project), device_(&device), pool0_(0, project.MAXNORMAL), pool1_(1, project.MAXCRITICAL) {
     bySerial_.reserve(static_cast<size_t>(pool0_.Size()) + static_cast<size_t>(pool1_.Size()) + 16);
+    TestSpawn = std::make_unique<KT_STAGE_PLACE>();
+    TestSpawn->Absolute = true;
 }
 
 HN_WORLD::~HN_WORLD() {
@@ -103,9 +105,9 @@ HN_OBJECT* HN_WORLD::SpawnObject(const KT_OBJECT* t, const KT_SCRIPT* script) {
     else if (!t->Scripts.empty())
         o->pScriptRecord = t->Scripts[0].As<KT_SCRIPT>();
     HnCreateSpawnParts(*o);
-    static constexpr int32_t kMasks[12][3] = {{16, 1, 3},  {0, 2, 7},   {16, 4, 3},  {16, 8, 3},
-                                              {512, 16, 3}, {1, 32, 3}, {11, 192, 3}, {2, 128, 3},
-                                              {15, 256, 3}, {0, 512, 3}, {9, 64, 3},  {25, 29, 3}};
+    static constexpr int32_t kMasks[12][3] = {{16, 1, 3},   {0, 2, 7},   {16, 4, 3},   {16, 8, 3},
+                                              {512, 16, 3}, {1, 32, 3},  {11, 192, 3}, {2, 128, 3},
+                                              {15, 256, 3}, {0, 512, 3}, {9, 64, 3},   {25, 29, 3}};
     if (t->MAINKIND >= 0 && t->MAINKIND < 12) {
         o->AttackMask = kMasks[t->MAINKIND][0];
         o->DefenceCategory = kMasks[t->MAINKIND][1];
@@ -124,7 +126,9 @@ HN_OBJECT* HN_WORLD::FindBySerial(int32_t serial) const {
     return it == bySerial_.end() ? nullptr : it->second;
 }
 
-int32_t HN_WORLD::LiveCount() const { return static_cast<int32_t>(bySerial_.size()); }
+int32_t HN_WORLD::LiveCount() const {
+    return static_cast<int32_t>(bySerial_.size());
+}
 
 void HN_WORLD::Kill(HN_OBJECT* object) {
     if (object == nullptr || object->KillMark) return;
@@ -142,7 +146,8 @@ void HN_WORLD::FreeBatch(HN_OBJECT* const* roots, int32_t count) {
     // Serial numbers of the roots, read while every root is still live.
     std::vector<int32_t> work;
     for (int32_t i = count - 1; i >= 0; --i)
-        if (roots[i] != nullptr && FindBySerial(roots[i]->Serial) == roots[i]) work.push_back(roots[i]->Serial);
+        if (roots[i] != nullptr && FindBySerial(roots[i]->Serial) == roots[i])
+            work.push_back(roots[i]->Serial);
     if (work.empty()) return;
     // Parent serial -> children, built once for this release (linear in the live characters).
     std::unordered_map<int32_t, std::vector<int32_t>> childrenOf;

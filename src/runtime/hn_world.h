@@ -143,39 +143,44 @@ public:
     // ---- Call sites that later subsystems fill (hn_world_parts.cpp) ----
     // Replay recorder: this step's mask (during playback the recorded one); writes Analog.
     uint32_t SampleReplay(uint32_t hold, int32_t analogX, int32_t analogY);
-    bool ReplayPlaying() const;  // the recorder plays back
-    void UpdateBgmFade();        // sound control
-    void PauseMusic();           // sound control: current music paused under its stream lock
-    void ResumeMusic();          // sound control: current music resumed if it was paused
-    void PlayBgm(KT_MNG* music); // sound control: null stops the music
-    void StopAllSounds();        // sound control: every loaded effect of Sounds stopped at once
-    void PlaySe(KT_MNG* sound);  // sound control
-    void GameOver();             // game modes: the game-over sequence
-    void RunModes();             // game modes
-    void UpdateLayouts();        // HUD layouts (live input)
+    bool ReplayPlaying() const;   // the recorder plays back
+    // Players: the first player's hold, pressed, released and previous masks from this step's mask.
+    void PassInputToFirstPlayer(uint32_t mask);
+    // Score table: defaults, then score.bin with the saved settings (runtime start).
+    void ScoreSetDefaults();
+    void ScoreLoad();
+    void UpdateBgmFade();         // sound control
+    void PauseMusic();            // sound control: current music paused under its stream lock
+    void ResumeMusic();           // sound control: current music resumed if it was paused
+    void PlayBgm(KT_MNG* music);  // sound control: null stops the music
+    void StopAllSounds();         // sound control: every loaded effect of Sounds stopped at once
+    void PlaySe(KT_MNG* sound);   // sound control
+    void GameOver();              // game modes: the game-over sequence
+    void RunModes();              // game modes
+    void UpdateLayouts();         // HUD layouts (live input)
     HN_LAYOUT* CreateLayout(KT_LAYOUT* layout);  // HUD layouts; null until they exist
     void DeleteLayout(HN_LAYOUT* layout);
-    void UpdatePlayers();        // players
-    void RespawnPlayers();       // players: ships and options at a stage start
-    void KeepShipLives();        // players: each ship's life kept for the next stage, ship pointers cleared
+    void UpdatePlayers();   // players
+    void RespawnPlayers();  // players: ships and options at a stage start
+    void KeepShipLives();   // players: each ship's life kept for the next stage, ship pointers cleared
     void ClearPlayerShip(HN_OBJECT* object);  // players: the first player's ship becomes none
     void PurgeFromPlayer(HN_OBJECT* object);  // players: removed from its player's character lists
     void DeletePlayers();
-    void UpdateScrolls();        // scroll controllers
+    void UpdateScrolls();  // scroll controllers
     void CreateScroll(KT_STAGE_PRIO& layer, int32_t startFrame);
     void DeleteScroll(KT_STAGE_PRIO& layer);
     float LayerScrollX(const KT_STAGE_PRIO& layer) const;  // the layer's scroll movement of this step
     float LayerScrollY(const KT_STAGE_PRIO& layer) const;
     bool FreeScrollMapSize(int32_t& width, int32_t& height) const;  // main layer's map in pixels
-    void StepBarrages();         // barrage emitters
+    void StepBarrages();                                            // barrage emitters
     void RemoveBarrages(HN_OBJECT* owner);
     void DeleteBarrages();
-    void Collide();              // collision
-    void RunTimeline();          // timeline
-    void SpawnQueued();          // timeline: queued spawns and formations
+    void Collide();      // collision
+    void RunTimeline();  // timeline
+    void SpawnQueued();  // timeline: queued spawns and formations
     void ClearSpawnQueues();
     void LeaveFormations(HN_OBJECT* object);
-    void StepPhysics();          // physics
+    void StepPhysics();  // physics
 
     // The players as the character update sees them; null: no players.
     HN_PLAYER_VIEW* PlayerView = nullptr;

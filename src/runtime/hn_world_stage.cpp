@@ -1,8 +1,8 @@
 // Stage start and end: pools, layout and play rectangle, play-field render targets, layers with their Z
 // values and scroll controllers, timeline lists, stage assets, players, music; and taking it all down.
-#include <algorithm>
-
 #include <box2d/box2d.h>
+
+#include <algorithm>
 
 #include "device/kt_device.h"
 #include "platform/render_texture.h"
@@ -27,7 +27,9 @@ bool LayoutPlayRect(const KT_LAYOUT* layout, HN_RECT& out) {
     return false;
 }
 
-int32_t ClampZ(int64_t z) { return static_cast<int32_t>(std::clamp<int64_t>(z, 0, 65535)); }
+int32_t ClampZ(int64_t z) {
+    return static_cast<int32_t>(std::clamp<int64_t>(z, 0, 65535));
+}
 }  // namespace
 
 void HN_WORLD::StartStage(KT_STAGE* stage, int32_t startFrame) {
@@ -92,7 +94,8 @@ void HN_WORLD::StartStage(KT_STAGE* stage, int32_t startFrame) {
     if (record == nullptr) record = project.MAINLAYOUT.As<KT_LAYOUT>();
     if (record == nullptr) {
         KT_MNG* builtIn = project.FindByGuid(KT_GUID_SYSTEM_LAYOUT);
-        if (builtIn != nullptr && builtIn->ClassKind() == KT_KIND_LAYOUT) record = static_cast<KT_LAYOUT*>(builtIn);
+        if (builtIn != nullptr && builtIn->ClassKind() == KT_KIND_LAYOUT)
+            record = static_cast<KT_LAYOUT*>(builtIn);
     }
     Layout = record != nullptr ? CreateLayout(record) : nullptr;
     if (Layout != nullptr) Layouts.Push(Layout);
@@ -115,8 +118,10 @@ void HN_WORLD::StartStage(KT_STAGE* stage, int32_t startFrame) {
     MainLayer = Stage->MainLayer();
     int32_t x0 = 0, y0 = 0;
     if (MainLayer != nullptr) {
-        x0 = static_cast<int32_t>(MainLayer->INITPOSX - static_cast<int64_t>(startFrame) * MainLayer->SCROLLSPDX / 100);
-        y0 = static_cast<int32_t>(MainLayer->INITPOSY - static_cast<int64_t>(startFrame) * MainLayer->SCROLLSPDY / 100);
+        x0 = static_cast<int32_t>(MainLayer->INITPOSX -
+                                  static_cast<int64_t>(startFrame) * MainLayer->SCROLLSPDX / 100);
+        y0 = static_cast<int32_t>(MainLayer->INITPOSY -
+                                  static_cast<int64_t>(startFrame) * MainLayer->SCROLLSPDY / 100);
     }
     // 12. Timeline lists and assets (the wait yields the thread).
     Stage->SplitEvents(startFrame, x0, y0);

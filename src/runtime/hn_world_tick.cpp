@@ -11,7 +11,9 @@
 #include "runtime/hn_world.h"
 
 namespace {
-uint32_t PauseBit(const KT_PROJECT* project) { return project != nullptr ? PadCodeBits(project->BUTTON[0]) : 0u; }
+uint32_t PauseBit(const KT_PROJECT* project) {
+    return project != nullptr ? PadCodeBits(project->BUTTON[0]) : 0u;
+}
 }  // namespace
 
 bool HN_WORLD::TickPause() {
@@ -33,7 +35,7 @@ void HN_WORLD::TickInput() {
     Pressed = m & ~PrevHold;
     Hold = m;
     PrevHold = m;
-    // The first player's masks are kept by the players subsystem from Hold.
+    PassInputToFirstPlayer(m);
 }
 
 void HN_WORLD::TickKillList() {
@@ -48,7 +50,9 @@ void HN_WORLD::TickKillList() {
 
 void HN_WORLD::TickFreeScroll() {
     HN_OBJECT* ship = FirstShip();
-    if (ship == nullptr || MainLayer == nullptr || !MainLayer->FREEX || Project == nullptr || Stage == nullptr) return;
+    if (ship == nullptr || MainLayer == nullptr || !MainLayer->FREEX || Project == nullptr ||
+        Stage == nullptr)
+        return;
     ScrollOffsetX = ScrollOffsetY = 0;
     if (Stage->STAGEDIR == KT_STAGE::DIR_VERTICAL) {
         const int32_t W = FieldRect.w;

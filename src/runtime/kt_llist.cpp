@@ -9,7 +9,9 @@ KT_LLIST::KT_LLIST() {
     back_.prev = &front_;
 }
 
-KT_LLIST::~KT_LLIST() { Clear(); }
+KT_LLIST::~KT_LLIST() {
+    Clear();
+}
 
 void KT_LLIST::Insert(HN_OBJECT* object, int32_t key) {
     NODE* at = front_.next;

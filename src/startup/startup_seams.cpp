@@ -13,6 +13,8 @@
 #include "platform/vk_codes.h"
 #include "project/kt_project.h"
 #include "project/kt_project_load.h"
+#include "project/kt_sound_players.h"
+#include "runtime/hn_runtime.h"
 #include "startup/window_mode.h"
 
 namespace {
@@ -30,8 +32,10 @@ void SeamApplyProjectSettings(const KT_PROJECT& project, KT_DEVICE& device) {
     device.ButtonCount = project.BTNNUM;
 }
 
-// The runtime start (play rectangle, StartRuntime) lands with the game runtime.
-void SeamStartRuntime(KT_PROJECT&) {}
+// The runtime start: the play rectangle is taken from the project by StartRuntime itself.
+void SeamStartRuntime(KT_PROJECT& project) {
+    StartRuntime(project, Device);
+}
 
 void SeamStartSound(KT_DEVICE& device) {
     device.pDirectSound = KT_BGM::CreateSoundDevice();
@@ -43,12 +47,14 @@ void SeamLayoutDesktop(int32_t, int32_t) {}
 
 // ---- frame ----
 
-// GameStep: the frame's game steps and the play field, which land with the game runtime.
-void SeamGameStep(bool /*runSteps*/) {}
+// GameStep: the frame's game steps and the play field.
+void SeamGameStep(bool runSteps) {
+    GameStep(runSteps);
+}
 
-// PresentGame: the game screen into the scene; the runtime's own replaces this stand-in.
+// PresentGame: the game screen into the scene, then the play-field render targets swapped.
 void SeamPresentGame(int32_t x, int32_t y, int32_t w, int32_t h) {
-    PresentGameScreen(Device, x, y, w, h);
+    PresentGame(Device, x, y, w, h);
 }
 
 // Until the desktop exists the frame is the game window's paint alone: the cleared game screen, the game
@@ -70,11 +76,18 @@ void SeamFullScreenKey() {
 
 // ---- shutdown ----
 
-// The desktop, score.bin, the records' sound players and the world land with their subsystems.
-void SeamDeleteGui() {}
+// The desktop, score.bin and the records' sound players land with their subsystems. Step 1 clears
+// GameRunning before the world goes.
+void SeamDeleteGui() {
+    GameRunning = 0;
+}
 void SeamSaveScore(KT_PROJECT&) {}
-void SeamReleaseSoundPlayers(KT_PROJECT&) {}
-void SeamDestroyWorld() {}
+void SeamReleaseSoundPlayers(KT_PROJECT& project) {
+    KtReleaseSoundPlayers(project);
+}
+void SeamDestroyWorld() {
+    DestroyWorld();
+}
 
 // Logged, and shown only where a display can show it (never blocking headless).
 void SeamShowError(const std::string& title, const std::string& text) {

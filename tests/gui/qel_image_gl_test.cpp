@@ -29,6 +29,20 @@ TEST_F(QelImageGl, LoadKeysThenDrawsCells) {
     EXPECT_EQ(image.Width, 48);
     EXPECT_EQ(image.Height, 24);
 
+    Renderer().Clear(plat::ColorF(0, 0, 0, 1));
+    image.DrawCell(100, 100, 0, 0);   // 24 x 24 centred at (100, 100)
+    image.DrawCell(200, 100, 1, 0);   // the keyed cell: transparent, the background stays
+    image.DrawCell(300, 100, 0, 48);  // stretched to 48 x 48
+    image.DrawCell(400, 100, 2, 0);   // no such cell: nothing
+    const plat::Image shot = Read();
+    EXPECT_TRUE(tess::test::ColorNear(shot.GetPixel(100, 100), 0xFF0000FFu));
+    EXPECT_TRUE(tess::test::ColorNear(shot.GetPixel(89, 89), 0xFF0000FFu));
+    EXPECT_TRUE(tess::test::ColorNear(shot.GetPixel(86, 100), 0xFF000000u));
+    EXPECT_TRUE(tess::test::ColorNear(shot.GetPixel(200, 100), 0xFF000000u));
+    EXPECT_TRUE(tess::test::ColorNear(shot.GetPixel(278, 100), 0xFF0000FFu));
+    EXPECT_TRUE(tess::test::ColorNear(shot.GetPixel(274, 100), 0xFF000000u));
+    EXPECT_TRUE(tess::test::ColorNear(shot.GetPixel(400, 100), 0xFF000000u));
+
     image.Release();
     EXPECT_EQ(image.Texture(), nullptr);
 }

@@ -1,6 +1,7 @@
+#include "runtime/hn_anim.h"
+
 #include <gtest/gtest.h>
 
-#include "runtime/hn_anim.h"
 #include "runtime/kt_llist.h"
 #include "runtime_test_util.h"
 
@@ -27,7 +28,8 @@ TEST(HnAnim, LoopZeroShowsFirstFrameTwoStepsThenThreeEachAndWraps) {
     RuntimeFixture f;
     const auto shown = Play(f.sprite, -1, 14);  // animation 0: LOOP 0, patterns 1, 2, 3 for 3 steps each
     const int32_t expected[] = {1, 1, 2, 2, 2, 3, 3, 3, 1, 1, 1, 2, 2, 2};
-    const bool moved[] = {false, false, true, false, false, true, false, false, true, false, false, true, false, false};
+    const bool moved[] = {false, false, true,  false, false, true,  false,
+                          false, true,  false, false, true,  false, false};
     for (int i = 0; i < 14; ++i) {
         EXPECT_EQ(shown[i].pattern, expected[i]) << "step " << i;
         EXPECT_EQ(shown[i].moved, moved[i]) << "step " << i;

@@ -151,7 +151,8 @@ TEST(HnObjectUpdate, HomingTargetPickedByGameGeneratorAndKeptWhileItQualifies) {
     StageFixture f;
     HN_OBJECT* hunter = f.Spawn(f.Template(MF_NO_SELF_DESTRUCT), 10, 10);
     HN_OBJECT* e[3];
-    for (int i = 0; i < 3; ++i) e[i] = f.Spawn(f.Template(MF_CAN_DEFEND | MF_NO_SELF_DESTRUCT, 1, 0), 50.0f * i, 50);
+    for (int i = 0; i < 3; ++i)
+        e[i] = f.Spawn(f.Template(MF_CAN_DEFEND | MF_NO_SELF_DESTRUCT, 1, 0), 50.0f * i, 50);
     f.Steps(1);  // the defence boxes become allowed
     Mt19937 copy = f.project->Random[0];
     const uint32_t pick = copy.Next() % 3u;
@@ -229,4 +230,41 @@ TEST(HnObjectRelease, FreedCharacterIsNotFoundBySerialAndSerialsAreNotReused) {
     EXPECT_GT(b->Serial, serial);
     EXPECT_EQ(f.world->FindBySerial(0), nullptr);
     EXPECT_EQ(f.world->FindBySerial(-4), nullptr);
+}
+
+TEST(HnObjectRelease, DirectReleaseOfAQueuedCharacterLeavesNoDanglingEntry) {
+    StageFixture f;
+    const KT_OBJECT* t = f.Template(MF_NO_SELF_DESTRUCT | MF_CAN_ATTACK);
+    HN_OBJECT* parent = f.Spawn(t, 10, 10);
+    HN_OBJECT* child = f.Spawn(t, 10, 10);
+    child->ParentSerial = parent->Serial;
+    HN_OBJECT* other = f.Spawn(t, 10, 10);
+    f.Steps(1);
+    EXPECT_EQ(f.world->Attackers.Count, 3);
+    f.world->Kill(child);
+    f.world->FreeObject(parent);  // frees the queued child too
+    EXPECT_EQ(f.world->KillList[0], nullptr);
+    EXPECT_EQ(f.world->Attackers.Count, 1);
+    EXPECT_EQ(f.world->Attackers[0], other);
+    f.Steps(2);
+    EXPECT_EQ(f.world->LiveCount(), 1);
+    EXPECT_EQ(f.world->Objects.Count, 1);
+}
+
+TEST(HnObjectRelease, FollowedShipReleasedClearsTheFollowers) {
+    StageFixture f;
+    const KT_OBJECT* t = f.Template(MF_NO_SELF_DESTRUCT);
+    HN_OBJECT* ship = f.Spawn(t, 100, 100);
+    HN_OBJECT* shot = f.Spawn(t, 100, 90);
+    shot->pFollow = ship;
+    shot->FollowBits = 3;
+    shot->State |= ST_FOLLOWS;
+    f.Steps(1);
+    ship->Local.x = 110;
+    f.Steps(1);
+    EXPECT_FLOAT_EQ(shot->World.x, 110.0f);
+    f.world->FreeObject(ship);
+    EXPECT_EQ(shot->pFollow, nullptr);
+    EXPECT_FALSE(shot->HasState(ST_FOLLOWS));
+    f.Steps(1);
 }

@@ -1,7 +1,8 @@
+#include "runtime/hn_pool.h"
+
 #include <gtest/gtest.h>
 
 #include "runtime/debug_error.h"
-#include "runtime/hn_pool.h"
 #include "runtime_test_util.h"
 
 using tess::test::RuntimeFixture;

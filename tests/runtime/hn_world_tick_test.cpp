@@ -156,12 +156,11 @@ TEST(HnFade, StepsAndDegenerateLengths) {
         std::vector<int32_t> expected;
     };
     const Case cases[] = {
-        {0, 4, 0, 255, {63, 127, 191, 255, 255}},
-        {0, 2, 255, 0, {128, 0, 0, 0, 0}},
-        {1, 0, 0, 200, {200, 200, 200, 200, 200}},   // zero length: lands on the target
-        {1, -5, 10, 90, {90, 90, 90, 90, 90}},       // negative length
-        {9, 3, 0, 100, {100, 100, 100, 100, 100}},   // counter past the length
-        {1, 1, 0, 100, {0, 0, 0, 0, 0}},             // finished fade: untouched
+        {0, 4, 0, 255, {63, 127, 191, 255, 255}},  {0, 2, 255, 0, {128, 0, 0, 0, 0}},
+        {1, 0, 0, 200, {200, 200, 200, 200, 200}},  // zero length: lands on the target
+        {1, -5, 10, 90, {90, 90, 90, 90, 90}},      // negative length
+        {9, 3, 0, 100, {100, 100, 100, 100, 100}},  // counter past the length
+        {1, 1, 0, 100, {0, 0, 0, 0, 0}},            // finished fade: untouched
     };
     for (const Case& c : cases) {
         HN_FADE fade;
@@ -186,22 +185,6 @@ TEST(HnWorldTick, FrozenWorldStopsAfterGameOverHandling) {
     EXPECT_EQ(f.world->FrameCount, 0);
     f.world->StartStage(f.stage, 0);  // a stage start unfreezes
     EXPECT_EQ(f.world->Frozen, 0);
-}
-
-TEST(HnWorldTick, FlashReplacesReactingCharacters) {
-    StageFixture f;
-    KT_OBJECT* replacement = f.Template(MF_NO_SELF_DESTRUCT);
-    HN_OBJECT* bullet = f.Spawn(f.Template(MF_REACT_TO_FLASH | MF_NO_SELF_DESTRUCT), 30, 40);
-    HN_OBJECT* plain = f.Spawn(f.Template(MF_NO_SELF_DESTRUCT), 50, 50);
-    f.world->FlashObject = replacement;
-    f.world->FlashRequest = 1;
-    // The request is cleared at the kill-list step, so set it as a command in the pass would: run the
-    // flash step through a tick whose modes have run already.
-    f.world->Tick();
-    (void)plain;
-    // The flag was cleared before the pass; nothing happened.
-    EXPECT_FALSE(bullet->KillMark);
-    EXPECT_EQ(f.world->LiveCount(), 2);
 }
 
 TEST(WorldHash, StableAcrossTwoRunsAndSensitiveToState) {

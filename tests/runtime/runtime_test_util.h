@@ -42,6 +42,7 @@ struct RuntimeFixture {
             sprite->Anims.push_back(a);
         }
         stage = static_cast<KT_STAGE*>(project->NewRecord(KT_KIND_STAGE));
+        stage->Layers.clear();
         for (int k = 1; k <= 3; ++k) {
             auto layer = std::make_unique<KT_STAGE_PRIO>();
             layer->KIND = k;

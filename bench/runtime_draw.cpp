@@ -1,0 +1,189 @@
+// Runtime drawing primitives on the headless GL context: sprite quads drawn one call each and through
+// the device batch, a full play field of tiles, and bitmap-font text lines. Prints one line per figure.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/kt_node.h"
+#include "device/ini_reader.h"
+#include "device/kt_device.h"
+#include "platform/image.h"
+#include "platform/render_texture.h"
+#include "platform/renderer.h"
+#include "platform/system.h"
+#include "project/kt_asset_factory.h"
+#include "project/kt_font.h"
+#include "project/kt_scroll.h"
+#include "project/kt_sprite.h"
+#include "runtime/hn_sprite_draw.h"
+#include "runtime/hn_text_draw.h"
+#include "runtime/hn_tile_draw.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+void BuildBank(KT_TEXTURE& texture, int w, int h) {
+    const std::vector<uint8_t> png = plat::Image(w, h, 0xFF80C0FFu).EncodePNG();
+    KT_NODE node;
+    node.Init();
+    node.WriteString("IMAGENAME", "bank.png");
+    node.WriteBool("BUILDIN", true);
+    node.WriteInt("MEMORYSIZE", static_cast<int32_t>(png.size()));
+    node.WriteArray("MEMORY", png.data(), static_cast<int32_t>(png.size()));
+    texture.Read(node);
+    node.Free();
+    texture.Build(DefaultAssetFactory());
+}
+
+// Counts the device's draw calls (before the renderer merges them) and passes everything on.
+class CountingBackend final : public KT_DRAW_BACKEND {
+public:
+    plat::BlendState GetBlend() const override { return PlatformDrawBackend().GetBlend(); }
+    void SetBlend(const plat::BlendState& b) override { PlatformDrawBackend().SetBlend(b); }
+    plat::SamplerState GetSampler0() const override { return PlatformDrawBackend().GetSampler0(); }
+    void SetSampler0(const plat::SamplerState& s) override { PlatformDrawBackend().SetSampler0(s); }
+    void DrawTriangles(std::span<const plat::Vertex2D> v, std::span<const uint16_t> i,
+                       const plat::Texture* t) override {
+        ++calls;
+        PlatformDrawBackend().DrawTriangles(v, i, t);
+    }
+    unsigned long long calls = 0;
+};
+
+CountingBackend Counter;
+
+struct Frames {
+    int frames = 0;
+    double seconds = 0;
+    unsigned long long calls = 0;
+    unsigned long long deviceCalls = 0;
+};
+
+template <typename F>
+Frames Run(plat::System& system, plat::RenderTexture& target, int frames, F&& drawFrame) {
+    plat::Renderer& renderer = system.GetRenderer();
+    renderer.SetRenderTarget(&target);
+    renderer.ResetDrawCallCount();
+    Counter.calls = 0;
+    const auto start = Clock::now();
+    for (int f = 0; f < frames; ++f) {
+        drawFrame();
+        renderer.Flush();
+    }
+    (void)target.ReadPixels();  // waits for the GPU
+    Frames out{frames, Seconds(start), static_cast<unsigned long long>(renderer.DrawCallCount()),
+               Counter.calls};
+    renderer.SetRenderTarget(nullptr);
+    return out;
+}
+
+void Print(const char* what, const Frames& r) {
+    std::printf(
+        "%s: %.1f frames/s, %.1f device draw calls/frame, %.1f GL draw calls/frame (%d frames in %.3f s)\n",
+        what, r.frames / r.seconds, static_cast<double>(r.deviceCalls) / r.frames,
+        static_cast<double>(r.calls) / r.frames, r.frames, r.seconds);
+}
+
+}  // namespace
+
+int main() {
+    plat::SystemOptions options;
+    options.headless = true;
+    std::string error;
+    auto system = plat::System::Create(options, &error);
+    if (!system) {
+        std::printf("no graphics context: %s\n", error.c_str());
+        return 1;
+    }
+    system->SetVSync(false);
+    auto dev = std::make_unique<KT_DEVICE>();
+    dev->ReadConfig(INI_READER(""));
+    dev->SetDrawBackend(&Counter);
+    plat::RenderTexture target(384, 480, plat::ColorF(0, 0, 0, 1));
+
+    {
+        KT_SPRITE sprite;
+        for (int i = 0; i < 16; ++i) {
+            KT_SPRITE_PTN p;
+            p.RW = p.RH = 16;
+            p.CX = p.CY = 8;
+            p.U = static_cast<float>(i) / 16.0f;
+            p.UW = 1.0f / 16.0f;
+            p.VH = 1.0f;
+            sprite.Patterns.push_back(p);
+        }
+        BuildBank(sprite.Banks[0], 256, 16);
+        constexpr int kSprites = 6000;
+        auto frame = [&](bool batched) {
+            HN_SPRITE_DRAW req;
+            req.pSprite = &sprite;
+            req.blend = 1;
+            req.color = 0xC0FFFFFFu;
+            dev->BeginBatch();
+            for (int i = 0; i < kSprites; ++i) {
+                req.x = (i * 37) % 384;
+                req.y = (i * 53) % 480;
+                req.angle = i * 97;
+                req.patternIndex = i % 16;
+                if (batched) {
+                    req.DrawBatched(*dev);
+                } else {
+                    req.Draw(*dev);
+                }
+            }
+            dev->EndBatch();
+        };
+        Print("6000 sprite quads, one call each", Run(*system, target, 30, [&] { frame(false); }));
+        Print("6000 sprite quads, device batch", Run(*system, target, 60, [&] { frame(true); }));
+        sprite.Banks[0].Clear();
+
+        KT_FONT font;
+        font.SPRITEGUID.pRecord = &sprite;
+        font.STARTPTN = -32;  // '0'..'?' map to patterns 0..15
+        HN_TEXT_DRAW text;
+        text.pFont = &font;
+        text.spacing = 1;
+        BuildBank(sprite.Banks[0], 256, 16);
+        Print("40 text lines of 20 glyphs", Run(*system, target, 120, [&] {
+                  for (int line = 0; line < 40; ++line) {
+                      text.y = static_cast<float>(line * 12);
+                      text.DrawFormat(*dev, "SCORE %08d  %d", {line * 12345, line});
+                  }
+              }));
+        sprite.Banks[0].Clear();
+    }
+
+    {
+        auto map = KT_SCROLL::CreateNew();
+        map->SIZEX = 256;
+        map->SIZEY = 256;
+        map->TIPSIZEX = map->TIPSIZEY = 16;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) map->SetTile(x, y, 1u | (uint32_t((x + y) % 16) << 13));
+        map->Banks[0] = std::make_unique<KT_TEXTURE>();
+        BuildBank(*map->Banks[0], 256, 16);
+        HN_TILE_DRAW tiles;
+        tiles.pScroll = map.get();
+        tiles.wrap = true;
+        int f = 0;
+        Print("tile layer 384x480 of 16x16 tiles (4 layers)", Run(*system, target, 120, [&] {
+                  for (int layer = 0; layer < 4; ++layer) {
+                      tiles.x = static_cast<float>(f * 3 + layer * 7);
+                      tiles.y = static_cast<float>(-f * 2);
+                      tiles.blend = layer == 0 ? 0 : 1;
+                      tiles.Draw(*dev, 384, 480);
+                  }
+                  ++f;
+              }));
+        map->Banks[0]->Clear();
+    }
+    dev->Shutdown();
+    return 0;
+}

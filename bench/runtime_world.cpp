@@ -1,0 +1,135 @@
+// The runtime world's step on a generated project, headless: (a) 5,000 enemy bullets moving and one ship,
+// (b) 2,000 parented children, (c) 300 spawns and 300 releases every step, (d) a stage end with full
+// pools. Prints microseconds per step and the world's character memory.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "device/kt_device.h"
+#include "project/kt_object.h"
+#include "project/kt_project.h"
+#include "project/kt_sprite.h"
+#include "project/kt_stage.h"
+#include "runtime/hn_world.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+struct Setup {
+    std::unique_ptr<KT_PROJECT> project = std::make_unique<KT_PROJECT>();
+    std::unique_ptr<KT_DEVICE> device = std::make_unique<KT_DEVICE>();
+    std::unique_ptr<HN_WORLD> world;
+    KT_STAGE* stage = nullptr;
+    KT_SPRITE* sprite = nullptr;
+
+    Setup() {
+        project->MAXNORMAL = 5000;
+        project->MAXCRITICAL = 1000;
+        sprite = static_cast<KT_SPRITE*>(project->NewRecord(KT_KIND_SPRITE));
+        KT_SPRITE_PTN p;
+        p.RW = p.RH = 16;
+        p.CX = p.CY = 8;
+        p.AttackRaw.Append(KT_HITRECT{-3, -3, 6, 6});
+        p.DefenceRaw.Append(KT_HITRECT{-3, -3, 6, 6});
+        sprite->Patterns.push_back(p);
+        stage = static_cast<KT_STAGE*>(project->NewRecord(KT_KIND_STAGE));
+        world = std::make_unique<HN_WORLD>(*project, *device);
+        world->StartStage(stage, 0);
+    }
+    KT_OBJECT* Template(uint32_t attrib, int32_t kind) {
+        auto* t = static_cast<KT_OBJECT*>(project->NewRecord(KT_KIND_OBJECT));
+        t->ATTRIB = attrib;
+        t->MAINKIND = kind;
+        t->PARAM[0] = 1;
+        KT_REF ref(sprite->GUID);
+        ref.pRecord = sprite;
+        t->Sprites.push_back(ref);
+        return t;
+    }
+};
+
+template <typename F>
+double MicrosPerStep(int steps, F&& step) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < steps; ++i) step(i);
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / steps;
+}
+}  // namespace
+
+int main() {
+    {
+        Setup s;
+        const KT_OBJECT* bullet = s.Template(MF_CAN_ATTACK | MF_NO_SELF_DESTRUCT, 2);
+        const KT_OBJECT* ship = s.Template(MF_CAN_DEFEND | MF_NO_SELF_DESTRUCT | MF_IMPORTANT, 4);
+        HN_OBJECT* o = s.world->SpawnObject(ship, nullptr);
+        o->Local.x = 192;
+        o->Local.y = 400;
+        for (int i = 0; i < 5000; ++i) {
+            HN_OBJECT* b = s.world->SpawnObject(bullet, nullptr);
+            if (b == nullptr) break;
+            b->Local.x = static_cast<float>(i % 384);
+            b->Local.y = static_cast<float>(i % 480);
+            b->Local.vx = (i % 7 - 3) * 0.01f;
+            b->Local.vy = (i % 5 - 2) * 0.01f;
+        }
+        const double us = MicrosPerStep(300, [&](int) { s.world->Tick(); });
+        std::printf("a) 5000 bullets + 1 ship: %.1f us/step (%d live)\n", us, s.world->LiveCount());
+        const double slotBytes = sizeof(HN_SLOT) * (5000.0 + 1000.0);
+        std::printf("   world character memory: %.2f MB (%zu bytes per slot, 6000 slots)\n",
+                    slotBytes / 1048576.0, sizeof(HN_SLOT));
+    }
+    {
+        Setup s;
+        const KT_OBJECT* t = s.Template(MF_NO_SELF_DESTRUCT, 0);
+        HN_OBJECT* parent = nullptr;
+        for (int i = 0; i < 2000; ++i) {
+            HN_OBJECT* o = s.world->SpawnObject(t, nullptr);
+            o->Local.x = 10;
+            o->Local.y = 10;
+            if (i % 20 == 0) {
+                parent = o;
+                o->Local.x = 100;
+                o->Local.y = 100;
+            } else {
+                o->Relation = REL_CHILD;
+                o->ParentSerial = parent->Serial;
+            }
+        }
+        const double us = MicrosPerStep(300, [&](int) { s.world->Tick(); });
+        std::printf("b) 2000 characters, 1900 parented: %.1f us/step\n", us);
+    }
+    {
+        Setup s;
+        const KT_OBJECT* t = s.Template(MF_NO_SELF_DESTRUCT, 2);
+        const double us = MicrosPerStep(300, [&](int) {
+            for (int i = 0; i < 300; ++i) {
+                HN_OBJECT* o = s.world->SpawnObject(t, nullptr);
+                if (o != nullptr) o->Local.x = o->Local.y = 50;
+            }
+            int killed = 0;
+            for (HN_OBJECT* o : s.world->Objects)
+                if (o != nullptr && !o->KillMark && killed < 300) {
+                    s.world->Kill(o);
+                    ++killed;
+                }
+            s.world->Tick();
+        });
+        std::printf("c) 300 spawns + 300 releases per step: %.1f us/step (%d live)\n", us,
+                    s.world->LiveCount());
+    }
+    {
+        Setup s;
+        const KT_OBJECT* t = s.Template(MF_NO_SELF_DESTRUCT, 2);
+        const KT_OBJECT* imp = s.Template(MF_NO_SELF_DESTRUCT | MF_IMPORTANT, 2);
+        while (s.world->SpawnObject(t, nullptr) != nullptr) {
+        }
+        while (s.world->SpawnObject(imp, nullptr) != nullptr) {
+        }
+        const int live = s.world->LiveCount();
+        const auto t0 = Clock::now();
+        s.world->EndStage();
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        std::printf("d) stage end with full pools (%d characters): %.1f us\n", live, us);
+    }
+    return 0;
+}

@@ -1,0 +1,60 @@
+// Shared pieces of the drawing-primitive tests: a device drawing into a recording backend on the headless
+// GL context (so bank images are real textures and every call keeps its texture coordinates), and bank
+// images of a given size.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "data/kt_node.h"
+#include "device/kt_device.h"
+#include "gui/core/qel_image.h"
+#include "platform/image.h"
+#include "project/kt_asset_factory.h"
+#include "project/kt_texture.h"
+#include "support/gl_fixture.h"
+#include "support/recording_draw_backend.h"
+
+namespace drawtest {
+
+// Makes `texture` an embedded white w x h image and builds it into a GL texture.
+inline void BuildBank(KT_TEXTURE& texture, int w, int h) {
+    const std::vector<uint8_t> png = plat::Image(w, h, 0xFFFFFFFFu).EncodePNG();
+    KT_NODE node;
+    node.Init();
+    node.WriteString("IMAGENAME", "bank.png");
+    node.WriteBool("BUILDIN", true);
+    node.WriteInt("MEMORYSIZE", static_cast<int32_t>(png.size()));
+    node.WriteArray("MEMORY", png.data(), static_cast<int32_t>(png.size()));
+    texture.Read(node);
+    node.Free();
+    texture.Build(DefaultAssetFactory());
+}
+
+inline const plat::Texture* TextureOf(const KT_TEXTURE& t) {
+    return t.Image() != nullptr ? t.Image()->Texture() : nullptr;
+}
+
+class DrawTest : public tess::test::GlFixture {
+protected:
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (HasFatalFailure()) return;
+        dev = std::make_unique<KT_DEVICE>();
+        dev->SetDrawBackend(&rec);
+    }
+    void TearDown() override {
+        dev.reset();
+        GlFixture::TearDown();
+    }
+
+    // Vertex k of call c as recorded (before indexing).
+    const plat::Vertex2D& V(size_t c, size_t k) const { return rec.calls.at(c).vertices.at(k); }
+
+    std::unique_ptr<KT_DEVICE> dev;
+    RECORDING_DRAW_BACKEND rec;
+};
+
+}  // namespace drawtest
