@@ -9,24 +9,14 @@
 #include <limits>
 #include <memory>
 
+#include "data/byte_order.h"
+
 namespace {
 
 constexpr size_t kPackedHeader = 8;
 // One LZ4 input byte never yields more than 255 output bytes; anything claiming more is damaged.
 constexpr uint64_t kMaxExpansion = 256;
 constexpr uint64_t kExpansionSlack = 65536;
-
-uint32_t LoadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void StoreU32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 void Invert(std::vector<uint8_t>& bytes) {
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
@@ -69,8 +59,8 @@ void LZ4::Encode(std::span<const uint8_t> input, std::vector<uint8_t>& output) {
         room += LZ4F_compressBound(std::min(kChunk, input.size() - at), &prefs);
     }
     output.assign(room, 0);
-    StoreU32(output.data(), 0);
-    StoreU32(output.data() + 4, static_cast<uint32_t>(input.size()));
+    StoreU32LE(output.data(), 0);
+    StoreU32LE(output.data() + 4, static_cast<uint32_t>(input.size()));
 
     LZ4F_cctx* raw = nullptr;
     LastResult = static_cast<int64_t>(LZ4F_createCompressionContext(&raw, LZ4F_VERSION));
@@ -108,8 +98,8 @@ void LZ4::Encode(std::span<const uint8_t> input, std::vector<uint8_t>& output) {
 
 void LZ4::Decode(std::span<const uint8_t> input, std::vector<uint8_t>& output) {
     if (input.size() < kPackedHeader) throw ERR_DECOMPRESS;
-    if (LoadU32(input.data()) != 0) throw ERR_DECOMPRESS;
-    const uint32_t rawSize = LoadU32(input.data() + 4);
+    if (LoadU32LE(input.data()) != 0) throw ERR_DECOMPRESS;
+    const uint32_t rawSize = LoadU32LE(input.data() + 4);
     const uint64_t frameBytes = input.size() - kPackedHeader;
     if (rawSize >= kMaxRawSize || rawSize > frameBytes * kMaxExpansion + kExpansionSlack)
         throw ERR_DECOMPRESS;

@@ -9,23 +9,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "data/byte_order.h"
 #include "data/debug.h"
 #include "data/key_hash.h"
 
 namespace {
-
-// The flat form is little-endian whatever the host; buffers may be unaligned.
-uint32_t LoadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void StoreU32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 uint64_t PaddedPayload(uint32_t value) {
     return (static_cast<uint64_t>(value) + 7u) & ~uint64_t{7};
@@ -33,8 +21,8 @@ uint64_t PaddedPayload(uint32_t value) {
 
 // Bytes an entry occupies, header included.
 uint64_t EntryBytes(const uint8_t* entry) {
-    const uint32_t word = LoadU32(entry);
-    return 8u + ((word & 1u) ? PaddedPayload(LoadU32(entry + 4)) : 0u);
+    const uint32_t word = LoadU32LE(entry);
+    return 8u + ((word & 1u) ? PaddedPayload(LoadU32LE(entry + 4)) : 0u);
 }
 
 constexpr uint32_t KeyBits(std::string_view key) {
@@ -157,7 +145,7 @@ const uint8_t* KT_NODE::FindKey(std::string_view key) const {
         const uint8_t* entry = Data + pos;
         const uint64_t step = EntryBytes(entry);
         if (step > end - pos) return nullptr;  // payload runs past the data area: damaged rest
-        if ((LoadU32(entry) >> 1) == want) return entry;
+        if ((LoadU32LE(entry) >> 1) == want) return entry;
         pos += step;
     }
     return nullptr;
@@ -169,7 +157,7 @@ uint8_t* KT_NODE::FindKeyMutable(std::string_view key) {
 
 int32_t KT_NODE::ReadInt(std::string_view key, int32_t defaultValue) const {
     const uint8_t* entry = FindKey(key);
-    return entry ? static_cast<int32_t>(LoadU32(entry + 4)) : defaultValue;
+    return entry ? static_cast<int32_t>(LoadU32LE(entry + 4)) : defaultValue;
 }
 
 bool KT_NODE::ReadBool(std::string_view key, bool defaultValue) const {
@@ -180,7 +168,7 @@ bool KT_NODE::ReadBool(std::string_view key, bool defaultValue) const {
 float KT_NODE::ReadFloat(std::string_view key, float defaultValue) const {
     const uint8_t* entry = FindKey(key);
     if (!entry) return defaultValue;
-    const uint32_t bits = LoadU32(entry + 4);
+    const uint32_t bits = LoadU32LE(entry + 4);
     float value;
     std::memcpy(&value, &bits, sizeof(value));
     return value;
@@ -188,8 +176,8 @@ float KT_NODE::ReadFloat(std::string_view key, float defaultValue) const {
 
 const char* KT_NODE::ReadString(std::string_view key, const char* defaultValue) const {
     const uint8_t* entry = FindKey(key);
-    if (!entry || !(LoadU32(entry) & 1u)) return defaultValue;
-    const uint32_t length = LoadU32(entry + 4);  // FindKey has checked it lies inside the area
+    if (!entry || !(LoadU32LE(entry) & 1u)) return defaultValue;
+    const uint32_t length = LoadU32LE(entry + 4);  // FindKey has checked it lies inside the area
     const uint8_t* text = entry + 8;
     if (length == 0 || std::memchr(text, 0, length) == nullptr) return defaultValue;
     return reinterpret_cast<const char*>(text);
@@ -197,8 +185,8 @@ const char* KT_NODE::ReadString(std::string_view key, const char* defaultValue) 
 
 std::optional<std::span<const uint8_t>> KT_NODE::ReadArray(std::string_view key) const {
     const uint8_t* entry = FindKey(key);
-    if (!entry || !(LoadU32(entry) & 1u)) return std::nullopt;
-    return std::span<const uint8_t>(entry + 8, LoadU32(entry + 4));
+    if (!entry || !(LoadU32LE(entry) & 1u)) return std::nullopt;
+    return std::span<const uint8_t>(entry + 8, LoadU32LE(entry + 4));
 }
 
 void KT_NODE::Reserve(int32_t payload) {
@@ -230,21 +218,21 @@ void KT_NODE::WriteScalar(std::string_view key, uint32_t value, bool isBool) {
     if (RefuseWrite()) return;
     Reserve(0);
     uint8_t* entry = FindKeyMutable(key);
-    if (entry && (LoadU32(entry) & 1u)) {
+    if (entry && (LoadU32LE(entry) & 1u)) {
         // A payload entry cannot be turned into a scalar in place without corrupting the walk.
         RemoveEntry(entry);
         entry = nullptr;
     }
     if (!entry) {
         entry = Data + DataSize;
-        StoreU32(entry + 4, 0);
+        StoreU32LE(entry + 4, 0);
         DataSize += 8;
     }
-    StoreU32(entry, KeyHash(key) << 1);
+    StoreU32LE(entry, KeyHash(key) << 1);
     if (isBool) {
         entry[4] = static_cast<uint8_t>(value);
     } else {
-        StoreU32(entry + 4, value);
+        StoreU32LE(entry + 4, value);
     }
 }
 
@@ -277,8 +265,8 @@ void KT_NODE::WriteArray(std::string_view key, const void* bytes, int32_t count)
     // Written keys are unique: an earlier entry of the key would hide the new one.
     if (uint8_t* old = FindKeyMutable(key)) RemoveEntry(old);
     uint8_t* entry = Data + DataSize;
-    StoreU32(entry, (KeyHash(key) << 1) | 1u);
-    StoreU32(entry + 4, static_cast<uint32_t>(count));
+    StoreU32LE(entry, (KeyHash(key) << 1) | 1u);
+    StoreU32LE(entry + 4, static_cast<uint32_t>(count));
     if (count > 0) std::memcpy(entry + 8, bytes, static_cast<size_t>(count));
     std::memset(entry + 8 + count, 0, static_cast<size_t>(padded - count));
     DataSize += 8 + padded;
@@ -299,10 +287,10 @@ uint8_t* KT_NODE::Flatten(uint8_t* out) const {
     if (dataSize > 0) std::memcpy(at, Data, dataSize);
     at += dataSize;
     for (const KT_NODE* child : Children) at = child->Flatten(at);
-    StoreU32(out, NameHash);
-    StoreU32(out + 4, static_cast<uint32_t>(at - out));
-    StoreU32(out + 8, static_cast<uint32_t>(Children.Count));
-    StoreU32(out + 12, dataSize);
+    StoreU32LE(out, NameHash);
+    StoreU32LE(out + 4, static_cast<uint32_t>(at - out));
+    StoreU32LE(out + 8, static_cast<uint32_t>(Children.Count));
+    StoreU32LE(out + 12, dataSize);
     return at;
 }
 
@@ -321,16 +309,16 @@ uint32_t KT_NODE::Parse(const void* buffer, size_t length, std::string* error) {
         Free();
         return 0;
     }
-    return LoadU32(static_cast<const uint8_t*>(buffer) + 4);
+    return LoadU32LE(static_cast<const uint8_t*>(buffer) + 4);
 }
 
 bool KT_NODE::ParseNode(const uint8_t* at, uint64_t limit, int32_t depth, std::string* error) {
     if (depth > kMaxDepth) return Fail(error, "tree nested deeper than 64 levels");
     if (limit < kHeaderSize) return Fail(error, "node header runs past the end");
-    const uint32_t hash = LoadU32(at);
-    const uint64_t total = LoadU32(at + 4);
-    const uint64_t count = LoadU32(at + 8);
-    const uint64_t dataSize = LoadU32(at + 12);
+    const uint32_t hash = LoadU32LE(at);
+    const uint64_t total = LoadU32LE(at + 4);
+    const uint64_t count = LoadU32LE(at + 8);
+    const uint64_t dataSize = LoadU32LE(at + 12);
     if (total < kHeaderSize) return Fail(error, "node total size below 16");
     if (total > limit) return Fail(error, "node runs past the end of its parent or the buffer");
     if (dataSize % 8 != 0) return Fail(error, "data size not a multiple of 8");
@@ -350,7 +338,7 @@ bool KT_NODE::ParseNode(const uint8_t* at, uint64_t limit, int32_t depth, std::s
         KT_NODE* child = new KT_NODE;
         Children.Push(child);  // owned from here, so a failure below frees it
         if (!child->ParseNode(at + offset, total - offset, depth + 1, error)) return false;
-        offset += LoadU32(at + offset + 4);
+        offset += LoadU32LE(at + offset + 4);
     }
     if (offset != total) return Fail(error, "children do not fill the node");
     return true;

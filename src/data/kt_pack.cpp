@@ -6,17 +6,13 @@
 #include <chrono>
 #include <limits>
 
+#include "data/byte_order.h"
 #include "data/key_hash.h"
 
 namespace {
 
 constexpr uint64_t kHeaderBytes = 16;
 constexpr uint64_t kEntryBytes = 20;
-
-uint32_t LoadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 struct FileCloser {
     void operator()(std::FILE* f) const {
@@ -84,8 +80,8 @@ bool KT_PACK::Mount(const std::string& path, std::string* error) {
     if (static_cast<uint64_t>(fileSize) < kHeaderBytes || !ReadAt(file.get(), 0, header, sizeof(header))) {
         return Fail(error, "package header is short");
     }
-    const uint32_t count = LoadU32(header + 4);
-    if (count != LoadU32(header + 8)) return Fail(error, "package entry counts differ");
+    const uint32_t count = LoadU32LE(header + 4);
+    if (count != LoadU32LE(header + 8)) return Fail(error, "package entry counts differ");
     if (kHeaderBytes + kEntryBytes * count > static_cast<uint64_t>(fileSize)) {
         return Fail(error, "package directory runs past the end of the file");
     }
@@ -94,7 +90,7 @@ bool KT_PACK::Mount(const std::string& path, std::string* error) {
     package->Path = path;
     package->PathHash = KeyHash(path);
     package->Count = count;
-    package->Header12 = LoadU32(header + 12);
+    package->Header12 = LoadU32LE(header + 12);
     package->Entries.resize(count);
     if (count > 0) {
         std::vector<uint8_t> directory(static_cast<size_t>(kEntryBytes * count));
@@ -104,11 +100,11 @@ bool KT_PACK::Mount(const std::string& path, std::string* error) {
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* raw = directory.data() + kEntryBytes * i;
             KT_PACK_ENTRY& entry = package->Entries[i];
-            entry.NameHash = LoadU32(raw);
-            entry.Size = LoadU32(raw + 4);
-            entry.Size2 = LoadU32(raw + 8);
-            entry.Offset = LoadU32(raw + 12);
-            entry.Flags = LoadU32(raw + 16);
+            entry.NameHash = LoadU32LE(raw);
+            entry.Size = LoadU32LE(raw + 4);
+            entry.Size2 = LoadU32LE(raw + 8);
+            entry.Offset = LoadU32LE(raw + 12);
+            entry.Flags = LoadU32LE(raw + 16);
             if (entry.Size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
                 static_cast<uint64_t>(entry.Offset) + entry.Size > static_cast<uint64_t>(fileSize)) {
                 return Fail(error, "package entry " + std::to_string(i) + " lies past the end of the file");

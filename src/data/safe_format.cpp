@@ -4,7 +4,7 @@
 
 namespace {
 
-struct Spec {
+struct Conversion {
     bool left = false, plus = false, space = false, zero = false, alt = false;
     size_t width = 0;
     bool hasPrecision = false;
@@ -29,7 +29,7 @@ size_t ReadNumber(std::string_view f, size_t& i, size_t cap) {
 
 // Parses the sequence after the '%' at f[start]; returns the index after it, or 0 when it is not an
 // understood integer conversion.
-size_t Parse(std::string_view f, size_t start, size_t cap, Spec& s) {
+size_t Parse(std::string_view f, size_t start, size_t cap, Conversion& s) {
     size_t i = start + 1;
     for (; i < f.size(); ++i) {
         char c = f[i];
@@ -94,7 +94,7 @@ std::string Digits(uint64_t v, unsigned base, bool upper) {
     return out;
 }
 
-std::string Convert(const Spec& s, int32_t arg) {
+std::string Convert(const Conversion& s, int32_t arg) {
     if (s.conv == 'c') {
         std::string body(1, static_cast<char>(static_cast<unsigned char>(arg)));
         size_t pad = s.width > 1 ? s.width - 1 : 0;
@@ -162,15 +162,15 @@ std::string SafeFormat(std::string_view format, std::span<const int32_t> args, s
             i += 2;
             continue;
         }
-        Spec spec;
-        const size_t end = Parse(format, i, maxLength, spec);
+        Conversion conv;
+        const size_t end = Parse(format, i, maxLength, conv);
         if (end == 0 || next >= args.size()) {
             // Not ours to interpret (or no argument left): the '%' stands as written.
             out.push_back('%');
             ++i;
             continue;
         }
-        out += Convert(spec, args[next++]);
+        out += Convert(conv, args[next++]);
         i = end;
     }
     if (out.size() > maxLength) out.resize(maxLength);

@@ -19,6 +19,8 @@ constexpr char kAnsiDefaultChar = '?';
 std::u32string Utf8ToUtf32(std::string_view utf8);
 // Surrogate code points and values above U+10FFFF are written as U+FFFD.
 std::string Utf32ToUtf8(std::u32string_view text);
+// Appends one character; surrogates and values above U+10FFFF are written as U+FFFD.
+void AppendUtf8(std::string& out, char32_t c);
 
 // Unpaired surrogates become U+FFFD.
 std::u32string Utf16ToUtf32(std::u16string_view utf16);

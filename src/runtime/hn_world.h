@@ -143,7 +143,7 @@ public:
     // ---- Call sites that later subsystems fill (hn_world_parts.cpp) ----
     // Replay recorder: this step's mask (during playback the recorded one); writes Analog.
     uint32_t SampleReplay(uint32_t hold, int32_t analogX, int32_t analogY);
-    bool ReplayPlaying() const;   // the recorder plays back
+    bool ReplayPlaying() const;  // the recorder plays back
     // Players: the first player's hold, pressed, released and previous masks from this step's mask.
     void PassInputToFirstPlayer(uint32_t mask);
     // Score table: defaults, then score.bin with the saved settings (runtime start).

@@ -89,3 +89,8 @@ void HN_WORLD::StepPhysics() {
     if (Project == nullptr || !Project->BOX2DUSE || !PhysicsWorld || !PhysicsWorld->B2) return;
     PhysicsWorld->B2->Step(0.016666668f, Project->VELOCITYIT, Project->POSITIONIT);
 }
+
+// ---- Players' input and score table ----
+void HN_WORLD::PassInputToFirstPlayer(uint32_t) {}
+void HN_WORLD::ScoreSetDefaults() {}
+void HN_WORLD::ScoreLoad() {}

@@ -5,15 +5,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "data/byte_order.h"
 #include "data/key_hash.h"
 
 namespace {
 
 void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    out[at] = static_cast<uint8_t>(v);
-    out[at + 1] = static_cast<uint8_t>(v >> 8);
-    out[at + 2] = static_cast<uint8_t>(v >> 16);
-    out[at + 3] = static_cast<uint8_t>(v >> 24);
+    StoreU32LE(out.data() + at, v);
 }
 
 bool Fail(std::string* error, const std::string& why) {
