@@ -170,6 +170,9 @@ public:
     KT_LLIST Children;  // rebuilt every step by the world
     KT_ARRAY<HN_OBJECT_EFF*> Effects;
 
+    // The velocity MoveDirection was last computed from (the direction is recomputed only when it changes).
+    float DirVx = 0, DirVy = 0;
+
     // Stop-at-end request of the script runner's X.Y. movement.
     bool MoveStopRequest = false;
     bool MoveRunning = false;

@@ -15,9 +15,10 @@ bool HnJointPlace(const HN_OBJECT&, int32_t, float&, float&, int32_t&) {
 }
 void HnBodyPreSync(HN_OBJECT&) {}
 void HnBodyPostSync(HN_OBJECT&) {}
-bool HnBodyDrives(const HN_OBJECT& object) {
-    return object.pBody != nullptr && false;
+bool HnBodyDrives(const HN_OBJECT&) {
+    return false;
 }
+// Nothing can create effects, joints, bodies or video states yet; their subsystems delete them here.
 void HnReleaseOwnedParts(HN_OBJECT& object) {
     object.Effects.Reset();
     object.pJoints = nullptr;

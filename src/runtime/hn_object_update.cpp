@@ -53,7 +53,11 @@ bool HN_OBJECT::Update() {
     }
     // 9. Movement direction.
     if (Local.vx != 0 || Local.vy != 0) {
-        MoveDirection = HnDirection(Local.vx, Local.vy);
+        if (Local.vx != DirVx || Local.vy != DirVy) {
+            MoveDirection = HnDirection(Local.vx, Local.vy);
+            DirVx = Local.vx;
+            DirVy = Local.vy;
+        }
         if (Has(MF_TURN_TO_MOVEMENT)) Local.angle = MoveDirection;
     }
     // 10. Following a ship.

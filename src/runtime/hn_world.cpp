@@ -142,7 +142,7 @@ void HN_WORLD::FreeObject(HN_OBJECT* object) {
     FreeBatch(roots, 1);
 }
 
-void HN_WORLD::FreeBatch(HN_OBJECT* const* roots, int32_t count) {
+void HN_WORLD::FreeBatch(HN_OBJECT* const* roots, int32_t count, bool stepLists) {
     // Serial numbers of the roots, read while every root is still live.
     std::vector<int32_t> work;
     for (int32_t i = count - 1; i >= 0; --i)
@@ -183,22 +183,28 @@ void HN_WORLD::FreeBatch(HN_OBJECT* const* roots, int32_t count) {
             if (!gone(list[i])) list[n++] = list[i];
         list.Count = n;
     };
-    filter(Attackers);
-    filter(Defenders);
-    filter(BgHitObjects);
-    auto filterDraw = [&](std::vector<void*>& list) {
-        list.erase(std::remove_if(list.begin(), list.end(), [&](void* p) { return gone(p); }), list.end());
-    };
-    filterDraw(FieldList);
-    filterDraw(FastList);
-    filterDraw(FrontList);
-    filterDraw(FrontBackList);
-    if (Stage != nullptr)
-        for (auto& layer : Stage->Layers)
-            if (layer) {
-                filter(layer->NormalList);
-                filter(layer->FastList);
-            }
+    if (stepLists) {
+        filter(Attackers);
+        filter(Defenders);
+        filter(BgHitObjects);
+        auto filterDraw = [&](std::vector<void*>& list) {
+            list.erase(std::remove_if(list.begin(), list.end(), [&](void* p) { return gone(p); }),
+                       list.end());
+        };
+        filterDraw(FieldList);
+        filterDraw(FastList);
+        filterDraw(FrontList);
+        filterDraw(FrontBackList);
+        if (Stage != nullptr)
+            for (auto& layer : Stage->Layers)
+                if (layer) {
+                    filter(layer->NormalList);
+                    filter(layer->FastList);
+                }
+        for (HN_OBJECT* o : Objects)
+            if (o != nullptr && o->Children.Count() > 0)
+                o->Children.RemoveWhere([&](HN_OBJECT* c) { return gone(c); });
+    }
     for (HN_OBJECT* o : Objects)
         if (o != nullptr && o->pFollow != nullptr && gone(o->pFollow)) {
             o->pFollow = nullptr;

@@ -274,7 +274,8 @@ private:
     void TickPauseRequest();
     void TickReplaySpeed();
     // Releases the roots (those still live) and their children, recursively, in one linear pass.
-    void FreeBatch(HN_OBJECT* const* roots, int32_t count);
+    // `stepLists` false skips the collision and draw lists (the kill-list step, which empties them next).
+    void FreeBatch(HN_OBJECT* const* roots, int32_t count, bool stepLists = true);
 
     KT_DEVICE* device_;
     HN_POOL pool0_;

@@ -40,7 +40,8 @@ void HN_WORLD::TickInput() {
 
 void HN_WORLD::TickKillList() {
     FlashRequest = 0;
-    FreeBatch(KillList.Items, KillList.Count);
+    // The collision and draw lists are emptied by the next steps, before anything reads them again.
+    FreeBatch(KillList.Items, KillList.Count, false);
     KillList.Count = 0;
     int32_t n = 0;
     for (int32_t i = 0; i < Objects.Count; ++i)

@@ -24,6 +24,20 @@ public:
     void Insert(HN_OBJECT* object, int32_t key);
     // Frees every node.
     void Clear();
+    // Frees the nodes whose character satisfies `pred`.
+    template <typename F>
+    void RemoveWhere(F&& pred) {
+        for (NODE* n = front_.next; n != &back_;) {
+            NODE* next = n->next;
+            if (pred(n->object)) {
+                n->prev->next = next;
+                next->prev = n->prev;
+                delete n;
+                --count_;
+            }
+            n = next;
+        }
+    }
     int32_t Count() const { return count_; }
 
     // Iteration: for (auto* n = list.First(); n != list.End(); n = n->next).

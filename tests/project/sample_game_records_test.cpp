@@ -41,7 +41,6 @@ TEST(SampleGameRecords, EveryKindIsReadLinkedLoadedAndBuilt) {
     {
         SampleGameBuilder game;
         BuildSampleGame(game);
-        AddSampleGameRecords(game);
         ASSERT_TRUE(game.Write(dir.Path.string(), &error)) << error;
     }
 

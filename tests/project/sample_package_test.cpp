@@ -7,6 +7,7 @@
 
 #include "data/kt_pack.h"
 #include "project/kt_project_load.h"
+#include "project/kt_scroll.h"
 #include "project/kt_sound.h"
 #include "project/kt_sprite.h"
 #include "project_test_util.h"
@@ -46,7 +47,7 @@ TEST(SamplePackage, EveryRecordLoadsAndBuilds) {
         record->Build();
     }
 
-    int sprites = 0, sounds = 0, banks = 0;
+    int sprites = 0, sounds = 0, banks = 0, scrollBanks = 0;
     for (auto& record : project->Records) {
         if (auto* sprite = dynamic_cast<KT_SPRITE*>(record.get())) {
             ++sprites;
@@ -59,6 +60,10 @@ TEST(SamplePackage, EveryRecordLoadsAndBuilds) {
             }
             for (const KT_SPRITE_PTN& ptn : sprite->Patterns) EXPECT_GT(ptn.UW, 0.0f) << sprite->TITLE;
         }
+        if (auto* scroll = dynamic_cast<KT_SCROLL*>(record.get())) {
+            for (const auto& bank : scroll->Banks)
+                if (bank && !bank->IMAGENAME.empty()) ++scrollBanks;
+        }
         if (auto* sound = dynamic_cast<KT_SOUND*>(record.get())) {
             ++sounds;
             ASSERT_NE(sound->pHandle, nullptr) << sound->TITLE;
@@ -66,11 +71,11 @@ TEST(SamplePackage, EveryRecordLoadsAndBuilds) {
         }
     }
     // At least the system sprite and three game sprites with five bank images, and four sounds; every bank
-    // image was made exactly once.
+    // image (sprite and scroll-map banks) was made exactly once.
     EXPECT_GE(sprites, 4);
     EXPECT_GE(banks, 5);
     EXPECT_GE(sounds, 4);
-    EXPECT_EQ(factory.ImagesMade, banks);
+    EXPECT_EQ(factory.ImagesMade, banks + scrollBanks);
 
     const KT_SPRITE* ship = project->PreloadSprites[0].As<KT_SPRITE>();
     ASSERT_EQ(ship->Patterns.size(), 2u);

@@ -90,6 +90,10 @@ TEST(KtLlist, AscendingKeysEqualKeysInInsertionOrder) {
     for (auto* n = list.First(); n != list.End(); n = n->next) order.push_back(n->object);
     EXPECT_EQ(order, (std::vector<HN_OBJECT*>{tag[5], tag[1], tag[3], tag[0], tag[2], tag[4]}));
     EXPECT_EQ(list.Count(), 6);
+    list.RemoveWhere([&](HN_OBJECT* o) { return o == tag[0] || o == tag[5]; });
+    order.clear();
+    for (auto* n = list.First(); n != list.End(); n = n->next) order.push_back(n->object);
+    EXPECT_EQ(order, (std::vector<HN_OBJECT*>{tag[1], tag[3], tag[2], tag[4]}));
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.First(), list.End());

@@ -241,8 +241,11 @@ TEST(HnObjectRelease, DirectReleaseOfAQueuedCharacterLeavesNoDanglingEntry) {
     HN_OBJECT* other = f.Spawn(t, 10, 10);
     f.Steps(1);
     EXPECT_EQ(f.world->Attackers.Count, 3);
+    HN_OBJECT* kept = f.world->FindBySerial(other->Serial);
+    kept->Children.Insert(child, 0);  // as if the pass had placed it under another character
     f.world->Kill(child);
     f.world->FreeObject(parent);  // frees the queued child too
+    EXPECT_EQ(kept->Children.Count(), 0);
     EXPECT_EQ(f.world->KillList[0], nullptr);
     EXPECT_EQ(f.world->Attackers.Count, 1);
     EXPECT_EQ(f.world->Attackers[0], other);

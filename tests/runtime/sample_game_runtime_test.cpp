@@ -36,7 +36,6 @@ struct SampleRun {
         {
             SampleGameBuilder game;
             BuildSampleGame(game);
-            AddSampleGameRecords(game);
             EXPECT_TRUE(game.Write(dir.string(), &error)) << error;
         }
         pack.StartLoader();
