@@ -114,28 +114,3 @@ STARTUP_SEAMS DefaultStartupSeams() {
     return s;
 }
 
-void PresentGameScreen(KT_DEVICE& device, int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (!device.pGameScreen) return;
-    if (plat::Renderer* renderer = plat::Renderer::Current())
-        renderer->SetTransform(plat::Mat3x2::Identity(), plat::Mat3x2::Identity());
-    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    KT_VERTEX strip[4];
-    const float corners[4][4] = {
-        {fx, fy, 0, 0}, {fx, fy + fh, 0, 1}, {fx + fw, fy, 1, 0}, {fx + fw, fy + fh, 1, 1}};
-    for (int i = 0; i < 4; ++i) {
-        strip[i].x = corners[i][0];
-        strip[i].y = corners[i][1];
-        strip[i].z = 1.0f;
-        strip[i].rhw = 1.0f;
-        strip[i].diffuse = 0xFFFFFFFFu;
-        strip[i].specular = 0;
-        strip[i].u = corners[i][2];
-        strip[i].v = corners[i][3];
-    }
-    device.SetBlendMode(0);
-    device.SetFilter(device.Filter != 0 ? 1 : 0);
-    device.pTexture = static_cast<const plat::Texture*>(device.pGameScreen.get());
-    device.bKitTexture = 1;
-    device.DrawPrimitives(0, 2, strip);
-}

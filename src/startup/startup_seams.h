@@ -60,6 +60,3 @@ struct STARTUP_SEAMS {
 // The program's seams.
 STARTUP_SEAMS DefaultStartupSeams();
 
-// Draws the game screen into the current render target as one opaque quad at (x, y, w, h), linear
-// filtered when the FILTER setting is on. Stands in for the runtime's PresentGame until it exists.
-void PresentGameScreen(KT_DEVICE& device, int32_t x, int32_t y, int32_t w, int32_t h);
