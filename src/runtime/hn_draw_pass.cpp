@@ -16,6 +16,7 @@
 #include "runtime/hn_fade_draw.h"
 #include "runtime/hn_object.h"
 #include "runtime/hn_text_draw.h"
+#include "runtime/hn_tile_draw.h"
 #include "runtime/hn_world.h"
 
 namespace {
@@ -107,6 +108,21 @@ void HnDrawBlur(KT_DEVICE& device, HN_WORLD& world, const std::vector<HN_OBJECT*
             KT_DEVICE_TEXTURE(static_cast<const plat::Texture*>(device.pRenderTargetPrev.get()));
         device.DrawPrimitives(0, 2, strip);
     }
+}
+
+void HnDrawTileLayer(KT_DEVICE& device, const HN_WORLD& world, const KT_STAGE_PRIO& layer,
+                     const KT_SCROLL* map, float controllerX, float controllerY, float z, uint32_t color) {
+    if (map == nullptr || world.Project == nullptr) return;
+    HN_TILE_DRAW tiles;
+    tiles.pScroll = map;
+    // Summed as 64-bit integers: two large truncated values cannot overflow.
+    tiles.x = static_cast<float>(int64_t(TruncI(controllerX)) + TruncI(world.ScrollOffsetX));
+    tiles.y = static_cast<float>(int64_t(TruncI(controllerY)) + TruncI(world.ScrollOffsetY));
+    tiles.z = z;
+    tiles.color = color;
+    tiles.blend = layer.DRAWFUNC;
+    tiles.wrap = layer.WRAPAROUND;
+    tiles.Draw(device, world.Project->PLAYW, world.Project->PLAYH);
 }
 
 void HnDrawField(HN_WORLD& world, KT_DEVICE& device, const HN_DRAW_HOOKS* hooks) {

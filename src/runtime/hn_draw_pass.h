@@ -11,6 +11,8 @@
 #include "runtime/hn_object_draw.h"
 
 class KT_DEVICE;
+class KT_SCROLL;
+struct KT_STAGE_PRIO;
 class HN_WORLD;
 class HN_OBJECT;
 
@@ -25,6 +27,12 @@ void HnSortDrawList(std::vector<void*>& list);
 // Each character of the list draws the previous frame's play field as one quad at its position, size
 // PLAYW x PLAYH times its scale, turned by its angle. Nothing without a previous field render target.
 void HnDrawBlur(KT_DEVICE& device, HN_WORLD& world, const std::vector<HN_OBJECT*>& blur);
+
+// A tile layer through the tile-layer primitive, for the scroll controller's drawing hook: the map at
+// x = trunc(controller x) + trunc(field scroll offset x) (y likewise), with the controller's Z and colour
+// and the layer's DRAWFUNC and WRAPAROUND, covering the project's play field.
+void HnDrawTileLayer(KT_DEVICE& device, const HN_WORLD& world, const KT_STAGE_PRIO& layer,
+                     const KT_SCROLL* map, float controllerX, float controllerY, float z, uint32_t color);
 
 void HnDrawField(HN_WORLD& world, KT_DEVICE& device, const HN_DRAW_HOOKS* hooks = nullptr);
 void HnDrawFront(HN_WORLD& world, KT_DEVICE& device, const HN_DRAW_HOOKS* hooks = nullptr);

@@ -107,6 +107,10 @@ void WalkTree(HN_WORLD& world, HN_OBJECT& root, bool skipInactive, bool copyDept
     };
     // Each character sits in one child list, so a sound tree visits each once (twice for priority 0);
     // the budget stops a list that loops back on itself.
+    if (root.Children.Count() == 0) {  // the common case: no walk state needed
+        if (!(skipInactive && root.HasState(ST_INACTIVE))) draw(root);
+        return;
+    }
     int64_t budget = 4 * static_cast<int64_t>(std::max<int32_t>(world.Objects.Count, 0)) + 64;
     std::vector<Frame> stack;
     auto enter = [&](HN_OBJECT* o) {

@@ -14,6 +14,8 @@
 #include "project/kt_ref.h"
 #include "project/kt_script_inherit.h"
 #include "project/kt_sound.h"
+#include "runtime/hn_draw_pass.h"
+#include "runtime/hn_draw_pass.h"
 #include "runtime/hn_world.h"
 
 uint8_t GameRunning = 0;
@@ -106,8 +108,6 @@ bool AccumulateFrame(KT_DEVICE& device) {
     return false;
 }
 
-void DrawField(HN_WORLD&) {}
-
 void GameStep(HN_WORLD* world, KT_DEVICE& device, bool runSteps) {
     if (GameRunning && runSteps && world != nullptr) {
         const int32_t n = StepsPerFrame(device, world->Playback != 0);
@@ -129,13 +129,32 @@ void GameStep(HN_WORLD* world, KT_DEVICE& device, bool runSteps) {
         device.pTexture = nullptr;
         device.bKitTexture = 0;
         device.SetBlendMode(0);
-        DrawField(*world);
+        HnDrawField(*world, device);
     }
     if (renderer != nullptr) renderer->SetRenderTarget(previous);
 }
 
 void GameStep(bool runSteps) {
     GameStep(World, Device, runSteps);
+}
+
+void DrawFront(HN_WORLD* world, KT_DEVICE& device) {
+    if (!GameRunning || world == nullptr || !device.pGameScreen) return;
+    plat::Renderer* renderer = plat::Renderer::Current();
+    plat::RenderTexture* previous = renderer != nullptr ? renderer->GetRenderTarget() : nullptr;
+    if (renderer != nullptr) {
+        renderer->SetRenderTarget(device.pGameScreen.get());
+        renderer->SetTransform(plat::Mat3x2::Identity(), plat::Mat3x2::Identity());
+    }
+    device.pTexture = nullptr;
+    device.bKitTexture = 0;
+    device.SetBlendMode(0);
+    HnDrawFront(*world, device);
+    if (renderer != nullptr) renderer->SetRenderTarget(previous);
+}
+
+void DrawFront() {
+    DrawFront(World, Device);
 }
 
 void PresentGame(KT_DEVICE& device, int32_t x, int32_t y, int32_t w, int32_t h) {

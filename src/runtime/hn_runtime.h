@@ -40,5 +40,7 @@ void GameStep(HN_WORLD* world, KT_DEVICE& device, bool runSteps);
 void PresentGame(int32_t x, int32_t y, int32_t w, int32_t h);
 void PresentGame(KT_DEVICE& device, int32_t x, int32_t y, int32_t w, int32_t h);
 
-// Draws the play field (draw passes land with the drawing subsystem).
-void DrawField(HN_WORLD& world);
+// The front of the game screen: characters outside the play field, layouts and the system texts, drawn
+// into the game screen after the frame's steps.
+void DrawFront();
+void DrawFront(HN_WORLD* world, KT_DEVICE& device);

@@ -64,6 +64,7 @@ void SeamGuiPass() {
     if (system == nullptr) return;
     if (Device.pGameScreen) Device.pGameScreen->Clear(plat::ColorF(0, 0, 0, 1));
     SeamGameStep(true);
+    DrawFront();
     plat::Scene& scene = system->GetScene();
     SeamPresentGame(0, 0, scene.Width(), scene.Height());
 }
@@ -113,4 +114,3 @@ STARTUP_SEAMS DefaultStartupSeams() {
     s.ShowError = SeamShowError;
     return s;
 }
-

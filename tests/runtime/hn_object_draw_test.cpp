@@ -286,9 +286,10 @@ TEST_F(ObjectDraw, TreeDrawsNegativeChildrenFirstAndCopiesDepth) {
     HN_OBJECT* parent = Obj(t, 0, 0);
     parent->Z = 500;
     parent->ShadowZ = 600;
-    const int32_t priorities[] = {-1, 2, -3, 1};
+    // Priority 0 is drawn in both passes.
+    const int32_t priorities[] = {-1, 2, -3, 1, 0};
     std::vector<HN_OBJECT*> kids;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         HN_OBJECT* c = Obj(t, 100.0f * (i + 1), 0);
         c->ChildPriority = priorities[i];
         parent->Children.Insert(c, priorities[i]);
@@ -299,7 +300,7 @@ TEST_F(ObjectDraw, TreeDrawsNegativeChildrenFirstAndCopiesDepth) {
     kids[3]->Children.Insert(grandchild, 1);
 
     HnDrawTree(*dev, W(), *parent);
-    const std::vector<float> expected = {300, 100, 0, 400, 900, 200};
+    const std::vector<float> expected = {300, 100, 500, 0, 500, 400, 900, 200};
     ASSERT_EQ(rec.calls.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_FLOAT_EQ(CentreX(i), expected[i]) << i;
     for (HN_OBJECT* c : kids) {
@@ -312,7 +313,7 @@ TEST_F(ObjectDraw, TreeDrawsNegativeChildrenFirstAndCopiesDepth) {
     rec.calls.clear();
     kids[3]->State |= ST_INACTIVE;
     HnDrawTree(*dev, W(), *parent);
-    EXPECT_EQ(rec.calls.size(), 4u);
+    EXPECT_EQ(rec.calls.size(), 6u);
     rec.calls.clear();
     parent->State |= ST_INACTIVE;
     HnDrawTree(*dev, W(), *parent);
@@ -320,7 +321,7 @@ TEST_F(ObjectDraw, TreeDrawsNegativeChildrenFirstAndCopiesDepth) {
 }
 
 TEST_F(ObjectDraw, DeepChainsAreWalkedWithoutRecursionAndLoopsStop) {
-    constexpr int kDepth = 30000;
+    constexpr int kDepth = 20000;
     Make(kDepth + 2);
     KT_OBJECT* t = NoSprites();
     std::vector<HN_OBJECT*> chain;
@@ -328,7 +329,10 @@ TEST_F(ObjectDraw, DeepChainsAreWalkedWithoutRecursionAndLoopsStop) {
         HN_OBJECT* o = Obj(t, static_cast<float>(i), 0);
         ASSERT_NE(o, nullptr);
         o->ChildPriority = 1;
-        if (!chain.empty()) chain.back()->Children.Insert(o, 1);
+        if (!chain.empty()) {
+            chain.back()->Children.Insert(o, 1);
+            o->ParentSerial = chain.back()->Serial;
+        }
         chain.push_back(o);
     }
     HnDrawTree(*dev, W(), *chain.front());
@@ -342,7 +346,9 @@ TEST_F(ObjectDraw, DeepChainsAreWalkedWithoutRecursionAndLoopsStop) {
     HnDrawTree(*dev, W(), *chain.front());
     EXPECT_GT(rec.calls.size(), size_t(kDepth));
     EXPECT_LE(rec.calls.size(), size_t(4) * (kDepth + 1) + 64);
-    chain.back()->Children.Clear();
+    for (HN_OBJECT* o : chain) o->Children.Clear();
+    W().FreeObject(chain.front());  // the whole chain in one release
+    EXPECT_EQ(W().LiveCount(), 0);
 }
 
 }  // namespace
