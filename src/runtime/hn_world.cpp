@@ -57,7 +57,8 @@ void HN_WORLD::FreeAll() {
     std::vector<HN_OBJECT*> all;
     for (HN_OBJECT* o : Objects)
         if (o != nullptr) all.push_back(o);
-    for (HN_OBJECT* o : all) FreeObject(o);
+    // One batch: releasing them one by one would rebuild the child index per character (quadratic).
+    FreeBatch(all.data(), static_cast<int32_t>(all.size()));
     Objects.Reset();
     KillList.Reset();
     if (Stage != nullptr)
