@@ -11,25 +11,9 @@
 #include <string>
 #include <vector>
 
-// A fresh directory under the system temp folder, removed with everything in it on destruction.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tess_data_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        Path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(Path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+#include "support/temp_dir.h"
 
-    std::string File(const std::string& name) const { return (Path / name).string(); }
-
-    std::filesystem::path Path;
-};
+using testsupport::TempDir;
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -14,25 +14,11 @@
 #include "data/kt_node.h"
 #include "data/kt_pack.h"
 #include "package_writer.h"
+#include "support/temp_dir.h"
 
 namespace projecttest {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tess_project_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        Path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(Path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string File(const std::string& name) const { return (Path / name).string(); }
-    std::filesystem::path Path;
-};
+using testsupport::TempDir;
 
 // A package written to a temporary file and mounted on its own manager (no loader thread: ServeAll
 // serves the queued loads on the test's thread).
