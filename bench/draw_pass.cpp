@@ -17,37 +17,11 @@
 #include "project/kt_asset_factory.h"
 #include "runtime/hn_draw_pass.h"
 #include "runtime/runtime_test_util.h"
+#include "support/embedded_bank.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void BuildBank(KT_TEXTURE& texture, int w, int h) {
-    const std::vector<uint8_t> png = plat::Image(w, h, 0xFF80C0FFu).EncodePNG();
-    KT_NODE node;
-    node.Init();
-    node.WriteString("IMAGENAME", "bank.png");
-    node.WriteBool("BUILDIN", true);
-    node.WriteInt("MEMORYSIZE", static_cast<int32_t>(png.size()));
-    node.WriteArray("MEMORY", png.data(), static_cast<int32_t>(png.size()));
-    texture.Read(node);
-    node.Free();
-    texture.Build(DefaultAssetFactory());
-}
-
-class CountingBackend final : public KT_DRAW_BACKEND {
-public:
-    plat::BlendState GetBlend() const override { return PlatformDrawBackend().GetBlend(); }
-    void SetBlend(const plat::BlendState& b) override { PlatformDrawBackend().SetBlend(b); }
-    plat::SamplerState GetSampler0() const override { return PlatformDrawBackend().GetSampler0(); }
-    void SetSampler0(const plat::SamplerState& s) override { PlatformDrawBackend().SetSampler0(s); }
-    void DrawTriangles(std::span<const plat::Vertex2D> v, std::span<const uint16_t> i,
-                       const plat::Texture* t) override {
-        ++calls;
-        PlatformDrawBackend().DrawTriangles(v, i, t);
-    }
-    unsigned long long calls = 0;
-};
 
 }  // namespace
 
@@ -62,13 +36,13 @@ int main() {
     }
     system->SetVSync(false);
     constexpr int kCharacters = 6000;
-    CountingBackend counter;
+    testsupport::CountingDrawBackend counter;
     {
         tess::test::RuntimeFixture fx(kCharacters + 16, 4);
         KT_DEVICE& dev = *fx.device;
         dev.ReadConfig(INI_READER(""));
         dev.SetDrawBackend(&counter);
-        BuildBank(fx.sprite->Banks[0], 16, 16);
+        testsupport::BuildEmbeddedBank(fx.sprite->Banks[0], 16, 16, 0xFF80C0FFu);
         HN_WORLD& world = *fx.world;
         world.Stage = fx.stage;
         KT_STAGE_PRIO* layer = fx.stage->Layers.front().get();

@@ -20,6 +20,7 @@
 #include "runtime/hn_sprite_draw.h"
 #include "runtime/hn_text_draw.h"
 #include "runtime/hn_tile_draw.h"
+#include "support/embedded_bank.h"
 
 namespace {
 
@@ -29,35 +30,7 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-void BuildBank(KT_TEXTURE& texture, int w, int h) {
-    const std::vector<uint8_t> png = plat::Image(w, h, 0xFF80C0FFu).EncodePNG();
-    KT_NODE node;
-    node.Init();
-    node.WriteString("IMAGENAME", "bank.png");
-    node.WriteBool("BUILDIN", true);
-    node.WriteInt("MEMORYSIZE", static_cast<int32_t>(png.size()));
-    node.WriteArray("MEMORY", png.data(), static_cast<int32_t>(png.size()));
-    texture.Read(node);
-    node.Free();
-    texture.Build(DefaultAssetFactory());
-}
-
-// Counts the device's draw calls (before the renderer merges them) and passes everything on.
-class CountingBackend final : public KT_DRAW_BACKEND {
-public:
-    plat::BlendState GetBlend() const override { return PlatformDrawBackend().GetBlend(); }
-    void SetBlend(const plat::BlendState& b) override { PlatformDrawBackend().SetBlend(b); }
-    plat::SamplerState GetSampler0() const override { return PlatformDrawBackend().GetSampler0(); }
-    void SetSampler0(const plat::SamplerState& s) override { PlatformDrawBackend().SetSampler0(s); }
-    void DrawTriangles(std::span<const plat::Vertex2D> v, std::span<const uint16_t> i,
-                       const plat::Texture* t) override {
-        ++calls;
-        PlatformDrawBackend().DrawTriangles(v, i, t);
-    }
-    unsigned long long calls = 0;
-};
-
-CountingBackend Counter;
+testsupport::CountingDrawBackend Counter;
 
 struct Frames {
     int frames = 0;
@@ -119,7 +92,7 @@ int main() {
             p.VH = 1.0f;
             sprite.Patterns.push_back(p);
         }
-        BuildBank(sprite.Banks[0], 256, 16);
+        testsupport::BuildEmbeddedBank(sprite.Banks[0], 256, 16, 0xFF80C0FFu);
         constexpr int kSprites = 6000;
         auto frame = [&](bool batched) {
             HN_SPRITE_DRAW req;
@@ -150,7 +123,7 @@ int main() {
         HN_TEXT_DRAW text;
         text.pFont = &font;
         text.spacing = 1;
-        BuildBank(sprite.Banks[0], 256, 16);
+        testsupport::BuildEmbeddedBank(sprite.Banks[0], 256, 16, 0xFF80C0FFu);
         Print("40 text lines of 20 glyphs", Run(*system, target, 120, [&] {
                   for (int line = 0; line < 40; ++line) {
                       text.y = static_cast<float>(line * 12);
@@ -168,7 +141,7 @@ int main() {
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) map->SetTile(x, y, 1u | (uint32_t((x + y) % 16) << 13));
         map->Banks[0] = std::make_unique<KT_TEXTURE>();
-        BuildBank(*map->Banks[0], 256, 16);
+        testsupport::BuildEmbeddedBank(*map->Banks[0], 256, 16, 0xFF80C0FFu);
         HN_TILE_DRAW tiles;
         tiles.pScroll = map.get();
         tiles.wrap = true;

@@ -14,6 +14,7 @@
 #include "platform/image.h"
 #include "project/kt_asset_factory.h"
 #include "project/kt_texture.h"
+#include "support/embedded_bank.h"
 #include "support/gl_fixture.h"
 #include "support/recording_draw_backend.h"
 
@@ -21,16 +22,7 @@ namespace drawtest {
 
 // Makes `texture` an embedded white w x h image and builds it into a GL texture.
 inline void BuildBank(KT_TEXTURE& texture, int w, int h) {
-    const std::vector<uint8_t> png = plat::Image(w, h, 0xFFFFFFFFu).EncodePNG();
-    KT_NODE node;
-    node.Init();
-    node.WriteString("IMAGENAME", "bank.png");
-    node.WriteBool("BUILDIN", true);
-    node.WriteInt("MEMORYSIZE", static_cast<int32_t>(png.size()));
-    node.WriteArray("MEMORY", png.data(), static_cast<int32_t>(png.size()));
-    texture.Read(node);
-    node.Free();
-    texture.Build(DefaultAssetFactory());
+    testsupport::BuildEmbeddedBank(texture, w, h);
 }
 
 inline const plat::Texture* TextureOf(const KT_TEXTURE& t) {
