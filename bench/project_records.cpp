@@ -1,5 +1,6 @@
-// The second half of the project model: reading and linking the whole sample game, splitting a long stage
-// timeline (its exchange sort is quadratic), and the collection walk over many interlinked characters.
+// The project model's costs: reading and linking the whole sample game, reading a sprite whose hit
+// rectangles subdivide into many cells, splitting a long stage timeline (its exchange sort is quadratic),
+// and the collection walk over many interlinked characters.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -8,9 +9,9 @@
 #include "project/kt_object.h"
 #include "project/kt_project_load.h"
 #include "project/kt_script.h"
+#include "project/kt_sprite.h"
 #include "project/kt_stage.h"
 #include "sample_game.h"
-#include "sample_game_records.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ double MillisecondsPer(int rounds, F&& body) {
 int main() {
     SampleGameBuilder game;
     BuildSampleGame(game);
-    AddSampleGameRecords(game);
     const std::vector<uint8_t> tree = game.BuildTree();
     std::printf("whole sample project tree: %zu bytes\n", tree.size());
     size_t records = 0;
@@ -37,6 +37,21 @@ int main() {
         records = p->Records.size();
     });
     std::printf("read and link whole sample project (%zu records): %.4f ms\n", records, read);
+
+    // A sprite of 1,000 patterns, each with a 64 x 64 defence rectangle (64 cells) and a 4 x 4 attack one.
+    SampleGameBuilder big;
+    auto sprite = std::make_unique<KT_SPRITE>();
+    for (int i = 0; i < 1000; ++i) {
+        KT_SPRITE_PTN& p = sprite->Patterns.emplace_back();
+        p.RW = p.RH = 64;
+        p.DefenceRaw.Append({-32, -32, 64, 64});
+        p.AttackRaw.Append({-2, -2, 4, 4});
+    }
+    big.Add(std::move(sprite));
+    const std::vector<uint8_t> bigTree = big.BuildTree();
+    std::printf("1000-pattern sprite tree: %zu bytes\n", bigTree.size());
+    const double readBig = MillisecondsPer(50, [&] { KtReadProject(bigTree); });
+    std::printf("read 1000-pattern sprite with subdivision: %.4f ms\n", readBig);
 
     for (int count : {1000, 5000}) {
         KT_STAGE stage;
