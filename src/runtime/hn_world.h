@@ -38,16 +38,16 @@ class HN_REPLAY;
 class HN_SCORE;
 class b2World;
 
-// Game modes.
+// Game modes. A demo or a replay is MODE_GAME with Playback set.
 enum HN_MODE : int32_t {
     MODE_BOOT = 0,
     MODE_TITLE = 1,
-    MODE_SELECT = 2,
-    MODE_OPENING = 3,
-    MODE_GAME = 4,
-    MODE_ENDING = 5,
-    MODE_RANKING = 6,
-    MODE_DEMO = 7,
+    MODE_RANKING = 2,
+    MODE_NAMEENTRY = 3,
+    MODE_SELECT = 4,
+    MODE_OPENING = 5,
+    MODE_GAME = 6,
+    MODE_ENDING = 7,
     MODE_TEST = 8,
 };
 

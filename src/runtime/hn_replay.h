@@ -1,0 +1,72 @@
+// The replay recorder: every game step's input passes through it, and it either records the input
+// run-length encoded or, during playback, replaces it with the recorded input. Stage marks carry each
+// stage's random seed so that a played-back stage draws the same numbers. Replay files (numbered by their
+// ranking entry, in the save folder) and demo files (beside the program) share one packed-tree format.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class KT_NODE;
+class HN_WORLD;
+
+// One 12-byte record of a recording, little-endian in files.
+struct HN_REPLAY_RECORD {
+    uint16_t Head = 0;  // bit 0: 1 control record; bits 1-15: repeat count (data) or control code
+    uint16_t Zero = 0;
+    int16_t AnalogX = 0, AnalogY = 0;
+    uint32_t Value = 0;  // button mask (data) or control value
+};
+
+class HN_REPLAY {
+public:
+    static constexpr int32_t GROW_RECORDS = 18000;
+    static constexpr int32_t MAX_RUN = 0x7FF0;  // a run longer than this starts a new record
+    enum : int32_t { OFF = 0, PLAYBACK = 1, RECORDING = 2 };
+    enum : int32_t { CTRL_START = 0, CTRL_END = 1, CTRL_STAGE = 2, CTRL_SEED_LOW = 3, CTRL_SEED_HIGH = 4 };
+
+    HN_REPLAY();
+    ~HN_REPLAY();
+    HN_REPLAY(const HN_REPLAY&) = delete;
+    HN_REPLAY& operator=(const HN_REPLAY&) = delete;
+
+    void Grow();
+    void PushRun(uint32_t buttons, int32_t analogX, int32_t analogY);
+    void SetMode(int32_t mode);
+    // Once per game step: records `buttons` or, during playback, returns the recorded ones.
+    uint32_t Sample(uint32_t buttons, int32_t analogX, int32_t analogY, int32_t& outX, int32_t& outY);
+    void MarkStage(int32_t stage, uint32_t seed);
+    void Finish();
+    // Playback: positions the recorder right after the mark of `stage` and gives its seed; false (seed 0,
+    // position unchanged) when the recording has no such mark.
+    bool SeekStage(int32_t stage, uint32_t& seed);
+    // Switches playback or recording off, keeping the records.
+    void Stop() { Mode = OFF; }
+    bool HasBuffer() const { return !Records.empty(); }
+
+    void Read(KT_NODE& node);
+    void Write(KT_NODE& node) const;
+
+    // Files. `saveFolder` is the project's SAVEFOLDER ("" = current folder). A negative number saves or
+    // loads nothing (false).
+    bool SaveReplay(int32_t number, int32_t playerType, const std::string& saveFolder);
+    bool LoadReplay(int32_t number, int32_t& playerType, int32_t& highScore, const std::string& saveFolder);
+    bool LoadDemo(int32_t number, int32_t& playerType, int32_t& highScore);
+    static std::string ReplayPath(int32_t number, const std::string& saveFolder);
+    static std::string DemoPath(int32_t number);
+
+    // ---- Fields, in order ----
+    int32_t StepCount = 0;
+    int32_t Mode = OFF;
+    int32_t Position = 0;
+    int32_t End = 0;
+    int32_t RunCounter = 0;
+    uint32_t CurrentButtons = 0;
+    uint32_t PendingButtons = 0;
+    int32_t CurrentX = 0, CurrentY = 0, PendingX = 0, PendingY = 0;
+    int32_t Capacity = GROW_RECORDS;
+    std::vector<HN_REPLAY_RECORD> Records;  // Capacity records
+    std::array<int32_t, 256> GlobalFlag{};
+};
