@@ -35,6 +35,8 @@ struct Setup {
         stage = static_cast<KT_STAGE*>(project->NewRecord(KT_KIND_STAGE));
         world = std::make_unique<HN_WORLD>(*project, *device);
         world->StartStage(stage, 0);
+        world->Mode = MODE_GAME;  // a running game stage: the mode handling leaves it alone
+        world->SubState = 1;
     }
     KT_OBJECT* Template(uint32_t attrib, int32_t kind) {
         auto* t = static_cast<KT_OBJECT*>(project->NewRecord(KT_KIND_OBJECT));

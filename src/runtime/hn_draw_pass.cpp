@@ -15,6 +15,7 @@
 #include "project/kt_stage.h"
 #include "runtime/hn_fade_draw.h"
 #include "runtime/hn_object.h"
+#include "runtime/hn_scroll.h"
 #include "runtime/hn_text_draw.h"
 #include "runtime/hn_tile_draw.h"
 #include "runtime/hn_world.h"
@@ -125,6 +126,12 @@ void HnDrawTileLayer(KT_DEVICE& device, const HN_WORLD& world, const KT_STAGE_PR
     tiles.Draw(device, world.Project->PLAYW, world.Project->PLAYH);
 }
 
+void HnDrawScrollLayer(KT_DEVICE& device, const HN_WORLD& world, const KT_STAGE_PRIO& layer) {
+    const HN_SCROLL* s = layer.pScroll;
+    if (layer.KIND != 0 || s == nullptr || s->Visible == 0) return;
+    HnDrawTileLayer(device, world, layer, s->Map, s->X, s->Y, s->Z, s->Color);
+}
+
 void HnDrawField(HN_WORLD& world, KT_DEVICE& device, const HN_DRAW_HOOKS* hooks) {
     std::vector<HN_OBJECT*> blur;
     if (world.DrawEnabled && world.Stage != nullptr) {
@@ -138,8 +145,12 @@ void HnDrawField(HN_WORLD& world, KT_DEVICE& device, const HN_DRAW_HOOKS* hooks)
                 continue;
             }
             auto& layer = *static_cast<KT_STAGE_PRIO*>(entry);
-            if (layer.KIND == 0 && layer.pScroll != nullptr && hooks != nullptr && hooks->drawScrollLayer)
-                hooks->drawScrollLayer(device, world, layer);
+            if (layer.KIND == 0 && layer.pScroll != nullptr && layer.pScroll->Visible != 0) {
+                if (hooks != nullptr && hooks->drawScrollLayer)
+                    hooks->drawScrollLayer(device, world, layer);
+                else
+                    HnDrawScrollLayer(device, world, layer);
+            }
             DrawFastList(device, world, layer);
             for (int32_t i = 0; i < layer.NormalList.Count; ++i)
                 if (HN_OBJECT* o = layer.NormalList.Items[i]; o != nullptr)

@@ -33,6 +33,9 @@ void HnDrawBlur(KT_DEVICE& device, HN_WORLD& world, const std::vector<HN_OBJECT*
 // and the layer's DRAWFUNC and WRAPAROUND, covering the project's play field.
 void HnDrawTileLayer(KT_DEVICE& device, const HN_WORLD& world, const KT_STAGE_PRIO& layer,
                      const KT_SCROLL* map, float controllerX, float controllerY, float z, uint32_t color);
+// A tile layer (KIND 0) drawn from its scroll controller's map, position, Z and colour; nothing without a
+// controller or while the controller hides the layer.
+void HnDrawScrollLayer(KT_DEVICE& device, const HN_WORLD& world, const KT_STAGE_PRIO& layer);
 
 void HnDrawField(HN_WORLD& world, KT_DEVICE& device, const HN_DRAW_HOOKS* hooks = nullptr);
 void HnDrawFront(HN_WORLD& world, KT_DEVICE& device, const HN_DRAW_HOOKS* hooks = nullptr);

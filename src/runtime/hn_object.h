@@ -154,6 +154,7 @@ public:
     int32_t AttackMask = 0, DefenceCategory = 0;
     const KT_OBJECT* DestroyObject = nullptr;
     int32_t ParamA = 0, ParamB = 0;
+    int32_t FormationIndex = 0;  // the member index in its formation's group (state bit 30)
     HN_WORLD* pWorld = nullptr;
     const KT_OBJECT* pTemplate = nullptr;
     const KT_OBJECT* pItem = nullptr;

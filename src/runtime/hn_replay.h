@@ -24,6 +24,11 @@ class HN_REPLAY {
 public:
     static constexpr int32_t GROW_RECORDS = 18000;
     static constexpr int32_t MAX_RUN = 0x7FF0;  // a run longer than this starts a new record
+    // Upper bound on the records kept (16,777,216 records, 192 MiB): a file's BUFFER beyond it is cut, and a
+    // recording that reaches it keeps its records but appends no more (over 77 hours of changing input).
+    static constexpr int32_t MAX_RECORDS = 16777216;
+    static constexpr int32_t RECORD_SIZE = 12;
+    static constexpr int32_t FLAG_BYTES = 1024;
     enum : int32_t { OFF = 0, PLAYBACK = 1, RECORDING = 2 };
     enum : int32_t { CTRL_START = 0, CTRL_END = 1, CTRL_STAGE = 2, CTRL_SEED_LOW = 3, CTRL_SEED_HIGH = 4 };
 
@@ -32,12 +37,21 @@ public:
     HN_REPLAY(const HN_REPLAY&) = delete;
     HN_REPLAY& operator=(const HN_REPLAY&) = delete;
 
+    // Makes room for the record at Position: a zeroed array of 18,000 records when there is none, else the
+    // capacity grows by 18,000 once Position has reached it (never beyond MAX_RECORDS).
     void Grow();
+    // Appends a data record: repeat count = RunCounter, the buttons and the analog pair.
     void PushRun(uint32_t buttons, int32_t analogX, int32_t analogY);
+    // Appends a control record (room is made first; dropped when MAX_RECORDS is reached).
+    void PushControl(int32_t code, uint32_t value);
+    // OFF, PLAYBACK (from the first record) or RECORDING (a new recording starting with the start record).
+    // Nothing without a record array or when the mode is already set; other values are ignored.
     void SetMode(int32_t mode);
     // Once per game step: records `buttons` or, during playback, returns the recorded ones.
     uint32_t Sample(uint32_t buttons, int32_t analogX, int32_t analogY, int32_t& outX, int32_t& outY);
+    // While recording: closes the pending run and appends the stage mark (codes 2, 3, 4).
     void MarkStage(int32_t stage, uint32_t seed);
+    // While recording: closes the pending run, appends the end record, End = Position, mode OFF.
     void Finish();
     // Playback: positions the recorder right after the mark of `stage` and gives its seed; false (seed 0,
     // position unchanged) when the recording has no such mark.
@@ -45,17 +59,27 @@ public:
     // Switches playback or recording off, keeping the records.
     void Stop() { Mode = OFF; }
     bool HasBuffer() const { return !Records.empty(); }
+    bool IsPlaying() const { return Mode == PLAYBACK; }
+    bool IsRecording() const { return Mode == RECORDING; }
 
+    // Replaces the recording with the tree's (VERSION 2; any other version gives an empty recording). Every
+    // count is checked: BUFFER is cut to whole records and to MAX_RECORDS, MAXPOINTER to 0..capacity.
     void Read(KT_NODE& node);
+    // VERSION, MAXPOINTER, BUFFER (the whole array, little-endian records), GLOBALFLAG2.
     void Write(KT_NODE& node) const;
 
     // Files. `saveFolder` is the project's SAVEFOLDER ("" = current folder). A negative number saves or
-    // loads nothing (false).
+    // loads nothing (false). Saving creates the folder first; a folder that cannot be created is logged
+    // and nothing is written (false). Loading gives false, leaving the recorder as it was, when the file
+    // is missing or its bytes are not a tree; a tree without VERSION 2 loads as an empty recording.
     bool SaveReplay(int32_t number, int32_t playerType, const std::string& saveFolder);
     bool LoadReplay(int32_t number, int32_t& playerType, int32_t& highScore, const std::string& saveFolder);
     bool LoadDemo(int32_t number, int32_t& playerType, int32_t& highScore);
+    // "<folder>/replay%02d.bin" and "./demo%02d.bin"; empty for a path too long to use.
     static std::string ReplayPath(int32_t number, const std::string& saveFolder);
     static std::string DemoPath(int32_t number);
+    // Loads any replay-format file; the common part of LoadReplay and LoadDemo.
+    bool LoadFile(const std::string& path, int32_t& playerType, int32_t& highScore);
 
     // ---- Fields, in order ----
     int32_t StepCount = 0;

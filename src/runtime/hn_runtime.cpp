@@ -15,7 +15,6 @@
 #include "project/kt_script_inherit.h"
 #include "project/kt_sound.h"
 #include "runtime/hn_draw_pass.h"
-#include "runtime/hn_draw_pass.h"
 #include "runtime/hn_world.h"
 
 uint8_t GameRunning = 0;

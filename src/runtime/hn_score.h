@@ -31,11 +31,25 @@ public:
     bool Insert(HN_SCORE_ENTRY& entry, int32_t& rank);
     void Read(KT_NODE& node);
     void Write(KT_NODE& node) const;
+    // Defaults, then score.bin when it exists and holds a tree (Read, with the saved settings). A missing
+    // file, or one whose bytes are not a tree, leaves the defaults and the current settings.
     void Load();
+    // Writes score.bin (atomically, packed). The save folder is created first; when it cannot be, a log
+    // line says so and nothing is written. A file that cannot be written is silently not written.
     void Save();
-    std::string Path() const;  // "<SAVEFOLDER>/score.bin", "./score.bin" without a folder
+    // "<SAVEFOLDER>/score.bin", "./score.bin" without a folder; empty (nothing read or written) when the
+    // path would be longer than 259 characters.
+    std::string Path() const;
+    // The project's SAVEFOLDER ("" without a project).
+    std::string SaveFolder() const;
 
+    // Unchecked: table 0..9, index 0..100.
     HN_SCORE_ENTRY& Entry(int32_t table, int32_t index) { return Tables[table][index]; }
+    // Checked: null outside table 0..9, index 0..99.
+    const HN_SCORE_ENTRY* Find(int32_t table, int32_t index) const {
+        if (table < 0 || table >= TABLES || index < 0 || index >= ENTRIES) return nullptr;
+        return &Tables[table][index];
+    }
 
     HN_WORLD* World;
     // Entries 0-99 are the ranking, entry 100 is room for shifting.

@@ -10,6 +10,8 @@
 #include "project/kt_script.h"
 #include "project/kt_stage.h"
 #include "runtime/debug_error.h"
+#include "runtime/hn_replay.h"
+#include "runtime/hn_score.h"
 
 HN_PHYSICS::HN_PHYSICS() = default;
 HN_PHYSICS::~HN_PHYSICS() = default;
@@ -42,6 +44,8 @@ HN_WORLD::HN_WORLD(KT_PROJECT& project, KT_DEVICE& device)
     bySerial_.reserve(static_cast<size_t>(pool0_.Size()) + static_cast<size_t>(pool1_.Size()) + 16);
     TestSpawn = std::make_unique<KT_STAGE_PLACE>();
     TestSpawn->Absolute = true;
+    Replay = std::make_unique<HN_REPLAY>();
+    Score = std::make_unique<HN_SCORE>(*this);
 }
 
 HN_WORLD::~HN_WORLD() {

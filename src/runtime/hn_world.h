@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "data/kt_array.h"
 #include "runtime/hn_object.h"
 #include "runtime/hn_pool.h"
+#include "runtime/hn_sound_control.h"
 
 class KT_DEVICE;
 class KT_PROJECT;
@@ -26,6 +28,7 @@ class KT_SOUND;
 class KT_MUSIC;
 class KT_FONT;
 class KT_LAYOUT;
+class KT_LAYOUT_RANKING;
 class KT_MNG;
 struct KT_STAGE_PRIO;
 struct KT_STAGE_PLACE;
@@ -96,6 +99,14 @@ public:
     virtual bool IsHorizontal(const HN_PLAYER* player) = 0;
 };
 
+// What the character update asks of the script interpreter (the interpreter implements it; tests fake it).
+class HN_SCRIPT_HOST {
+public:
+    virtual ~HN_SCRIPT_HOST() = default;
+    // Runs the character's script for one step; true when the script ended the character's update.
+    virtual bool Run(HN_OBJECT& object) = 0;
+};
+
 class HN_WORLD {
 public:
     static constexpr int32_t WORK_COUNT = 256;
@@ -121,6 +132,30 @@ public:
 
     // ---- One game step ----
     void Tick();
+
+    // ---- Game modes ----
+    // RunModes runs at most this many handlers in one step (a project whose modes keep changing without
+    // finishing cannot stall the frame).
+    static constexpr int32_t MAX_MODE_RUNS = 64;
+    // The handlers: true when the step's mode work is done, false when the mode or sub-state changed and
+    // the handler of the now current mode runs again in the same step.
+    bool ModeBoot();
+    bool ModeTitle();
+    bool ModeRanking();
+    bool ModeNameEntry();
+    bool ModeSelect();
+    bool ModeOpening();
+    bool ModeGame();
+    bool ModeEnding();
+    bool ModeTest();
+    // Loads the next demo file that loads (at most 100 tries from DemoNo) and starts its playback; false
+    // when none loads (nothing else changes then).
+    bool StartDemo();
+    // Seeds the project's three generators for a new game from TickSource.
+    void SeedNewGame();
+    // Enters the test-run mode for TestRecord (a character template, a group or a stage); false (mode
+    // unchanged) for any other record or none.
+    bool BeginTestRun();
 
     // ---- Characters ----
     // Takes a slot of pool 0 or 1 (reset character, serial from SerialCounter, appended to Objects), or
@@ -149,23 +184,62 @@ public:
     // Score table: defaults, then score.bin with the saved settings (runtime start).
     void ScoreSetDefaults();
     void ScoreLoad();
-    void UpdateBgmFade();         // sound control
-    void PauseMusic();            // sound control: current music paused under its stream lock
-    void ResumeMusic();           // sound control: current music resumed if it was paused
-    void PlayBgm(KT_MNG* music);  // sound control: null stops the music
-    void StopAllSounds();         // sound control: every loaded effect of Sounds stopped at once
-    void PlaySe(KT_MNG* sound);   // sound control
-    void GameOver();              // game modes: the game-over sequence
-    void RunModes();              // game modes
-    void UpdateLayouts();         // HUD layouts (live input)
+    // ---- Sound control (hn_world_sound.cpp) ----
+    // Once per game step: advances the current music's fade and every effect fade of Sounds and applies
+    // the volumes; an effect faded out to 0 stops.
+    void UpdateBgmFade();
+    void PauseMusic();   // the current music paused when it plays (under its stream lock)
+    void ResumeMusic();  // the current music resumed when it was paused
+    // Mode 0 with a music record: the current music is closed and `music` starts from its beginning
+    // (looping when loop is 1) with a fade-in over fadeFrames steps (one step when below 1); when its file
+    // cannot be opened (or it is not a music record) nothing is current. Mode 0 with null: the music
+    // stops. Mode 1: the current music fades out over fadeFrames steps and keeps playing silently. The
+    // one-argument form is the stage start's: no fade, looping; null stops.
+    void PlayBgm(KT_MNG* music, int32_t mode = 0, int32_t fadeFrames = 0, int32_t loop = 1);
+    void StopAllSounds();  // every loaded effect of Sounds stopped at once
+    // PlaySe (hn_sound_control.h) on a sound-effect record with this world's device settings; another
+    // kind of record does nothing. The one-argument form plays once without a fade.
+    void PlaySe(KT_MNG* sound, int32_t mode = 0, int32_t fadeFrames = 0, int32_t loop = 0);
+    // Re-applies the current music's volume (record VOLUME × fade level with the device's settings), e.g.
+    // after the music volume setting changed.
+    void ApplyMusicVolume();
+    // Fades the current music's volume factor to percent / 100 over `frames` steps per full range
+    // (frames below 1 count as 1). Nothing without a current music.
+    void FadeMusicVolume(int32_t frames, int32_t percent);
+    bool MusicFading() const;  // the current music exists and its volume fade runs
+    void GameOver();           // game modes: the game-over sequence
+    void RunModes();           // game modes
+    // Sound control: the current music exists and has played to its end (or was stopped). It depends on
+    // the audio output (no device: no current music) and its thread timing, so it is not replay-safe.
+    bool MusicFinished() const;
+    void UpdateLayouts();                        // HUD layouts (live input)
     HN_LAYOUT* CreateLayout(KT_LAYOUT* layout);  // HUD layouts; null until they exist
     void DeleteLayout(HN_LAYOUT* layout);
+    // HUD layouts, name entry and ranking: the running layout enters name entry for the entry at
+    // `newRank` (true when name entry is on); whether it still runs; the ranking cursor (-1: none); the
+    // layout record's first RANKING part (null: none). Without a layout: false, false, -1, null.
+    bool StartNameEntry(int32_t newRank);
+    bool NameEntryActive() const;
+    int32_t RankCursor() const;
+    const KT_LAYOUT_RANKING* FirstRankingPart() const;
     void UpdatePlayers();   // players
     void RespawnPlayers();  // players: ships and options at a stage start
     void KeepShipLives();   // players: each ship's life kept for the next stage, ship pointers cleared
     void ClearPlayerShip(HN_OBJECT* object);  // players: the first player's ship becomes none
     void PurgeFromPlayer(HN_OBJECT* object);  // players: removed from its player's character lists
     void DeletePlayers();
+    // Players: a new player of entry `type` of the project's player list (an entry that does not resolve
+    // adds none).
+    void AddPlayer(int32_t type);
+    // Players: the first player is rebuilt from `record` (a KT_PLAYER), keeping its score, lives, bombs,
+    // money and continues (a new game's values without a first player).
+    void ChangeFirstPlayer(KT_MNG* record);
+    bool FirstPlayerScore(int32_t& score) const;   // players: false without a first player
+    int32_t PlayerContinues(int32_t index) const;  // players: continues left (0 for a bad index)
+    uint32_t PlayerPressed(int32_t index) const;   // players: the player's pressed mask of this step
+    // Players: a continue is taken: continues - 1 (when above 0), score + 1, lives and bombs back to the
+    // project's initial values.
+    void TakeContinue(int32_t index);
     void UpdateScrolls();  // scroll controllers
     void CreateScroll(KT_STAGE_PRIO& layer, int32_t startFrame);
     void DeleteScroll(KT_STAGE_PRIO& layer);
@@ -185,6 +259,8 @@ public:
     // The players as the character update sees them; null: no players.
     HN_PLAYER_VIEW* PlayerView = nullptr;
     HN_OBJECT* FirstShip() const { return PlayerView ? PlayerView->FirstShip() : nullptr; }
+    // The script interpreter; null: no script runs.
+    HN_SCRIPT_HOST* ScriptHost = nullptr;
 
     // ---- Fields ----
     std::array<int32_t, WORK_COUNT> Work{};
@@ -234,7 +310,8 @@ public:
 
     KT_MNG* SystemFont = nullptr;
     HN_LAYOUT* Layout = nullptr;
-    KT_MNG* Music = nullptr;
+    KT_MNG* Music = nullptr;  // the current music (a KT_MUSIC with a KT_BGM), null when none
+    HN_SOUND_CONTROL SoundControl;
 
     KT_ARRAY<KT_SOUND*> Sounds;
     KT_ARRAY<HN_LAYOUT*> Layouts;
@@ -252,9 +329,15 @@ public:
     std::vector<void*> FieldList, FastList, FrontBackList, FrontList;
 
     uint8_t Playback = 0, Recording = 0, DemoPlayback = 0;
-    HN_REPLAY* Replay = nullptr;
-    HN_SCORE* Score = nullptr;
+    std::unique_ptr<HN_REPLAY> Replay;  // created with the world, never null while it lives
+    std::unique_ptr<HN_SCORE> Score;    // created with the world (header = this world)
     int32_t ReplayNo = 0, DemoTimer = 0, DemoNo = 0;
+    // GlobalFlagBackup holds the player's flags while a demo or replay plays back. Kept on the world (one
+    // per run) rather than program-wide, so two worlds in one process never share it.
+    uint8_t GlobalFlagSaved = 0;
+    // The millisecond clock read only to seed a new game (never otherwise game state). Empty: the
+    // platform's tick count (plat::TickCount); tests fix it.
+    std::function<uint32_t()> TickSource;
     std::unique_ptr<HN_PHYSICS> PhysicsWorld;
 
     // The play rectangle and play-field size the runtime reads (set at start and by stage starts).
@@ -263,6 +346,26 @@ public:
     KT_DEVICE& Device() const { return *device_; }
 
 private:
+    // Game-mode helpers. Button tests use the device's trigger mask of the step and consume the bits
+    // they act on; the stage's buttons are on unless the running stage has BUTTON ('Disable buttons').
+    bool TakeTrigger(uint32_t bits);
+    bool StageButtonsOn() const;
+    bool StageTimeOver() const;                      // no stage, or FrameCount past TOTALTIME
+    bool StartScreen(KT_STAGE* stage);               // starts it (sub-state 1) or, without one, sub-state 999
+    bool LeaveTo(int32_t mode, bool resetCounters);  // ends the stage, mode with sub-state 0
+    bool RunSkippableScreen();
+    bool RunModeHandler();
+    void ApplyJump();
+    void BackUpPlayerFlags();
+    void RestorePlayerFlags();
+    void StopPlayback();
+    void BeginRecordedGame();
+    void EndGame();
+    bool StartGameStage();
+    void StartOverBgm();
+    void EndGameOver();
+    bool RunSpawnTest(int32_t base);
+
     // Steps of Tick.
     bool TickPause();
     void TickInput();

@@ -10,3 +10,15 @@ void HN_WORLD::DeletePlayers() {
     Players.Reset();
 }
 void HN_WORLD::PassInputToFirstPlayer(uint32_t) {}
+void HN_WORLD::AddPlayer(int32_t) {}
+void HN_WORLD::ChangeFirstPlayer(KT_MNG*) {}
+bool HN_WORLD::FirstPlayerScore(int32_t&) const {
+    return false;
+}
+int32_t HN_WORLD::PlayerContinues(int32_t) const {
+    return 0;
+}
+uint32_t HN_WORLD::PlayerPressed(int32_t) const {
+    return 0;
+}
+void HN_WORLD::TakeContinue(int32_t) {}

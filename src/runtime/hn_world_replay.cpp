@@ -1,10 +1,14 @@
-// The world's call sites into the replay recorder. Each does what is right while the subsystem is absent.
+// The world's call sites into the replay recorder.
+#include "runtime/hn_replay.h"
 #include "runtime/hn_world.h"
 
 uint32_t HN_WORLD::SampleReplay(uint32_t hold, int32_t analogX, int32_t analogY) {
-    Analog = {analogX, analogY};
-    return hold;
+    int32_t x = analogX, y = analogY;
+    const uint32_t mask = Replay->Sample(hold, analogX, analogY, x, y);
+    Analog = {x, y};
+    return mask;
 }
+
 bool HN_WORLD::ReplayPlaying() const {
-    return Playback != 0;
+    return Replay->IsPlaying();
 }

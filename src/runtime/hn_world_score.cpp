@@ -1,5 +1,11 @@
-// The world's call sites into the score table. Each does what is right while the subsystem is absent.
+// The world's call sites into the score table.
+#include "runtime/hn_score.h"
 #include "runtime/hn_world.h"
 
-void HN_WORLD::ScoreSetDefaults() {}
-void HN_WORLD::ScoreLoad() {}
+void HN_WORLD::ScoreSetDefaults() {
+    Score->SetDefaults();
+}
+
+void HN_WORLD::ScoreLoad() {
+    Score->Load();
+}

@@ -1,11 +1,49 @@
-// The world's call sites into the stage timeline and formations. Each does what is right while the subsystem
-// is absent.
+// The world's call sites into the stage timeline and formations (hn_timeline.h, hn_spawn.h).
+#include "project/kt_stage.h"
+#include "runtime/hn_scroll.h"
+#include "runtime/hn_spawn.h"
+#include "runtime/hn_timeline.h"
 #include "runtime/hn_world.h"
 
-void HN_WORLD::RunTimeline() {}
-void HN_WORLD::SpawnQueued() {}
+namespace {
+// The main layer's scroll controller as the timeline reads it.
+HN_MAIN_SCROLL MainScroll(const HN_WORLD& world) {
+    HN_MAIN_SCROLL main;
+    const HN_SCROLL* s = world.MainLayer != nullptr ? world.MainLayer->pScroll : nullptr;
+    if (s != nullptr) {
+        main.Present = true;
+        main.X = s->X;
+        main.Y = s->Y;
+        main.SpeedX = s->SpeedX;
+        main.SpeedY = s->SpeedY;
+    }
+    return main;
+}
+}  // namespace
+
+void HN_WORLD::RunTimeline() {
+    HnRunTimeline(*this, MainScroll(*this));
+}
+
+void HN_WORLD::SpawnQueued() {
+    HnSpawnQueued(*this, MainScroll(*this));
+}
+
 void HN_WORLD::ClearSpawnQueues() {
+    for (HN_SPAWN*& entry : SpawnQueue) {
+        HN_SPAWN* e = entry;
+        entry = nullptr;
+        HnDeleteSpawn(*this, e);
+    }
+    for (HN_SPAWN*& entry : FormationQueue) {
+        HN_SPAWN* e = entry;
+        entry = nullptr;
+        HnDeleteSpawn(*this, e);
+    }
     SpawnQueue.Reset();
     FormationQueue.Reset();
 }
-void HN_WORLD::LeaveFormations(HN_OBJECT*) {}
+
+void HN_WORLD::LeaveFormations(HN_OBJECT* object) {
+    if (object != nullptr) HnLeaveFormations(*this, *object, true);
+}

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "project/kt_project.h"
+#include "runtime/hn_replay.h"
+#include "runtime/hn_scroll.h"
+#include "runtime/hn_spawn.h"
 #include "runtime/hn_world.h"
 
 namespace {
@@ -32,6 +35,13 @@ uint64_t WorldHash(const HN_WORLD& w) {
     f.I(w.SubState);
     f.I(w.TimeStop);
     f.I(w.Paused);
+    if (w.Replay) {
+        // Where a playback stands decides the input of every later step.
+        f.I(w.Replay->Mode);
+        f.I(w.Replay->Position);
+        f.I(w.Replay->RunCounter);
+        f.I(w.Replay->CurrentButtons);
+    }
     f.Bytes(w.Work.data(), sizeof(w.Work));
     f.Bytes(w.GlobalFlag.data(), sizeof(w.GlobalFlag));
     for (const HN_OBJECT* o : w.Objects) {
@@ -51,6 +61,29 @@ uint64_t WorldHash(const HN_WORLD& w) {
         f.I(o->CurrentPattern);
         f.I(o->ParentSerial);
         f.I(o->HomingTarget);
+    }
+    // The background decides position placements, spawn positions and background hits.
+    for (const HN_SCROLL* s : w.Scrolls) {
+        if (s == nullptr) continue;
+        f.F(s->X);
+        f.F(s->Y);
+        f.F(s->SpeedX);
+        f.F(s->SpeedY);
+        f.I(s->Color);
+        f.I(s->Visible);
+        f.I(s->HitSwitch);
+    }
+    // Queued spawns and formations decide which characters appear next.
+    for (const KT_ARRAY<HN_SPAWN*>* queue : {&w.SpawnQueue, &w.FormationQueue}) {
+        f.I(queue->Count);
+        for (const HN_SPAWN* e : *queue) {
+            if (e == nullptr) continue;
+            f.I(e->NextMember);
+            f.I(e->Countdown);
+            f.I(e->AllSpawned);
+            f.I(e->Broken);
+            for (int32_t serial : e->Members) f.I(serial);
+        }
     }
     if (w.Project != nullptr)
         for (const Mt19937& g : w.Project->Random) {

@@ -15,6 +15,8 @@
 #include "project/kt_project_load.h"
 #include "project/kt_sound_players.h"
 #include "runtime/hn_runtime.h"
+#include "runtime/hn_score.h"
+#include "runtime/hn_world.h"
 #include "startup/window_mode.h"
 
 namespace {
@@ -82,7 +84,13 @@ void SeamFullScreenKey() {
 void SeamDeleteGui() {
     GameRunning = 0;
 }
-void SeamSaveScore(KT_PROJECT&) {}
+// score.bin when the project asks for it, but never from a demo or replay: their world holds the
+// recorded game's flags, not the player's.
+void SeamSaveScore(KT_PROJECT& project) {
+    if (World == nullptr || !project.SAVESCORE) return;
+    if (World->Playback != 0 || World->ReplayPlaying()) return;
+    World->Score->Save();
+}
 void SeamReleaseSoundPlayers(KT_PROJECT& project) {
     KtReleaseSoundPlayers(project);
 }

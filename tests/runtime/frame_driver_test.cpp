@@ -66,6 +66,8 @@ TEST_F(RuntimeGl, StartRuntimeGameStepAndPresent) {
     EXPECT_EQ(w->Mode, MODE_BOOT);
 
     w->StartStage(f.stage, 0);
+    w->Mode = MODE_GAME;  // a running game stage: the mode handling leaves it alone
+    w->SubState = 1;
     ASSERT_TRUE(f.device->pRenderTarget);
     ASSERT_TRUE(f.device->pRenderTargetPrev);
     EXPECT_EQ(f.device->pRenderTarget->Width(), 384);

@@ -16,6 +16,7 @@
 #include "project/kt_font.h"
 #include "project/kt_scroll.h"
 #include "runtime/hn_fade_draw.h"
+#include "runtime/hn_scroll.h"
 #include "runtime_test_util.h"
 
 namespace {
@@ -165,8 +166,8 @@ TEST_F(DrawPass, TileLayerHookAndPosition) {
     KT_STAGE_PRIO tileLayer;
     tileLayer.KIND = 0;
     tileLayer.DRAWFUNC = 2;
-    int controller = 0;
-    tileLayer.pScroll = reinterpret_cast<HN_SCROLL*>(&controller);
+    HN_SCROLL controller;
+    tileLayer.pScroll = &controller;
     W().ScrollOffsetX = 5.9f;
     W().ScrollOffsetY = 0;
     int hooked = 0;

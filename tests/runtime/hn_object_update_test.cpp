@@ -19,6 +19,7 @@ struct StageFixture : RuntimeFixture {
     StageFixture() {
         world->StartStage(stage, 0);
         world->Mode = MODE_GAME;
+        world->SubState = 1;  // a running game stage: the mode handling leaves it alone
     }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) world->Tick();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "device/kt_pad_codes.h"
+#include "project/kt_script.h"
+#include "runtime/hn_replay.h"
 #include "runtime/world_hash.h"
 #include "runtime_test_util.h"
 
@@ -11,6 +13,7 @@ struct StageFixture : RuntimeFixture {
     StageFixture() {
         world->StartStage(stage, 0);
         world->Mode = MODE_GAME;
+        world->SubState = 1;  // a running game stage: the mode handling leaves it alone
     }
     void Step(uint32_t trigger = 0) {
         device->Trigger = trigger;
@@ -116,6 +119,7 @@ TEST(HnWorldTick, DrawListPlacement) {
 TEST(HnWorldTick, ReplaySpeedKeys) {
     StageFixture f;
     f.world->Playback = 1;
+    f.world->Replay->SetMode(HN_REPLAY::PLAYBACK);
     f.device->ReplaySpeed = 1;
     std::vector<int32_t> seen;
     for (int i = 0; i < 10; ++i) {
@@ -191,6 +195,8 @@ TEST(WorldHash, StableAcrossTwoRunsAndSensitiveToState) {
     auto run = [](float vx, std::vector<uint64_t>& hashes) {
         RuntimeFixture f;
         f.world->StartStage(f.stage, 0);
+        f.world->Mode = MODE_GAME;  // a running game stage: the mode handling leaves it alone
+        f.world->SubState = 1;
         const KT_OBJECT* t = f.Template(MF_CAN_DEFEND | MF_NO_SELF_DESTRUCT, -1);
         for (int i = 0; i < 5; ++i) {
             HN_OBJECT* o = f.Spawn(t, 20.0f * i, 10);
@@ -211,4 +217,62 @@ TEST(WorldHash, StableAcrossTwoRunsAndSensitiveToState) {
     EXPECT_EQ(a, b);
     EXPECT_NE(a.back(), c.back());
     EXPECT_NE(a[0], a[1]);
+}
+
+namespace {
+// Stands in for the script interpreter: records which characters ran, and lets the first character
+// spawn another one from inside its own script step.
+struct SpawningScriptHost : HN_SCRIPT_HOST {
+    HN_WORLD* world = nullptr;
+    const KT_OBJECT* childTemplate = nullptr;
+    const KT_SCRIPT* script = nullptr;
+    int32_t spawnerSerial = 0;
+    std::vector<int32_t> ran;
+    bool Run(HN_OBJECT& object) override {
+        ran.push_back(object.Serial);
+        if (object.Serial == spawnerSerial && ran.size() == 1) {
+            HN_OBJECT* child = world->SpawnObject(childTemplate, script);
+            if (child != nullptr) child->Local.x = child->World.x = 50;
+        }
+        return false;
+    }
+};
+}  // namespace
+
+// A character spawned by a script during the object pass is updated in that same pass (after every
+// character that was live before it), and the world hash sees it the same way on every run.
+TEST(HnWorldTick, CharacterSpawnedDuringThePassUpdatesInTheSameStep) {
+    auto run = [](std::vector<int32_t>& ran, uint64_t& hash) {
+        StageFixture f;
+        auto* script = static_cast<KT_SCRIPT*>(f.project->NewRecord(KT_KIND_SCRIPT));
+        SpawningScriptHost host;
+        host.world = f.world.get();
+        host.childTemplate = f.Template(MF_NO_SELF_DESTRUCT);
+        host.script = script;
+        f.world->ScriptHost = &host;
+        HN_OBJECT* spawner = f.world->SpawnObject(f.Template(MF_NO_SELF_DESTRUCT), script);
+        ASSERT_NE(spawner, nullptr);
+        HN_OBJECT* bystander = f.world->SpawnObject(f.Template(MF_NO_SELF_DESTRUCT), script);
+        ASSERT_NE(bystander, nullptr);
+        host.spawnerSerial = spawner->Serial;
+        f.Step();
+        ASSERT_EQ(host.ran.size(), 3u);
+        EXPECT_EQ(host.ran[0], spawner->Serial);
+        EXPECT_EQ(host.ran[1], bystander->Serial);
+        HN_OBJECT* child = f.world->FindBySerial(host.ran[2]);
+        ASSERT_NE(child, nullptr);
+        EXPECT_NE(child, spawner);
+        EXPECT_NE(child, bystander);
+        EXPECT_GT(child->Age, 0.0f);  // its whole update ran, not only the script
+        EXPECT_EQ(f.world->FieldList.size() + f.world->FastList.size() > 0, true);
+        ran = host.ran;
+        hash = WorldHash(*f.world);
+        f.world->ScriptHost = nullptr;
+    };
+    std::vector<int32_t> a, b;
+    uint64_t ha = 0, hb = 0;
+    run(a, ha);
+    run(b, hb);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(ha, hb);
 }

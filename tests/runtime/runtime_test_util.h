@@ -49,6 +49,7 @@ struct RuntimeFixture {
             stage->Layers.push_back(std::move(layer));
         }
         world = std::make_unique<HN_WORLD>(*project, *device);
+        world->TickSource = [] { return 0u; };  // a new game's seeds never depend on the clock in tests
     }
 
     // A template with pattern request `pattern` (1 = first pattern), MAIN_FLAG `attrib`, MAIN_KIND `kind`.

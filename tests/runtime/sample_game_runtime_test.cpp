@@ -74,6 +74,8 @@ std::vector<uint64_t> RunOnce(SampleRun& run, int steps) {
     HN_WORLD* w = StartRuntime(*run.project, *run.device);
     KT_STAGE* stage = run.project->Stages[0].As<KT_STAGE>();
     w->StartStage(stage, 0);
+    w->Mode = MODE_GAME;  // a running game stage: the mode handling leaves it alone
+    w->SubState = 1;
     std::vector<uint64_t> hashes;
     int spawned = 0;
     for (const KT_OBJECT* t : DrawableTemplates(*run.project)) {
@@ -105,6 +107,8 @@ TEST(SampleGameRuntime, TemplatesSpawnMoveAnimateAndAreReleased) {
     KT_STAGE* stage = run.project->Stages[0].As<KT_STAGE>();
     ASSERT_NE(stage, nullptr);
     w->StartStage(stage, 0);
+    w->Mode = MODE_GAME;  // a running game stage: the mode handling leaves it alone
+    w->SubState = 1;
     ASSERT_EQ(w->Stage, stage);
 
     const auto templates = DrawableTemplates(*run.project);

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr uint32_t kOutsideOfGame = 1u << 5;
+// The sea map of stage 1, in 32-pixel tiles.
+constexpr int32_t kSeaColumns = 16;
+constexpr int32_t kSeaRows = 64;
 
 int32_t Guid(SampleGameBuilder& game, const char* title, int32_t kind) {
     KT_MNG* r = game.Find(title, kind);
@@ -84,18 +87,24 @@ KT_STAGE_PLACE& Place(KT_STAGE& stage, int32_t time, int32_t object, int32_t x, 
     return *stage.Events.back();
 }
 
-// A background map as the stage's first layer, which becomes the main layer.
-void AddMapLayer(KT_STAGE& stage, int32_t map, int32_t speedX, int32_t speedY, bool hit) {
+// A background map as the stage's last layer (the farthest back, behind every character layer), which
+// becomes the main layer. The map starts at (x, y) and scrolls by the speed (hundredths of a pixel per
+// step, subtracted from the position: a vertical stage climbs the map with a positive y speed, a
+// horizontal one moves right along it with a negative x speed).
+void AddMapLayer(KT_STAGE& stage, int32_t map, int32_t x, int32_t y, int32_t speedX, int32_t speedY,
+                 bool hit) {
     auto layer = std::make_unique<KT_STAGE_PRIO>();
     layer->KIND = 0;
     layer->ID = 1;
     layer->SCROLLGUID = KT_REF(map);
+    layer->INITPOSX = x;
+    layer->INITPOSY = y;
     layer->SCROLLSPDX = speedX;
     layer->SCROLLSPDY = speedY;
     layer->WRAPAROUND = !hit;
     layer->HITMY = hit ? 1 : 0;
-    stage.Layers.insert(stage.Layers.begin(), std::move(layer));
-    stage.MAINPRIO = 0;
+    stage.Layers.push_back(std::move(layer));
+    stage.MAINPRIO = static_cast<int32_t>(stage.Layers.size()) - 1;
 }
 
 // An outside-of-game character showing `text` that runs `script`.
@@ -124,7 +133,8 @@ void AddSampleStages(SampleGameBuilder& game) {
     const int32_t shipSprite = Guid(game, "Ship", KT_KIND_SPRITE);
     const int32_t fighter = Guid(game, "Fighter", KT_KIND_PLAYER);
 
-    const int32_t sea = AddMap(game, "Sea", "image/tiles_sea.png", 16, 64, false, 0xFF803010u, 0xFFC06020u);
+    const int32_t sea =
+        AddMap(game, "Sea", "image/tiles_sea.png", kSeaColumns, kSeaRows, false, 0xFF803010u, 0xFFC06020u);
     const int32_t fortress =
         AddMap(game, "Fortress", "image/tiles_fortress.png", 64, 14, true, 0xFF404040u, 0xFF909090u);
 
@@ -222,7 +232,8 @@ void AddSampleStages(SampleGameBuilder& game) {
           192, 220);
 
     // Stage 1: a vertical stage over the sea with single enemies, a formation and a position placement.
-    AddMapLayer(stage1, sea, 0, -100, false);
+    // The view starts at the bottom of the sea map and climbs one pixel per step.
+    AddMapLayer(stage1, sea, 0, kSeaRows * 32 - project.PLAYH, 0, 100, false);
     const int32_t popcorn = Guid(game, "Popcorn", KT_KIND_OBJECT);
     const int32_t leader = Guid(game, "Formation Leader", KT_KIND_OBJECT);
     const int32_t item = Guid(game, "Power Item", KT_KIND_OBJECT);
@@ -237,7 +248,7 @@ void AddSampleStages(SampleGameBuilder& game) {
 
     // Stage 2: a horizontal stage through the fortress, ending with the boss.
     stage2.STAGEDIR = KT_STAGE::DIR_HORIZONTAL;
-    AddMapLayer(stage2, fortress, 120, 0, true);
+    AddMapLayer(stage2, fortress, 0, 0, -120, 0, true);
     for (int32_t i = 0; i < 4; ++i) Place(stage2, 100 + 90 * i, popcorn, 420, 64 + 80 * i);
     Place(stage2, 700, Guid(game, "Boss", KT_KIND_OBJECT), 300, 200).ITEMGUID = KT_REF(item);
 
