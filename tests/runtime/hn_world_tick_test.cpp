@@ -276,3 +276,47 @@ TEST(HnWorldTick, CharacterSpawnedDuringThePassUpdatesInTheSameStep) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(ha, hb);
 }
+
+namespace {
+// Raises the flash from inside the object pass, as a script command does.
+struct FlashingScriptHost : HN_SCRIPT_HOST {
+    HN_WORLD* world = nullptr;
+    const KT_OBJECT* flashObject = nullptr;
+    bool Run(HN_OBJECT&) override {
+        world->FlashRequest = 1;
+        world->FlashObject = flashObject;
+        return false;
+    }
+};
+}  // namespace
+
+// A flash turns every character that reacts to it into the flash object at its position; the others and
+// the characters the flash creates are left alone.
+TEST(HnWorldTick, FlashTurnsReactingCharactersIntoTheFlashObject) {
+    StageFixture f;
+    auto* script = static_cast<KT_SCRIPT*>(f.project->NewRecord(KT_KIND_SCRIPT));
+    const KT_OBJECT* flashObject = f.Template(MF_NO_SELF_DESTRUCT | MF_REACT_TO_FLASH);
+    FlashingScriptHost host;
+    host.world = f.world.get();
+    host.flashObject = flashObject;
+    f.world->ScriptHost = &host;
+    HN_OBJECT* trigger = f.world->SpawnObject(f.Template(MF_NO_SELF_DESTRUCT), script);
+    HN_OBJECT* a = f.Spawn(f.Template(MF_NO_SELF_DESTRUCT | MF_REACT_TO_FLASH), 40, 50);
+    HN_OBJECT* b = f.Spawn(f.Template(MF_NO_SELF_DESTRUCT | MF_REACT_TO_FLASH), 70, 80);
+    HN_OBJECT* keeper = f.Spawn(f.Template(MF_NO_SELF_DESTRUCT), 100, 100);
+    ASSERT_TRUE(trigger && a && b && keeper);
+    const int32_t serialA = a->Serial, serialB = b->Serial, serialKeeper = keeper->Serial;
+    f.Step();
+    EXPECT_EQ(f.world->KillList.Count, 2);
+    std::vector<std::pair<float, float>> flashes;
+    for (HN_OBJECT* o : f.world->Objects)
+        if (o != nullptr && o->pTemplate == flashObject) flashes.emplace_back(o->World.x, o->World.y);
+    const std::vector<std::pair<float, float>> expected{{40.0f, 50.0f}, {70.0f, 80.0f}};
+    EXPECT_EQ(flashes, expected);
+    f.world->ScriptHost = nullptr;
+    f.Step();  // the reacting characters go at the start of the next step
+    EXPECT_EQ(f.world->FindBySerial(serialA), nullptr);
+    EXPECT_EQ(f.world->FindBySerial(serialB), nullptr);
+    EXPECT_NE(f.world->FindBySerial(serialKeeper), nullptr);
+    EXPECT_EQ(f.world->LiveCount(), 4);  // trigger, keeper and the two flash objects
+}
