@@ -1,8 +1,9 @@
 // The field pass on the headless GL context: 6,000 sprite characters on one character layer, drawn as
 // ordinary characters (sorted draw list, one quad each) and as optimized characters (one batch per
-// layer). Prints frames per second and draw calls per frame.
+// layer). Prints frames per second, draw calls per frame and where the drawing thread spends its time.
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,9 +24,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// CPU seconds used by the calling thread (the drawing thread; the GL rasterizer threads are not in it).
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Frames drawn before the clock starts, for at least this long: the first frames of a new drawing state
+// pay for the GL driver compiling its shader variants, and the driver's and the allocator's memory take
+// a few hundred frames to reach their steady state (the first case measured was up to a third slower).
+constexpr double kWarmUpSeconds = 1.0;
+constexpr int kFrames = 120;
+
+// Seconds summed over the timed frames: wall clock and the drawing thread's CPU, for building the pass
+// (the runtime, device and renderer queue) and for the GL submit (the driver's vertex work).
+struct FrameTimes {
+    double draw = 0, drawCpu = 0, submit = 0, submitCpu = 0;
+};
+
 }  // namespace
 
-int main() {
+// Arguments: none runs both cases; "ordinary" or "optimized" runs one (for profiling).
+int main(int argc, char** argv) {
+    const int only = argc < 2 ? -1 : std::string(argv[1]) == "optimized" ? 1 : 0;
     plat::SystemOptions options;
     options.headless = true;
     std::string error;
@@ -50,6 +72,7 @@ int main() {
         plat::Renderer& renderer = system->GetRenderer();
 
         for (int optimized = 0; optimized < 2; ++optimized) {
+            if (only >= 0 && only != optimized) continue;
             KT_OBJECT* t = fx.Template(optimized ? MF_OPTIMIZE_RENDER : 0u);
             std::vector<HN_OBJECT*> objects;
             for (int i = 0; i < kCharacters; ++i) {
@@ -63,12 +86,10 @@ int main() {
                 o->Z = static_cast<float>(1000 + i % 7);
                 objects.push_back(o);
             }
-            const int frames = 60;
-            renderer.SetRenderTarget(&target);
-            renderer.ResetDrawCallCount();
-            counter.calls = 0;
-            const auto start = Clock::now();
-            for (int f = 0; f < frames; ++f) {
+            FrameTimes times;
+            auto frame = [&] {
+                const auto frameStart = Clock::now();
+                const double frameCpu = ThreadCpuSeconds();
                 // What the game step rebuilds every frame.
                 world.FieldList.assign(1, layer);
                 layer->FastList.Count = 0;
@@ -79,16 +100,35 @@ int main() {
                         world.FieldList.push_back(o);
                 }
                 HnDrawField(world, dev);
+                const auto drawn = Clock::now();
+                const double drawnCpu = ThreadCpuSeconds();
                 renderer.Flush();
-            }
+                times.drawCpu += drawnCpu - frameCpu;
+                times.submitCpu += ThreadCpuSeconds() - drawnCpu;
+                times.draw += std::chrono::duration<double>(drawn - frameStart).count();
+                times.submit += std::chrono::duration<double>(Clock::now() - drawn).count();
+            };
+            renderer.SetRenderTarget(&target);
+            for (const auto warm = Clock::now();
+                 std::chrono::duration<double>(Clock::now() - warm).count() < kWarmUpSeconds;)
+                frame();
             (void)target.ReadPixels();
+            times = FrameTimes{};
+            renderer.ResetDrawCallCount();
+            counter.calls = 0;
+            const auto start = Clock::now();
+            for (int f = 0; f < kFrames; ++f) frame();
+            (void)target.ReadPixels();  // waits for the rasterizer
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             std::printf(
                 "%d characters, %s: %.1f frames/s, %.1f device draw calls/frame, %.1f GL draw "
-                "calls/frame\n",
+                "calls/frame; per frame: building the pass %.2f ms (%.2f ms CPU), GL submit %.2f ms (%.2f ms "
+                "CPU)\n",
                 static_cast<int>(objects.size()), optimized ? "optimized rendering" : "ordinary",
-                frames / seconds, static_cast<double>(counter.calls) / frames,
-                static_cast<double>(renderer.DrawCallCount()) / frames);
+                kFrames / seconds, static_cast<double>(counter.calls) / kFrames,
+                static_cast<double>(renderer.DrawCallCount()) / kFrames, times.draw * 1000.0 / kFrames,
+                times.drawCpu * 1000.0 / kFrames, times.submit * 1000.0 / kFrames,
+                times.submitCpu * 1000.0 / kFrames);
             renderer.SetRenderTarget(nullptr);
             world.FieldList.clear();
             layer->FastList.Count = 0;

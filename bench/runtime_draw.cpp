@@ -2,6 +2,7 @@
 // the device batch, a full play field of tiles, and bitmap-font text lines. Prints one line per figure.
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,18 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// CPU seconds used by the calling thread (the drawing thread; the GL rasterizer threads are not in it).
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Frames drawn before the clock starts, for at least this long: the first frames of a new drawing state
+// pay for the GL driver compiling its shader variants, and the driver's and the allocator's memory take
+// a few hundred frames to reach their steady state.
+constexpr double kWarmUpSeconds = 0.5;
+
 testsupport::CountingDrawBackend Counter;
 
 struct Frames {
@@ -37,31 +50,41 @@ struct Frames {
     double seconds = 0;
     unsigned long long calls = 0;
     unsigned long long deviceCalls = 0;
+    double drawCpu = 0;  // drawing thread CPU seconds spent queueing (runtime, device, renderer)
 };
 
 template <typename F>
 Frames Run(plat::System& system, plat::RenderTexture& target, int frames, F&& drawFrame) {
     plat::Renderer& renderer = system.GetRenderer();
     renderer.SetRenderTarget(&target);
+    for (const auto warm = Clock::now(); Seconds(warm) < kWarmUpSeconds;) {
+        drawFrame();
+        renderer.Flush();
+    }
+    (void)target.ReadPixels();
     renderer.ResetDrawCallCount();
     Counter.calls = 0;
+    double drawCpu = 0;
     const auto start = Clock::now();
     for (int f = 0; f < frames; ++f) {
+        const double cpu = ThreadCpuSeconds();
         drawFrame();
+        drawCpu += ThreadCpuSeconds() - cpu;
         renderer.Flush();
     }
     (void)target.ReadPixels();  // waits for the GPU
     Frames out{frames, Seconds(start), static_cast<unsigned long long>(renderer.DrawCallCount()),
-               Counter.calls};
+               Counter.calls, drawCpu};
     renderer.SetRenderTarget(nullptr);
     return out;
 }
 
 void Print(const char* what, const Frames& r) {
     std::printf(
-        "%s: %.1f frames/s, %.1f device draw calls/frame, %.1f GL draw calls/frame (%d frames in %.3f s)\n",
+        "%s: %.1f frames/s, %.1f device draw calls/frame, %.1f GL draw calls/frame, %.3f ms/frame "
+        "CPU queueing (%d frames in %.3f s)\n",
         what, r.frames / r.seconds, static_cast<double>(r.deviceCalls) / r.frames,
-        static_cast<double>(r.calls) / r.frames, r.frames, r.seconds);
+        static_cast<double>(r.calls) / r.frames, r.drawCpu * 1000.0 / r.frames, r.frames, r.seconds);
 }
 
 }  // namespace
@@ -113,8 +136,8 @@ int main() {
             }
             dev->EndBatch();
         };
-        Print("6000 sprite quads, one call each", Run(*system, target, 30, [&] { frame(false); }));
-        Print("6000 sprite quads, device batch", Run(*system, target, 60, [&] { frame(true); }));
+        Print("6000 sprite quads, one call each", Run(*system, target, 120, [&] { frame(false); }));
+        Print("6000 sprite quads, device batch", Run(*system, target, 120, [&] { frame(true); }));
         sprite.Banks[0].Clear();
 
         KT_FONT font;

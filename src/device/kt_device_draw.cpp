@@ -52,47 +52,60 @@ public:
 };
 
 // Collects triangles for one backend call and sends them when the 16-bit index range would overflow.
-// The scratch lists are kept per thread so drawing allocates nothing once they have grown.
+// The scratch lists are kept per thread and only grow, so drawing neither allocates nor clears memory
+// once they have reached the size of the largest call; the sink writes into them through plain pointers
+// (a sprite quad is drawn many thousand times a frame).
 class TriangleSink {
 public:
     TriangleSink(KT_DRAW_BACKEND& backend, const plat::Texture* texture)
-        : backend_(backend), texture_(texture), vertices_(ScratchVertices()), indices_(ScratchIndices()) {
-        vertices_.clear();
-        indices_.clear();
-    }
+        : backend_(backend), texture_(texture), scratch_(ThreadScratch()) {}
     ~TriangleSink() { Send(); }
 
-    // Makes room for `count` more vertices, sending what is queued when they would not fit.
-    uint16_t Reserve(int64_t count) {
-        if (static_cast<int64_t>(vertices_.size()) + count > kMaxCallVertices) Send();
-        return static_cast<uint16_t>(vertices_.size());
+    // Makes room for `count` more vertices and `triangles` more triangles, sending what is queued when the
+    // vertices would not fit in one call. Returns the index of the first new vertex.
+    uint16_t Reserve(int64_t count, int64_t triangles) {
+        if (static_cast<int64_t>(vertexCount_) + count > kMaxCallVertices) Send();
+        scratch_.Fit(vertexCount_ + static_cast<size_t>(count),
+                     indexCount_ + 3 * static_cast<size_t>(triangles));
+        return static_cast<uint16_t>(vertexCount_);
     }
-    void Vertex(const plat::Vertex2D& v) { vertices_.push_back(v); }
+    // Only after Reserve made room.
+    void Vertex(const plat::Vertex2D& v) { scratch_.vertices[vertexCount_++] = v; }
     void Triangle(uint16_t a, uint16_t b, uint16_t c) {
-        indices_.push_back(a);
-        indices_.push_back(b);
-        indices_.push_back(c);
+        uint16_t* out = scratch_.indices.data() + indexCount_;
+        out[0] = a;
+        out[1] = b;
+        out[2] = c;
+        indexCount_ += 3;
     }
     void Send() {
-        if (!indices_.empty()) backend_.DrawTriangles(vertices_, indices_, texture_);
-        vertices_.clear();
-        indices_.clear();
+        if (indexCount_ != 0) {
+            backend_.DrawTriangles(std::span<const plat::Vertex2D>(scratch_.vertices.data(), vertexCount_),
+                                   std::span<const uint16_t>(scratch_.indices.data(), indexCount_), texture_);
+        }
+        vertexCount_ = 0;
+        indexCount_ = 0;
     }
 
 private:
-    static std::vector<plat::Vertex2D>& ScratchVertices() {
-        thread_local std::vector<plat::Vertex2D> scratch;
-        return scratch;
-    }
-    static std::vector<uint16_t>& ScratchIndices() {
-        thread_local std::vector<uint16_t> scratch;
+    struct Scratch {
+        std::vector<plat::Vertex2D> vertices;
+        std::vector<uint16_t> indices;
+        void Fit(size_t vertexCount, size_t indexCount) {
+            if (vertices.size() < vertexCount) vertices.resize(std::max(vertexCount, vertices.size() * 2));
+            if (indices.size() < indexCount) indices.resize(std::max(indexCount, indices.size() * 2));
+        }
+    };
+    static Scratch& ThreadScratch() {
+        thread_local Scratch scratch;
         return scratch;
     }
 
     KT_DRAW_BACKEND& backend_;
     const plat::Texture* texture_;
-    std::vector<plat::Vertex2D>& vertices_;
-    std::vector<uint16_t>& indices_;
+    Scratch& scratch_;
+    size_t vertexCount_ = 0;
+    size_t indexCount_ = 0;
 };
 
 // A flat quad with its four corners in order around the quad.
@@ -101,7 +114,7 @@ void FlatQuad(TriangleSink& sink, const KT_VERTEX& a, const KT_VERTEX& b, const 
     // The whole quad takes the colour of its first corner, and is not drawn when that is fully transparent.
     if ((a.diffuse >> 24) == 0) return;
     uint32_t color = ArgbToRgba(a.diffuse);
-    uint16_t base = sink.Reserve(4);
+    uint16_t base = sink.Reserve(4, 2);
     sink.Vertex(FlatVertex(a.x, a.y, color, add));
     sink.Vertex(FlatVertex(b.x, b.y, color, add));
     sink.Vertex(FlatVertex(c.x, c.y, color, add));
@@ -119,7 +132,7 @@ void FlatLine(TriangleSink& sink, const KT_VERTEX& a, const KT_VERTEX& b, uint32
     float nx = static_cast<float>(-dy / len * 0.5);
     float ny = static_cast<float>(dx / len * 0.5);
     uint32_t color = ArgbToRgba(a.diffuse);
-    uint16_t base = sink.Reserve(4);
+    uint16_t base = sink.Reserve(4, 2);
     sink.Vertex(FlatVertex(a.x + nx, a.y + ny, color, add));
     sink.Vertex(FlatVertex(b.x + nx, b.y + ny, color, add));
     sink.Vertex(FlatVertex(b.x - nx, b.y - ny, color, add));
@@ -201,21 +214,28 @@ int32_t KT_DEVICE::DrawPrimitives(int32_t kind, int32_t count, std::span<const K
 
     if (texture != nullptr) {
         if (kind == 1) {
-            for (int64_t t = 0; t < n; ++t) {
-                uint16_t base = sink.Reserve(3);
-                for (int k = 0; k < 3; ++k) sink.Vertex(ToVertex(vertices[t * 3 + k], add));
-                sink.Triangle(base, base + 1, base + 2);
+            // As many whole triangles as one call holds at a time.
+            constexpr int64_t kCallTriangles = kMaxCallVertices / 3;
+            for (int64_t first = 0; first < n; first += kCallTriangles) {
+                const int64_t triangles = std::min(n - first, kCallTriangles);
+                uint16_t base = sink.Reserve(3 * triangles, triangles);
+                for (int64_t t = first; t < first + triangles; ++t, base += 3) {
+                    for (int k = 0; k < 3; ++k) sink.Vertex(ToVertex(vertices[t * 3 + k], add));
+                    sink.Triangle(base, base + 1, base + 2);
+                }
             }
         } else if (kind == 0) {
             // Triangle i is (i, i + 1, i + 2); the winding is not alternated (nothing is culled).
             int64_t first = 0;  // first strip vertex held by the current call
-            uint16_t base = sink.Reserve(std::min<int64_t>(n + 2, kMaxCallVertices));
+            const int64_t held = std::min<int64_t>(n + 2, kMaxCallVertices);
+            uint16_t base = sink.Reserve(held, held - 2);
             for (int64_t v = 0; v < 2; ++v) sink.Vertex(ToVertex(vertices[v], add));
             for (int64_t i = 0; i < n; ++i) {
                 if (i + 2 - first >= kMaxCallVertices) {
                     sink.Send();
                     first = i;
-                    base = sink.Reserve(2);
+                    const int64_t rest = std::min<int64_t>(n - i + 2, kMaxCallVertices);
+                    base = sink.Reserve(rest, rest - 2);
                     sink.Vertex(ToVertex(vertices[i], add));
                     sink.Vertex(ToVertex(vertices[i + 1], add));
                 }

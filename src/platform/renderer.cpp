@@ -133,8 +133,25 @@ struct Renderer::Gl {
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::array<GLuint, 18> samplers{};  // filter x addressU x addressV
     Texture white;
+    // The queued batch as a plain triangle list: each queued triangle's three corners, in its index
+    // order. llvmpipe runs a plain vertex list through its vertex stage markedly faster than an indexed
+    // one, and every triangle still reaches the rasterizer with the same three vertices in the same
+    // order. Only the first vertexCount entries are queued; the list only grows, so queueing a draw
+    // neither allocates nor clears memory once it has reached the size of a frame's batch.
     std::vector<Vertex2D> vertices;
-    std::vector<uint16_t> indices;
+    size_t vertexCount = 0;
+    // Vertices the queued draws were given (before the corners were written out): the batch holds at
+    // most kMaxBatchVertices of them, as an indexed batch would.
+    size_t sourceVertices = 0;
+
+    // Room for m more corners; returns where they go.
+    Vertex2D* Grow(size_t m) {
+        if (vertexCount + m > vertices.size())
+            vertices.resize(std::max(vertexCount + m, vertices.size() * 2));
+        Vertex2D* out = vertices.data() + vertexCount;
+        vertexCount += m;
+        return out;
+    }
 
     GLuint Sampler(const SamplerState& s) {
         const size_t key = size_t(s.filter) * 9 + size_t(s.addressU) * 3 + size_t(s.addressV);
@@ -197,8 +214,7 @@ Renderer::Renderer() : gl_(std::make_unique<Gl>()) {
 
     const uint32_t white = 0xFFFFFFFFu;
     gl_->white = Texture(1, 1, &white);
-    gl_->vertices.reserve(4096);
-    gl_->indices.reserve(8192);
+    gl_->vertices.resize(8192);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     g_current = this;
@@ -222,29 +238,30 @@ Renderer* Renderer::Current() {
 void Renderer::DrawTriangles(const Vertex2D* v, size_t n, const uint16_t* idx, size_t m, const Texture* tex) {
     if (n == 0 || m == 0 || v == nullptr || idx == nullptr) return;
     if (m % 3 != 0 || n > kMaxBatchVertices) return;
-    for (size_t i = 0; i < m; ++i)
-        if (idx[i] >= n) return;
+    uint16_t highest = 0;
+    for (size_t i = 0; i < m; ++i) highest = std::max(highest, idx[i]);
+    if (highest >= n) return;
     GLuint name = gl_->white.GLName();
     if (tex != nullptr) {
         if (tex->IsEmpty()) return;
         name = tex->GLName();
     }
-    if (!gl_->vertices.empty() && (name != batchTex_ || gl_->vertices.size() + n > kMaxBatchVertices))
-        Flush();
+    Gl& g = *gl_;
+    if (g.vertexCount != 0 && (name != batchTex_ || g.sourceVertices + n > kMaxBatchVertices)) Flush();
     batchTex_ = name;
+    g.sourceVertices += n;
 
-    const size_t base = gl_->vertices.size();
-    gl_->vertices.resize(base + n);
-    Vertex2D* out = gl_->vertices.data() + base;
-    for (size_t i = 0; i < n; ++i) {
-        out[i] = v[i];
-        if (!identity_) combined_.Apply(v[i].x, v[i].y, out[i].x, out[i].y);
-        if (addColor_ != 0) out[i].addColor = AddSaturate(v[i].addColor, addColor_);
+    Vertex2D* out = g.Grow(m);
+    if (identity_ && addColor_ == 0) {
+        for (size_t i = 0; i < m; ++i) out[i] = v[idx[i]];
+        return;
     }
-    const size_t ibase = gl_->indices.size();
-    gl_->indices.resize(ibase + m);
-    uint16_t* oi = gl_->indices.data() + ibase;
-    for (size_t i = 0; i < m; ++i) oi[i] = uint16_t(idx[i] + base);
+    for (size_t i = 0; i < m; ++i) {
+        const Vertex2D& in = v[idx[i]];
+        out[i] = in;
+        if (!identity_) combined_.Apply(in.x, in.y, out[i].x, out[i].y);
+        if (addColor_ != 0) out[i].addColor = AddSaturate(in.addColor, addColor_);
+    }
 }
 
 void Renderer::SetBlend(const BlendState& state) {
@@ -377,12 +394,12 @@ void Renderer::FillFramebuffer(uint32_t fbo, int width, int height, const ColorF
 }
 
 void Renderer::FlushIfUsing(uint32_t glName) {
-    if (glName != 0 && glName == batchTex_ && !gl_->vertices.empty()) Flush();
+    if (glName != 0 && glName == batchTex_ && gl_->vertexCount != 0) Flush();
 }
 
 void Renderer::Flush() {
     Gl& g = *gl_;
-    if (g.vertices.empty()) return;
+    if (g.vertexCount == 0) return;
     RenderTexture* t = target_ ? target_ : scene_;
     if (t != nullptr && t->GLFramebuffer() != 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, t->GLFramebuffer());
@@ -400,19 +417,17 @@ void Renderer::Flush() {
         ApplyScissor();
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertices.size() * sizeof(Vertex2D)), g.vertices.data(),
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertexCount * sizeof(Vertex2D)), g.vertices.data(),
                      GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * sizeof(uint16_t)),
-                     g.indices.data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, GLsizei(g.indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(g.vertexCount));
         glBindVertexArray(0);
         // A texture left bound for sampling can hide later clears of the same
         // texture as a render target from read-back (seen on llvmpipe).
         glBindTexture(GL_TEXTURE_2D, 0);
         ++drawCalls_;
     }
-    g.vertices.clear();
-    g.indices.clear();
+    g.vertexCount = 0;
+    g.sourceVertices = 0;
 }
 
 std::string Renderer::DeviceName() const {
