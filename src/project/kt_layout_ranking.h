@@ -46,4 +46,10 @@ public:
     int32_t NAMESIZE = 8;    // name length
     bool NODEFAULT = false;
     std::array<KT_RANKING_COLUMN, COLUMN_COUNT> Columns;
+
+    // The browsing position of the run (highlighted row on the page, entry number of the page's first
+    // row). Kept with the part from one visit of the ranking screen to the next; never stored, read,
+    // reset or copied.
+    int32_t Row = 0;
+    int32_t PageStart = 0;
 };

@@ -14,6 +14,7 @@
 #include "project/kt_project.h"
 #include "project/kt_stage.h"
 #include "runtime/hn_fade_draw.h"
+#include "runtime/hn_layout.h"
 #include "runtime/hn_object.h"
 #include "runtime/hn_scroll.h"
 #include "runtime/hn_text_draw.h"
@@ -171,10 +172,14 @@ void HnDrawFront(HN_WORLD& world, KT_DEVICE& device, const HN_DRAW_HOOKS* hooks)
     HnSortDrawList(world.FrontList);
     HnSortDrawList(world.FrontBackList);
     DrawCharacters(device, world, world.FrontBackList, blur, hooks);
-    for (int32_t i = 0; i < world.Layouts.Count; ++i)
-        if (HN_LAYOUT* layout = world.Layouts.Items[i];
-            layout != nullptr && hooks != nullptr && hooks->drawLayout)
+    for (int32_t i = 0; i < world.Layouts.Count; ++i) {
+        HN_LAYOUT* layout = world.Layouts.Items[i];
+        if (layout == nullptr) continue;
+        if (hooks != nullptr && hooks->drawLayout)
             hooks->drawLayout(device, *layout);
+        else
+            layout->Draw(device);
+    }
     DrawCharacters(device, world, world.FrontList, blur, hooks);
     HnDrawBlur(device, world, blur);
     HnDrawFade(device, world.FrontFade);

@@ -23,6 +23,7 @@ void HN_OBJECT::Release() {
         if (BarrageCount > 0) pWorld->RemoveBarrages(this);
     }
     Children.Clear();
+    Script.Release();
     HnReleaseOwnedParts(*this);
     AttackArea.Clear();
     DefenceArea.Clear();

@@ -15,6 +15,7 @@
 #include "runtime/hn_hitbox.h"
 #include "runtime/hn_transform.h"
 #include "runtime/kt_llist.h"
+#include "runtime/script/hn_script.h"
 
 class HN_WORLD;
 class HN_PLAYER;
@@ -158,7 +159,7 @@ public:
     HN_WORLD* pWorld = nullptr;
     const KT_OBJECT* pTemplate = nullptr;
     const KT_OBJECT* pItem = nullptr;
-    // The script the runner runs (none: no script). The runner itself lands with the script interpreter.
+    // The script the runner runs (none: no script).
     const KT_SCRIPT* pScriptRecord = nullptr;
     HN_JOINT* pJoints = nullptr;  // owned (the joint subsystem frees it through its release seam)
     HN_PLAYER* pPlayer = nullptr;
@@ -177,11 +178,17 @@ public:
     // Stop-at-end request of the script runner's X.Y. movement.
     bool MoveStopRequest = false;
     bool MoveRunning = false;
+
+    // The script runner, kept inside the slot (set up by HN_WORLD::SpawnObject, stopped by Release).
+    HN_SCRIPT Script;
 };
 
 // ---- Call sites filled by later subsystems (hn_object_parts.cpp holds what is there today) ----
 // Runs the character's script for one step; true when the script ended the character's update.
 bool HnRunScript(HN_OBJECT& object);
+// Starts (or, with keepPosition, resumes) task `task` of the character's script: 9 attack hit, 10 hit,
+// 11 destroyed or collected, 14 touched the background. Nothing without a script.
+void HnStartScriptTask(HN_OBJECT& object, int32_t task, bool keepPosition = false);
 // Draw effects: updates effect i; true when it is enabled afterwards.
 bool HnUpdateEffect(HN_OBJECT& object, int32_t index);
 // Joint chain: one step towards (tx, ty).
@@ -192,6 +199,8 @@ bool HnJointPlace(const HN_OBJECT& parent, int32_t index, float& x, float& y, in
 void HnBodyPreSync(HN_OBJECT& object);
 void HnBodyPostSync(HN_OBJECT& object);
 bool HnBodyDrives(const HN_OBJECT& object);
+// Background scrolling of a character whose body drives it: the body moves by (dx, dy) pixels.
+void HnBodyShift(HN_OBJECT& object, float dx, float dy);
 // Frees the owned parts a later subsystem made (effects, joints, body, video, command work blocks).
 void HnReleaseOwnedParts(HN_OBJECT& object);
 // At spawn: draw effects, joint chain with its entities, physics body and video state from the template.

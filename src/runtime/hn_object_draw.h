@@ -27,7 +27,7 @@ struct HN_DRAW_HOOKS {
     std::function<void(KT_DEVICE&, HN_OBJECT&, const HN_SPRITE_DRAW&, float, float)> drawJoints;
     // A tile layer (KIND 0) whose scroll controller exists and is visible: the tile-layer primitive.
     std::function<void(KT_DEVICE&, HN_WORLD&, KT_STAGE_PRIO&)> drawScrollLayer;
-    // One HUD layout instance.
+    // One HUD layout instance (empty: the layout's own Draw).
     std::function<void(KT_DEVICE&, HN_LAYOUT&)> drawLayout;
     // The first player's remaining continues; false when there is no first player.
     std::function<bool(int32_t&)> firstPlayerContinues;

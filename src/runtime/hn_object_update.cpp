@@ -49,6 +49,8 @@ bool HN_OBJECT::Update() {
         if (!bodyDrives) {
             Local.x += sx;
             Local.y += sy;
+        } else {
+            HnBodyShift(*this, sx, sy);
         }
     }
     // 9. Movement direction.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "project/kt_scroll.h"
 #include "project/kt_stage.h"
 #include "runtime/hn_world.h"
 
@@ -202,4 +203,44 @@ void HN_SCROLL::StartForcedMove(float speedX, float speedY, int32_t frames, bool
     MoveStartX = MoveTargetX = X;
     MoveStartY = MoveTargetY = Y;
     MoveActive = frames > 0 ? 1 : 0;
+}
+
+namespace {
+
+// trunc(v) when it fits 32 bits; false for NaN, infinities and larger values.
+bool Truncate(float v, int64_t& out) {
+    if (!std::isfinite(v) || std::fabs(v) >= 2147483648.0f) return false;
+    out = static_cast<int64_t>(v);
+    return true;
+}
+
+// A negative map coordinate wraps by whole map sides until it is 0 or more (one modulo, not a loop).
+int64_t WrapNegative(int64_t v, int64_t side) {
+    if (v >= 0) return v;
+    const int64_t r = v % side;
+    return r == 0 ? 0 : r + side;
+}
+
+}  // namespace
+
+HN_TILE_HIT HN_SCROLL::HitAt(float x, float y) const {
+    HN_TILE_HIT hit;
+    if (Map == nullptr || Layer == nullptr) return hit;
+    const KT_SCROLL& map = *Map;
+    if (map.TIPSIZEX <= 0 || map.TIPSIZEY <= 0 || map.SIZEX <= 0 || map.SIZEY <= 0) return hit;
+    int64_t px = 0, py = 0, sx = 0, sy = 0;
+    if (!Truncate(x, px) || !Truncate(y, py) || !Truncate(X, sx) || !Truncate(Y, sy)) return hit;
+    const int64_t tw = map.TIPSIZEX, th = map.TIPSIZEY;
+    const int64_t mx = WrapNegative(px + sx, int64_t(map.SIZEX) * tw);
+    const int64_t my = WrapNegative(py + sy, int64_t(map.SIZEY) * th);
+    const int64_t tx = mx / tw, ty = my / th;
+    if (tx >= map.SIZEX || ty >= map.SIZEY) return hit;
+    // The map's own lookup checks the stored size; the index is checked against the stored tiles too.
+    const int64_t index = map.TileIndex(static_cast<int32_t>(tx), static_cast<int32_t>(ty));
+    if (index < 0 || index >= static_cast<int64_t>(map.TIPDATA.size())) return hit;
+    hit.Found = true;
+    hit.Tile = map.TIPDATA[static_cast<size_t>(index)];
+    hit.Column = static_cast<int32_t>((mx % tw) * 8 / tw);
+    hit.Row = static_cast<int32_t>((my % th) * 8 / th);
+    return hit;
 }

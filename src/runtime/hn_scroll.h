@@ -16,6 +16,14 @@ class HN_WORLD;
 class KT_SCROLL;
 struct KT_STAGE_PRIO;
 
+// What lies under a point of a controller's map: the tile's bits (KT_SCROLL_TIP) and the point's 8 x 8
+// sub-cell within the tile (column and row 0..7).
+struct HN_TILE_HIT {
+    bool Found = false;
+    uint32_t Tile = 0;
+    int32_t Column = 0, Row = 0;
+};
+
 class HN_SCROLL {
 public:
     // The easing curves of an eased move (any other type is linear).
@@ -61,6 +69,12 @@ public:
     // speed becomes 0 in the update after the move ends. 0 frames or fewer: the move is over at once
     // (with stopAtEnd the next update stops the layer before it moves).
     void StartForcedMove(float speedX, float speedY, int32_t frames, bool stopAtEnd);
+    // The tile under play-field position (x, y). Map coordinates are the truncated position plus the
+    // truncated scroll position; a negative one wraps once around the map (as often as needed to reach 0
+    // or more), one beyond the far edge finds nothing. Nothing without a map, a layer or a usable tile
+    // size, for a position that is not finite or beyond 32 bits, or for a tile the map does not store.
+    HN_TILE_HIT HitAt(float x, float y) const;
+
     // The speed change, colour change or move still runs (what a BG command waits for).
     bool SpeedChanging() const { return SpeedActive != 0; }
     bool ColorChanging() const { return ColorActive != 0; }

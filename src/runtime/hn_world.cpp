@@ -12,6 +12,7 @@
 #include "runtime/debug_error.h"
 #include "runtime/hn_replay.h"
 #include "runtime/hn_score.h"
+#include "runtime/script/hn_script_interpreter.h"
 
 HN_PHYSICS::HN_PHYSICS() = default;
 HN_PHYSICS::~HN_PHYSICS() = default;
@@ -46,6 +47,8 @@ HN_WORLD::HN_WORLD(KT_PROJECT& project, KT_DEVICE& device)
     TestSpawn->Absolute = true;
     Replay = std::make_unique<HN_REPLAY>();
     Score = std::make_unique<HN_SCORE>(*this);
+    ScriptInterpreter = std::make_unique<HN_SCRIPT_INTERPRETER>();
+    ScriptHost = ScriptInterpreter.get();
 }
 
 HN_WORLD::~HN_WORLD() {
@@ -109,6 +112,7 @@ HN_OBJECT* HN_WORLD::SpawnObject(const KT_OBJECT* t, const KT_SCRIPT* script) {
         o->pScriptRecord = script;
     else if (!t->Scripts.empty())
         o->pScriptRecord = t->Scripts[0].As<KT_SCRIPT>();
+    o->Script.Attach(o, this, o->pScriptRecord);
     HnCreateSpawnParts(*o);
     static constexpr int32_t kMasks[12][3] = {{16, 1, 3},   {0, 2, 7},   {16, 4, 3},   {16, 8, 3},
                                               {512, 16, 3}, {1, 32, 3},  {11, 192, 3}, {2, 128, 3},

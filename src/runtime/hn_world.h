@@ -30,8 +30,11 @@ class KT_FONT;
 class KT_LAYOUT;
 class KT_LAYOUT_RANKING;
 class KT_MNG;
+class KT_DANMAK;
 struct KT_STAGE_PRIO;
 struct KT_STAGE_PLACE;
+struct KT_PLAYER_POW;
+struct HN_HUD_PLAYER;
 class HN_LAYOUT;
 class HN_SCROLL;
 class HN_PLAYER;
@@ -105,6 +108,13 @@ public:
     virtual ~HN_SCRIPT_HOST() = default;
     // Runs the character's script for one step; true when the script ended the character's update.
     virtual bool Run(HN_OBJECT& object) = 0;
+    // Starts or restarts task `task` of the character's script (keepPosition: resume where the task
+    // stood). Collisions start the hit tasks through it; without an interpreter nothing happens.
+    virtual void StartTask(HN_OBJECT& object, int32_t task, bool keepPosition) {
+        (void)object;
+        (void)task;
+        (void)keepPosition;
+    }
 };
 
 class HN_WORLD {
@@ -153,8 +163,8 @@ public:
     bool StartDemo();
     // Seeds the project's three generators for a new game from TickSource.
     void SeedNewGame();
-    // Enters the test-run mode for TestRecord (a character template, a group or a stage); false (mode
-    // unchanged) for any other record or none.
+    // Enters the test-run mode for TestRecord (a character template, a group, a stage or a bullet
+    // pattern); false (mode unchanged) for any other record or none.
     bool BeginTestRun();
 
     // ---- Characters ----
@@ -234,7 +244,13 @@ public:
     // Players: the first player is rebuilt from `record` (a KT_PLAYER), keeping its score, lives, bombs,
     // money and continues (a new game's values without a first player).
     void ChangeFirstPlayer(KT_MNG* record);
-    bool FirstPlayerScore(int32_t& score) const;   // players: false without a first player
+    bool FirstPlayerScore(int32_t& score) const;  // players: false without a first player
+    // Players, as the HUD shows them: the first player's values (false, and `out` untouched, without a
+    // first player).
+    bool FirstPlayerHud(HN_HUD_PLAYER& out) const;
+    // Players: whether using a power-up panel entry now would change anything for the first player
+    // (false without a first player).
+    bool FirstPlayerCanUseItem(const KT_PLAYER_POW& entry) const;
     int32_t PlayerContinues(int32_t index) const;  // players: continues left (0 for a bad index)
     uint32_t PlayerPressed(int32_t index) const;   // players: the player's pressed mask of this step
     // Players: a continue is taken: continues - 1 (when above 0), score + 1, lives and bombs back to the
@@ -247,9 +263,20 @@ public:
     float LayerScrollY(const KT_STAGE_PRIO& layer) const;
     bool FreeScrollMapSize(int32_t& width, int32_t& height) const;  // main layer's map in pixels
     void StepBarrages();                                            // barrage emitters
+    // Barrage emitters: a new emitter of `pattern` shooting `bullet` (none: no bullets) from `owner`,
+    // appended to Barrages; the owner's barrage count + 1. Null without an owner or a pattern. The caller
+    // then sets the offset, fire-off-screen flag, bullet parameters and fire sound.
+    HN_BARRAGE* AddBarrage(const KT_DANMAK* pattern, const KT_OBJECT* bullet, HN_OBJECT* owner);
+    // Deletes every emitter of `owner` (nothing for null), keeping the order of the rest.
     void RemoveBarrages(HN_OBJECT* owner);
-    void DeleteBarrages();
-    void Collide();      // collision
+    void DeleteBarrages();  // every emitter deleted (stage end, FreeAll)
+    void Collide();         // collision
+    // Collision responses (hn_collision*.cpp). OnHit: attacker `a` hit defender `d` (item pickup, damage,
+    // destruction, score). OnBgHit: character `c` touched a solid sub-cell of controller `m`'s map.
+    // OnFormationMemberGone: `d`, destroyed by `a`, leaves its formations (the last one pays the bonus).
+    void OnHit(HN_OBJECT& a, HN_OBJECT& d);
+    void OnBgHit(HN_SCROLL& m, HN_OBJECT& c);
+    void OnFormationMemberGone(HN_OBJECT& a, HN_OBJECT& d);
     void RunTimeline();  // timeline
     void SpawnQueued();  // timeline: queued spawns and formations
     void ClearSpawnQueues();
@@ -258,9 +285,13 @@ public:
 
     // The players as the character update sees them; null: no players.
     HN_PLAYER_VIEW* PlayerView = nullptr;
+    // The players' own view (hn_player_view.h): made with the first player; PlayerView points at it
+    // while the world has players (unless a test put its own view there).
+    std::unique_ptr<HN_PLAYER_VIEW> OwnPlayerView;
     HN_OBJECT* FirstShip() const { return PlayerView ? PlayerView->FirstShip() : nullptr; }
-    // The script interpreter; null: no script runs.
+    // The script interpreter; null: no script runs. Points at ScriptInterpreter from construction.
     HN_SCRIPT_HOST* ScriptHost = nullptr;
+    std::unique_ptr<HN_SCRIPT_HOST> ScriptInterpreter;
 
     // ---- Fields ----
     std::array<int32_t, WORK_COUNT> Work{};
@@ -365,6 +396,7 @@ private:
     void StartOverBgm();
     void EndGameOver();
     bool RunSpawnTest(int32_t base);
+    bool RunPatternTest();
 
     // Steps of Tick.
     bool TickPause();

@@ -1,4 +1,11 @@
-// The world's call sites into collision and damage. Each does what is right while the subsystem is absent.
+// The world's collision pass of one step (hn_collision.h): characters, grazes, then the background.
+#include "runtime/hn_collision.h"
 #include "runtime/hn_world.h"
 
-void HN_WORLD::Collide() {}
+void HN_WORLD::Collide() {
+    HN_PASS_LISTS lists;
+    lists.Build(*this);
+    HnCollideCharacters(*this, lists);
+    HnCollideGrazes(*this, lists);
+    HnCollideBackground(*this);
+}

@@ -1,11 +1,14 @@
 // The test-run mode, entered only from test-play parameters (which start-up clears, so a normal run never
 // comes here): a character or a formation spawned again and again on the default stage, or a stage under
-// test played from its test start frame over and over, each with one player. A bullet-pattern test run is
-// not offered: BeginTestRun refuses that record.
+// test played from its test start frame over and over, each with one player, or a bullet pattern fired
+// from a bare host on the default stage and restarted a little while after each run ends.
 #include <algorithm>
 
+#include "project/kt_danmak.h"
+#include "project/kt_object.h"
 #include "project/kt_project.h"
 #include "project/kt_stage.h"
+#include "runtime/hn_barrage.h"
 #include "runtime/hn_timeline.h"
 #include "runtime/hn_world.h"
 
@@ -13,6 +16,10 @@ namespace {
 constexpr int32_t kObjectTest = 0;
 constexpr int32_t kGroupTest = 100;
 constexpr int32_t kStageTest = 200;
+constexpr int32_t kPatternTest = 300;
+constexpr int32_t kPatternPause = 120;     // steps between a finished pattern and its restart
+constexpr float kPatternOffsetX = 192.0f;  // the emitting point relative to the bare host
+constexpr float kPatternOffsetY = 100.0f;
 constexpr int32_t kOutsideField = 32;  // test-play appear positions 1 and 2 lie this far outside the field
 
 KT_STAGE* DefaultStage(const KT_PROJECT& project) {
@@ -35,6 +42,9 @@ bool HN_WORLD::BeginTestRun() {
             break;
         case KT_KIND_STAGE:
             base = kStageTest;
+            break;
+        case KT_KIND_DANMAK:
+            base = kPatternTest;
             break;
         default:
             return false;
@@ -95,8 +105,55 @@ bool HN_WORLD::RunSpawnTest(int32_t base) {
     }
 }
 
+// Sub-states 300-302 (a bullet pattern).
+bool HN_WORLD::RunPatternTest() {
+    auto* pattern = static_cast<KT_DANMAK*>(TestRecord);
+    switch (SubState) {
+        case kPatternTest:
+            TestRun = 1;
+            TestSerial = {0, 0};
+            TestBarrage = nullptr;
+            AddPlayer(0);
+            StartStage(DefaultStage(*Project), 0);
+            // A pattern loads no files; the life cycle is kept for its shape.
+            pattern->Acquire();
+            if (pattern->IsReady()) pattern->Build();
+            SubState = kPatternTest + 1;
+            return true;
+        case kPatternTest + 1: {
+            // A bare host: no template, scale 1 and plain colours, at the field's origin.
+            HN_OBJECT* host = AllocObject(0);
+            if (host == nullptr) return true;  // pool full: tried again next step
+            host->World = host->Local;
+            TestBarrage = AddBarrage(pattern, Project->DEBUGTAMA.As<KT_OBJECT>(), host);
+            if (TestBarrage != nullptr) {
+                TestBarrage->OffsetX = kPatternOffsetX;
+                TestBarrage->OffsetY = kPatternOffsetY;
+            }
+            TestTimer = kPatternPause;
+            SubState = kPatternTest + 2;
+            return true;
+        }
+        case kPatternTest + 2:
+            // The emitter is gone only when its host was: a new host and emitter are made at once.
+            if (TestBarrage == nullptr) {
+                SubState = kPatternTest + 1;
+                return false;
+            }
+            if (TestBarrage->Finished && --TestTimer <= 0) {
+                TestTimer = kPatternPause;
+                TestBarrage->Restart();
+            }
+            return true;
+        default:
+            return true;
+    }
+}
+
 bool HN_WORLD::ModeTest() {
     if (TestRecord == nullptr) return true;
+    if (SubState >= kPatternTest && SubState < kPatternTest + 3 && TestRecord->ClassKind() == KT_KIND_DANMAK)
+        return RunPatternTest();
     if (SubState >= kObjectTest && SubState < kObjectTest + 3 && TestRecord->ClassKind() == KT_KIND_OBJECT)
         return RunSpawnTest(kObjectTest);
     if (SubState >= kGroupTest && SubState < kGroupTest + 3 && TestRecord->ClassKind() == KT_KIND_GROUP)

@@ -11,21 +11,11 @@
 #include "project/kt_layout.h"
 #include "project/kt_project.h"
 #include "project/kt_stage.h"
+#include "runtime/hn_layout.h"
 #include "runtime/hn_world.h"
 
 namespace {
 constexpr int32_t kMaxTargetSize = 8192;
-
-// The play rectangle of a layout: its first MAIN part. False when it has none.
-bool LayoutPlayRect(const KT_LAYOUT* layout, HN_RECT& out) {
-    if (layout == nullptr) return false;
-    for (const auto& part : layout->Parts)
-        if (part && part->ClassIndex() == KT_LAYOUT_PARTS::MAIN) {
-            out = HN_RECT{part->RECTX, part->RECTY, part->RECTW, part->RECTH};
-            return true;
-        }
-    return false;
-}
 
 int32_t ClampZ(int64_t z) {
     return static_cast<int32_t>(std::clamp<int64_t>(z, 0, 65535));
@@ -97,11 +87,12 @@ void HN_WORLD::StartStage(KT_STAGE* stage, int32_t startFrame) {
         if (builtIn != nullptr && builtIn->ClassKind() == KT_KIND_LAYOUT)
             record = static_cast<KT_LAYOUT*>(builtIn);
     }
+    // CreateLayout appends the instance to Layouts.
     Layout = record != nullptr ? CreateLayout(record) : nullptr;
-    if (Layout != nullptr) Layouts.Push(Layout);
-    // 8. The play rectangle from the layout's main part (the project's when there is none).
+    // 8. The play rectangle of the layout instance: its last MAIN part, (0, 0, 640, 480) without one.
+    // Without an instance the project's rectangle stays.
     HN_RECT play{PlayRect.x, PlayRect.y, project.PLAYW, project.PLAYH};
-    LayoutPlayRect(record, play);
+    if (Layout != nullptr) play = Layout->PlayRect;
     PlayRect = play;
     project.PlayX = play.x;
     project.PlayY = play.y;

@@ -24,7 +24,8 @@ constexpr int32_t kCtrl = KT_SCRIPT_CTRL, kMove = KT_SCRIPT_MOVE, kAttack = KT_S
 constexpr int32_t kNop = 0, kDestroy = 1;
 constexpr int32_t kMoveXY = 0;
 // MAIN_FLAG bits.
-constexpr uint32_t kCanAttack = 1u << 0, kCanDefend = 1u << 1, kOutsideOfGame = 1u << 5;
+constexpr uint32_t kCanAttack = 1u << 0, kCanDefend = 1u << 1, kOutsideOfGame = 1u << 5,
+                   kControlPlayer = 1u << 10;
 // MAIN_KIND values.
 constexpr int32_t kAerialEnemy = 0, kGroundEnemy = 1, kEnemyBullet = 2, kPlayer = 4, kOption = 5, kBomb = 8,
                   kItem = 9, kAerialAttack = 10, kUserDefined = 12;
@@ -150,7 +151,9 @@ void AddSampleCharacters(SampleGameBuilder& game) {
     bomb.PARAM[2] = 40;
     bomb.ENABLEBLUR = true;
     KT_OBJECT& option = AddObject(game, "Option", kOption, 0, "Bullets", 2);
-    KT_OBJECT& ship = AddObject(game, "Player Ship", kPlayer, kCanAttack | kCanDefend, "Ship", -1);
+    // Under player control from its first step: the sample has no entry script to fly it in.
+    KT_OBJECT& ship =
+        AddObject(game, "Player Ship", kPlayer, kCanAttack | kCanDefend | kControlPlayer, "Ship", -1);
     ship.PARAM[1] = 1;
     KT_OBJECT& popcorn = AddObject(game, "Popcorn", kAerialEnemy, kCanAttack | kCanDefend, "Enemy", 1);
     popcorn.PARAM[1] = 3, popcorn.PARAM[2] = 1, popcorn.PARAM[4] = 100;

@@ -107,9 +107,11 @@ void AddMapLayer(KT_STAGE& stage, int32_t map, int32_t x, int32_t y, int32_t spe
     stage.MAINPRIO = static_cast<int32_t>(stage.Layers.size()) - 1;
 }
 
-// An outside-of-game character showing `text` that runs `script`.
+// An outside-of-game character showing `text` that runs `script`, meant to stand `y` pixels down the
+// screen. A time placement brings a character in 32 pixels above the field whatever its POSY, so the
+// template's Y correction (PARAM09) carries the height: it appears at (POSX, y).
 int32_t AddScreenCharacter(SampleGameBuilder& game, const char* title, const char* text, int32_t font,
-                           int32_t script) {
+                           int32_t script, int32_t y) {
     auto o = std::make_unique<KT_OBJECT>();
     o->TITLE = title;
     o->CATEGORY2 = 4;
@@ -120,6 +122,7 @@ int32_t AddScreenCharacter(SampleGameBuilder& game, const char* title, const cha
     o->STRCENTER = true;
     o->STRING = text;
     o->FONTGUID = KT_REF(font);
+    o->PARAM[9] = y + 32;
     o->Scripts.emplace_back(script);
     return game.Add(std::move(o)).GUID;
 }
@@ -211,8 +214,8 @@ void AddSampleStages(SampleGameBuilder& game) {
     SetSheetColumn(titleScript, 0,
                    {{KT_SCRIPT_CTRL, 16, 1, 0, {{1, 1}, {2, 1}}},
                     {KT_SCRIPT_CTRL, KT_CTRL_NEXT, 0, 0, {{0, selectStage.GUID}, {2, 1}}}});
-    Place(titleStage, 0, AddScreenCharacter(game, "Title Logo", "TESSAROON", font, titleScript.GUID), 192,
-          160);
+    Place(titleStage, 0, AddScreenCharacter(game, "Title Logo", "TESSAROON", font, titleScript.GUID, 160),
+          192, 160);
     KT_SCRIPT& selectScript = AddSampleScript(game, "Select Script");
     SetSheetColumn(
         selectScript, 0,
@@ -223,13 +226,16 @@ void AddSampleStages(SampleGameBuilder& game) {
           {{2, Guid(game, "Shot", KT_KIND_SOUND)}, {4, Guid(game, "Item", KT_KIND_SOUND)}, {8, 1}}},
          {KT_SCRIPT_CTRL, KT_CTRL_NEXT, 0, 0, {{0, opening.GUID}, {2, 1}}}});
     Place(selectStage, 0,
-          AddScreenCharacter(game, "Select Menu", "SELECT YOUR SHIP", font, selectScript.GUID), 192, 200);
+          AddScreenCharacter(game, "Select Menu", "SELECT YOUR SHIP", font, selectScript.GUID, 200), 192,
+          200);
     KT_SCRIPT& textScript = AddSampleScript(game, "Text Script");
     SetSheetColumn(textScript, 0, {{KT_SCRIPT_CTRL, 0, 2, 200, {}}, {KT_SCRIPT_CTRL, 1, 0, 0, {}}});
-    Place(opening, 10, AddScreenCharacter(game, "Opening Text", "THE SEA IS CALLING", font, textScript.GUID),
-          192, 220);
-    Place(ending, 10, AddScreenCharacter(game, "Ending Text", "THANK YOU FOR PLAYING", font, textScript.GUID),
-          192, 220);
+    Place(opening, 10,
+          AddScreenCharacter(game, "Opening Text", "THE SEA IS CALLING", font, textScript.GUID, 220), 192,
+          220);
+    Place(ending, 10,
+          AddScreenCharacter(game, "Ending Text", "THANK YOU FOR PLAYING", font, textScript.GUID, 220), 192,
+          220);
 
     // Stage 1: a vertical stage over the sea with single enemies, a formation and a position placement.
     // The view starts at the bottom of the sea map and climbs one pixel per step.
