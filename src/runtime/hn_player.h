@@ -127,9 +127,16 @@ public:
     // True when the player's ship and shots are turned for a horizontal stage.
     bool IsTurned() const { return Turned != 0; }
 
-    // ---- Later parts (hn_player_parts.cpp holds what is there today) ----
+    // ---- Weapons (hn_player_weapon.cpp); options and items (hn_player_parts.cpp) ----
     // Fires row `row` from `firer`; the serial number of the last shot made, 0 when none.
     int32_t FireWeapon(int32_t row, HN_OBJECT* firer, bool withOptions, bool trigger, bool hold);
+    // Spawns one shot of shot state `state` from `origin` (placed from the ship, owned by this player,
+    // freed with its origin); null without an origin, a bullet or a free slot.
+    HN_OBJECT* FireBullet(HN_PLAYER_SHOT_STATE& state, HN_OBJECT* origin);
+    // Turns a shot fired from the option of slot `slot` with that option's position and angle.
+    void TurnOptionShot(int32_t slot, HN_OBJECT* shot);
+    // Weapon experience: `amount` levels for the rows 0..3 whose bit is set in `kinds` (all when 0).
+    void SelectWeapons(int32_t amount, uint32_t kinds);
     // The charged sub weapon (SUBTYPE 1 or 2).
     void FireChargedSub();
     // Advances the direction sweeps of every shot state.

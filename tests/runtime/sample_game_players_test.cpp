@@ -14,6 +14,7 @@
 #include "runtime/hn_runtime.h"
 #include "runtime/hn_world.h"
 #include "sample_game.h"
+#include "sample_game_fixture.h"
 #include "support/headless_assets.h"
 #include "support/temp_dir.h"
 
@@ -21,37 +22,7 @@ namespace {
 
 constexpr uint32_t kUp = 0x1000, kLeft = 0x4000, kRight = 0x8000;
 
-struct SamplePlayerGame {
-    testsupport::TempDir dir;
-    KT_PACK pack;
-    testsupport::HeadlessAssetFactory factory;
-    std::unique_ptr<KT_PROJECT> project;
-    std::unique_ptr<KT_DEVICE> device = std::make_unique<KT_DEVICE>();
-
-    SamplePlayerGame() {
-        std::string error;
-        {
-            SampleGameBuilder game;
-            BuildSampleGame(game);
-            EXPECT_TRUE(game.Write(dir.Path.string(), &error)) << error;
-        }
-        pack.StartLoader();
-        EXPECT_TRUE(pack.Mount((dir.Path / kSamplePackageName).string(), &error)) << error;
-        project = KtLoadProjectFromPackage(pack, &error);
-        EXPECT_TRUE(project) << error;
-        if (project) {
-            project->SetPack(&pack);
-            project->SetAssets(&factory);
-            project->SAVEFOLDER = dir.Path.string();
-        }
-    }
-    ~SamplePlayerGame() {
-        GameRunning = 0;
-        DestroyWorld();
-        if (project) KtReleaseSoundPlayers(*project);
-        project.reset();
-    }
-};
+using SamplePlayerGame = tess::test::SampleGameFixture;
 
 }  // namespace
 

@@ -17,45 +17,12 @@
 #include "runtime/hn_world.h"
 #include "runtime/world_hash.h"
 #include "sample_game.h"
+#include "sample_game_fixture.h"
 #include "sample_game_records.h"
 #include "support/headless_assets.h"
 
 namespace {
-struct SampleRun {
-    std::filesystem::path dir;
-    KT_PACK pack;
-    testsupport::HeadlessAssetFactory factory;
-    std::unique_ptr<KT_PROJECT> project;
-    std::unique_ptr<KT_DEVICE> device = std::make_unique<KT_DEVICE>();
-
-    SampleRun() {
-        dir = std::filesystem::temp_directory_path() /
-              ("tess_runtime_sample_" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        std::string error;
-        {
-            SampleGameBuilder game;
-            BuildSampleGame(game);
-            EXPECT_TRUE(game.Write(dir.string(), &error)) << error;
-        }
-        pack.StartLoader();
-        EXPECT_TRUE(pack.Mount((dir / kSamplePackageName).string(), &error)) << error;
-        project = KtLoadProjectFromPackage(pack, &error);
-        EXPECT_TRUE(project) << error;
-        if (project) {
-            project->SetPack(&pack);
-            project->SetAssets(&factory);
-        }
-    }
-    ~SampleRun() {
-        GameRunning = 0;
-        DestroyWorld();
-        if (project) KtReleaseSoundPlayers(*project);
-        project.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-};
+using SampleRun = tess::test::SampleGameFixture;
 
 // Templates of the game with a sprite that has patterns.
 std::vector<const KT_OBJECT*> DrawableTemplates(const KT_PROJECT& project) {
@@ -123,6 +90,7 @@ TEST(SampleGameRuntime, TemplatesSpawnMoveAnimateAndAreReleased) {
         o->Local.x = 100;
         o->Local.y = 100;
         o->Local.vy = 6.0f;
+        o->pScriptRecord = nullptr;  // moved by its velocity alone: a MOVE script would hold it on screen
         o->MainFlag &= ~MF_NO_SELF_DESTRUCT;
         serials.push_back(o->Serial);
     }

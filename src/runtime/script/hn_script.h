@@ -18,6 +18,7 @@ class HN_SCROLL;
 class HN_SPAWN;
 class HN_BARRAGE;
 class KT_SCRIPT;
+class KT_MNG;
 struct KT_SCRIPT_LOGIC;
 struct HN_TASK;
 class HN_SCRIPT;
@@ -94,17 +95,60 @@ struct HN_MOVER {
     int32_t Counter = 0;
     int32_t Frames = 0;
 };
-struct HN_MOVE_XY_STATE : HN_MOVER {};
-struct HN_POLAR_STATE : HN_MOVER {};
-struct HN_ORBIT_STATE : HN_MOVER {};
-struct HN_HOMING_STATE : HN_MOVER {};
-struct HN_SCALING_STATE : HN_MOVER {};
-struct HN_ROTATE_STATE : HN_MOVER {};
-struct HN_SPEED_STATE : HN_MOVER {};
-struct HN_PATH_STATE : HN_MOVER {};  // with the path-speed transition
+// MOVE X.Y.: glide to a target with easing (Mode non-zero) or only count (force mode).
+struct HN_MOVE_XY_STATE : HN_MOVER {
+    int32_t Method = 0, Mode = 0;
+    float StartX = 0, StartY = 0, TargetX = 0, TargetY = 0;
+    int32_t StopFlag = 0;  // stand still once the mover has ended
+};
+// MOVE Polar: a speed along a base angle that may turn by Step every step (Mode 1).
+struct HN_POLAR_STATE : HN_MOVER {
+    int32_t Mode = 0, Step = 0, BaseAngle = 0;
+    float Speed = 0;  // hundredths of a pixel per step
+};
+// MOVE Orbit: glide in angle and distance around a target.
+struct HN_ORBIT_STATE : HN_MOVER {
+    int32_t Control = 0, Found = 0, TargetSerial = 0;
+    int32_t StartAngle = 0, TargetAngle = 0, WorldAngle = 0;
+    float StartDistance = 0, TargetDistance = 0;
+};
+// MOVE Homing: steer toward a target with a limited turn per step.
+struct HN_HOMING_STATE : HN_MOVER {
+    int32_t Remaining = 0, Kind = 0, Child = 0;
+    float MaxTurn = 0, Speed = 0;  // radians per step, pixels per step
+};
+struct HN_SCALING_STATE : HN_MOVER {
+    int32_t Start = 0, Target = 0;  // 16.16
+};
+struct HN_ROTATE_STATE : HN_MOVER {
+    int32_t Start = 0, Target = 0, Fit = 0;
+};
+struct HN_SPEED_STATE : HN_MOVER {
+    float Start = 0, Target = 0;
+};
+class KT_PATH;
+// MOVE Path, with the path-speed transition of MOVE Path spd.
+struct HN_PATH_STATE : HN_MOVER {
+    const KT_PATH* pPath = nullptr;
+    int32_t Segment = 0, Mode = 0, Pausing = 0, PauseCount = 0, CurAngle = 0;
+    float Position = 0, OriginX = 0, OriginY = 0, CurScale = 0, PathSpeed = 0;
+    int32_t SpdActive = 0, SpdCounter = 0, SpdFrames = 0;
+    float SpdStart = 0, SpdTarget = 0;
+};
 struct HN_SHOT_STATE : HN_MOVER {};
 struct HN_FLASH_STATE : HN_MOVER {};
-struct HN_MENU_STATE : HN_MOVER {};
+// CTRL Menu: the items are the character's children in slots 0, 1, 2, ...; State runs 0 (wait for the
+// items), 1 (choose), 2 (wait for the items to end), 3 (stop).
+struct HN_MENU_STATE : HN_MOVER {
+    int32_t Cancel = 0;     // button 1 cancels
+    int32_t LeftRight = 0;  // left and right move the cursor as up and down do
+    int32_t Cursor = 0;     // the focused item (-1 after a cancel)
+    int32_t State = 0;
+    int32_t SystemMode = 0;  // 1: the chosen item becomes the world's player type
+    KT_MNG* CursorSe = nullptr;
+    KT_MNG* DecideSe = nullptr;
+    KT_MNG* CancelSe = nullptr;
+};
 struct HN_SHAKE_STATE : HN_MOVER {};
 struct HN_COLOR_FADE_STATE : HN_MOVER {};
 // A draw-effect transition (one per effect kind), made on first use and kept until the character is

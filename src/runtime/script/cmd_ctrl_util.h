@@ -1,0 +1,20 @@
+// Small helpers shared by the CTRL command files.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/hn_object.h"
+
+// Comparison codes of CTRL Conditions and Recv sig.: 0 equal, 1 not equal, 2 left > right, 3 left <
+// right; any other code never holds.
+bool CtrlCompare(int32_t comparison, int32_t left, int32_t right);
+
+// Local variable n of the character, or null for a number outside 0-63.
+inline int32_t* CtrlLocal(HN_OBJECT& object, int32_t n) {
+    return n >= 0 && n < HN_OBJECT::LOCALS ? &object.Locals[static_cast<size_t>(n)] : nullptr;
+}
+
+// Signal n of the character, or null for a number outside 0-15.
+inline HN_SIGNAL* CtrlSignal(HN_OBJECT& object, int32_t n) {
+    return n >= 0 && n < HN_OBJECT::SIGNALS ? &object.Signals[static_cast<size_t>(n)] : nullptr;
+}

@@ -1,0 +1,79 @@
+#include "runtime/script/cmd_move_util.h"
+
+#include <cmath>
+
+#include "data/mt19937.h"
+#include "project/kt_project.h"
+#include "runtime/hn_object.h"
+#include "runtime/hn_transform.h"
+#include "runtime/hn_world.h"
+
+namespace hn_move {
+
+int32_t ToInt(float v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483520.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+int32_t Degrees(int64_t degrees) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(degrees * 65536 / 360)));
+}
+
+int32_t VelocityDirection(float vx, float vy) {
+    return HnDirection(vx, vy);
+}
+
+int32_t DirectionTo(float px, float py, float qx, float qy) {
+    return -ToInt(std::atan2(qx - px, qy - py) * kRadToAngle);
+}
+
+float Fraction(int32_t counter, int32_t frames) {
+    if (frames <= 0) return 1.0f;
+    return static_cast<float>(counter) / static_cast<float>(frames);
+}
+
+float Ease(int32_t method, float t) {
+    const float halfPi = kPi * 0.5f;
+    switch (method) {
+        case 1:
+            return 1.0f - std::sin((1.0f - t) * halfPi);
+        case 2: {
+            const float e = 1.0f - std::sin((1.0f - t) * halfPi);
+            return e * e;
+        }
+        case 3:
+            return std::sin(t * halfPi);
+        case 4: {
+            const float e = 1.0f - std::sin(t * halfPi);
+            return 1.0f - e * e;
+        }
+        case 5:
+            return t - std::sin(2.0f * kPi * t) / (2.0f * kPi);
+        case 6: {
+            const float u = t - std::sin(2.0f * kPi * t) / (2.0f * kPi);
+            const float s = 2.0f * u - 1.0f;
+            const float g = 1.0f - std::fabs(s);
+            return (1.0f - g * g) * (s > 0 ? 1.0f : -1.0f) * 0.5f + 0.5f;
+        }
+        default:
+            return t;
+    }
+}
+
+float Length(float x, float y) {
+    return std::sqrt(x * x + y * y);
+}
+
+HN_OBJECT* FindTarget(HN_OBJECT& object, int32_t kind, int32_t child) {
+    if (kind < RELATED_SHIP || kind > RELATED_CHILD) return nullptr;
+    return object.FindRelated(kind, child);
+}
+
+Mt19937* GameRandom(HN_SCRIPT& runner) {
+    if (runner.pWorld == nullptr || runner.pWorld->Project == nullptr) return nullptr;
+    return &runner.pWorld->Project->Random[0];
+}
+
+}  // namespace hn_move

@@ -1,0 +1,39 @@
+// Shared arithmetic of the MOVE commands: angle conversions, easing, safe float-to-int and target lookup.
+// Everything is single precision so that every run of the same input moves characters the same way.
+#pragma once
+
+#include <cstdint>
+
+class HN_OBJECT;
+class HN_SCRIPT;
+class Mt19937;
+
+namespace hn_move {
+
+inline constexpr float kPi = 3.14159265358979f;
+inline constexpr float kAngleToRad = 2.0f * kPi / 65536.0f;
+inline constexpr float kRadToAngle = 10430.378f;
+
+// trunc(v) as int32: NaN gives 0, values beyond int32 are clamped.
+int32_t ToInt(float v);
+// Whole degrees to angle units (d x 65536 / 360, truncated toward zero), kept modulo 2^32.
+int32_t Degrees(int64_t degrees);
+// The angle value with its upper 16 bits cleared.
+inline int32_t Low16(int64_t angle) {
+    return static_cast<int32_t>(static_cast<uint64_t>(angle) & 0xFFFFu);
+}
+// Direction of a velocity (16384 + trunc(atan2(-vy, -vx) x 10430.378)).
+int32_t VelocityDirection(float vx, float vy);
+// Direction from point (px, py) to point (qx, qy): -trunc(atan2(qx - px, qy - py) x 10430.378).
+int32_t DirectionTo(float px, float py, float qx, float qy);
+// counter / frames; 1 when frames is 0 or negative (the movement lands at once).
+float Fraction(int32_t counter, int32_t frames);
+// The eased value of t for an X.Y. easing method (unknown methods: t).
+float Ease(int32_t method, float t);
+float Length(float x, float y);
+// Target of kind 0 player, 1 parent, 2 child `child`; anything else (or not found) null.
+HN_OBJECT* FindTarget(HN_OBJECT& object, int32_t kind, int32_t child);
+// The project's game generator, or null without a project.
+Mt19937* GameRandom(HN_SCRIPT& runner);
+
+}  // namespace hn_move
