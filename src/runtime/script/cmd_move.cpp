@@ -28,12 +28,6 @@ int32_t RandomBetween(HN_SCRIPT& runner, int32_t a, int32_t b) {
     return static_cast<int32_t>(lo + static_cast<int64_t>(random->Next() % width));
 }
 
-// The result of the run and leave calls of a command that starts a mover.
-HN_SCRIPT_RESULT MoverResult(HN_TASK& task, const KT_SCRIPT_LOGIC& cell, bool active) {
-    if (task.Phase == PHASE_RUN) return ScriptWaitMover(task, cell, active);
-    return SCRIPT_NEXT;
-}
-
 }  // namespace
 
 HN_SCRIPT_RESULT CmdMoveXY(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIPT_LOGIC& cell) {

@@ -9,13 +9,6 @@
 
 using namespace hn_move;
 
-namespace {
-HN_SCRIPT_RESULT MoverResult(HN_TASK& task, const KT_SCRIPT_LOGIC& cell, bool active) {
-    if (task.Phase == PHASE_RUN) return ScriptWaitMover(task, cell, active);
-    return SCRIPT_NEXT;
-}
-}  // namespace
-
 HN_SCRIPT_RESULT CmdMoveHoming(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIPT_LOGIC& cell) {
     if (task.Phase != PHASE_ENTER || runner.pObject == nullptr)
         return MoverResult(task, cell, runner.Homing.Active != 0);

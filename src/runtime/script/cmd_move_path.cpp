@@ -11,11 +11,6 @@ using namespace hn_move;
 
 namespace {
 
-HN_SCRIPT_RESULT MoverResult(HN_TASK& task, const KT_SCRIPT_LOGIC& cell, bool active) {
-    if (task.Phase == PHASE_RUN) return ScriptWaitMover(task, cell, active);
-    return SCRIPT_NEXT;
-}
-
 const KT_PATH_POINT& Point(const KT_PATH& path, int32_t i) {
     const int32_t n = static_cast<int32_t>(path.Points.size());
     i = i < 0 ? 0 : i >= n ? n - 1 : i;

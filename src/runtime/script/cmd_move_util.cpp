@@ -10,6 +10,11 @@
 
 namespace hn_move {
 
+HN_SCRIPT_RESULT MoverResult(HN_TASK& task, const KT_SCRIPT_LOGIC& cell, bool active) {
+    if (task.Phase == PHASE_RUN) return ScriptWaitMover(task, cell, active);
+    return SCRIPT_NEXT;
+}
+
 int32_t ToInt(float v) {
     if (std::isnan(v)) return 0;
     if (v >= 2147483520.0f) return INT32_MAX;

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
+#include "runtime/script/hn_script.h"
+
 class HN_OBJECT;
-class HN_SCRIPT;
 class Mt19937;
 
 namespace hn_move {
@@ -33,6 +34,9 @@ float Ease(int32_t method, float t);
 float Length(float x, float y);
 // Target of kind 0 player, 1 parent, 2 child `child`; anything else (or not found) null.
 HN_OBJECT* FindTarget(HN_OBJECT& object, int32_t kind, int32_t child);
+// The result of the run and leave calls of a command that starts a mover: run waits while the mover
+// is active (by the cell's wait mode); leave is done.
+HN_SCRIPT_RESULT MoverResult(HN_TASK& task, const KT_SCRIPT_LOGIC& cell, bool active);
 // The project's game generator, or null without a project.
 Mt19937* GameRandom(HN_SCRIPT& runner);
 
