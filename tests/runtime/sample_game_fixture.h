@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "data/kt_pack.h"
@@ -52,6 +55,44 @@ struct SampleGameFixture {
     }
     SampleGameFixture(const SampleGameFixture&) = delete;
     SampleGameFixture& operator=(const SampleGameFixture&) = delete;
+};
+
+// The build folder (TESS_BUILD_DIR, else the current folder): where the build generates the sample game and
+// where tests leave screenshots for a person to look at.
+inline std::filesystem::path BuildDir() {
+    const char* dir = std::getenv("TESS_BUILD_DIR");
+    return dir != nullptr && *dir != 0 ? std::filesystem::path(dir) : std::filesystem::current_path();
+}
+
+// The sample game's package as the build made it; built into a temporary folder when the build has not.
+class SampleGamePackage {
+public:
+    SampleGamePackage() {
+        const std::filesystem::path built = BuildDir() / "samplegame";
+        if (std::filesystem::exists(built / kSamplePackageName)) {
+            dir_ = built;
+            return;
+        }
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tess_sample_game_" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir_);
+        temporary_ = true;
+        SampleGameBuilder game;
+        BuildSampleGame(game);
+        std::string error;
+        EXPECT_TRUE(game.Write(dir_.string(), &error)) << error;
+    }
+    ~SampleGamePackage() {
+        std::error_code ec;
+        if (temporary_) std::filesystem::remove_all(dir_, ec);
+    }
+    SampleGamePackage(const SampleGamePackage&) = delete;
+    SampleGamePackage& operator=(const SampleGamePackage&) = delete;
+    std::filesystem::path Package() const { return dir_ / kSamplePackageName; }
+
+private:
+    std::filesystem::path dir_;
+    bool temporary_ = false;
 };
 
 }  // namespace tess::test

@@ -25,43 +25,13 @@
 #include "runtime/hn_runtime.h"
 #include "runtime/hn_world.h"
 #include "sample_game.h"
+#include "sample_game_fixture.h"
 #include "support/gl_fixture.h"
 
 namespace {
 
-std::filesystem::path BuildDir() {
-    const char* dir = std::getenv("TESS_BUILD_DIR");
-    return dir != nullptr && *dir != 0 ? std::filesystem::path(dir) : std::filesystem::current_path();
-}
-
-// The sample game as the build made it; built into a temporary folder when the build has not made it.
-class SamplePackage {
-public:
-    SamplePackage() {
-        const std::filesystem::path built = BuildDir() / "samplegame";
-        if (std::filesystem::exists(built / kSamplePackageName)) {
-            dir_ = built;
-            return;
-        }
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tess_game_screen_" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir_);
-        temporary_ = true;
-        SampleGameBuilder game;
-        BuildSampleGame(game);
-        std::string error;
-        EXPECT_TRUE(game.Write(dir_.string(), &error)) << error;
-    }
-    ~SamplePackage() {
-        std::error_code ec;
-        if (temporary_) std::filesystem::remove_all(dir_, ec);
-    }
-    std::filesystem::path Package() const { return dir_ / kSamplePackageName; }
-
-private:
-    std::filesystem::path dir_;
-    bool temporary_ = false;
-};
+using tess::test::BuildDir;
+using SamplePackage = tess::test::SampleGamePackage;
 
 class SampleGameScreen : public tess::test::GlFixture {
 protected:

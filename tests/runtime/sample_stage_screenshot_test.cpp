@@ -25,44 +25,14 @@
 #include "runtime/hn_scroll.h"
 #include "runtime/hn_world.h"
 #include "sample_game.h"
+#include "sample_game_fixture.h"
 #include "sample_game_records.h"
 #include "support/gl_fixture.h"
 
 namespace {
 
-std::filesystem::path BuildDir() {
-    const char* dir = std::getenv("TESS_BUILD_DIR");
-    return dir != nullptr && *dir != 0 ? std::filesystem::path(dir) : std::filesystem::current_path();
-}
-
-// The sample game as the build made it; built into a temporary folder when the build has not made it.
-class SampleGamePackage {
-public:
-    SampleGamePackage() {
-        const std::filesystem::path built = BuildDir() / "samplegame";
-        if (std::filesystem::exists(built / kSamplePackageName)) {
-            dir_ = built;
-            return;
-        }
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tess_screenshot_sample_" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir_);
-        temporary_ = true;
-        SampleGameBuilder game;
-        BuildSampleGame(game);
-        std::string error;
-        EXPECT_TRUE(game.Write(dir_.string(), &error)) << error;
-    }
-    ~SampleGamePackage() {
-        std::error_code ec;
-        if (temporary_) std::filesystem::remove_all(dir_, ec);
-    }
-    std::filesystem::path Package() const { return dir_ / kSamplePackageName; }
-
-private:
-    std::filesystem::path dir_;
-    bool temporary_ = false;
-};
+using tess::test::BuildDir;
+using SampleGamePackage = tess::test::SampleGamePackage;
 
 // A file of the mounted package, decoded as an image (empty when it is missing or does not decode).
 plat::Image LoadImage(KT_PACK& pack, const std::string& name) {
