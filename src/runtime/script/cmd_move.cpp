@@ -82,12 +82,9 @@ HN_SCRIPT_RESULT CmdMoveXY(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIPT_LOG
 
 void StepMoveXY(HN_SCRIPT& runner) {
     HN_MOVE_XY_STATE& m = runner.MoveXY;
-    if (runner.pObject == nullptr) {
-        m.Active = 0;
-        return;
-    }
-    HN_OBJECT& o = *runner.pObject;
-    ++m.Counter;
+    HN_OBJECT* owner = BeginMoverStep(runner, m);
+    if (owner == nullptr) return;
+    HN_OBJECT& o = *owner;
     if (m.Mode != 0) {
         const float e = Ease(m.Method, Fraction(m.Counter, m.Frames));
         const float px = m.StartX + (m.TargetX - m.StartX) * e;
@@ -128,12 +125,9 @@ HN_SCRIPT_RESULT CmdMovePolar(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIPT_
 
 void StepPolar(HN_SCRIPT& runner) {
     HN_POLAR_STATE& m = runner.Polar;
-    if (runner.pObject == nullptr) {
-        m.Active = 0;
-        return;
-    }
-    HN_OBJECT& o = *runner.pObject;
-    ++m.Counter;
+    HN_OBJECT* owner = BeginMoverStep(runner, m);
+    if (owner == nullptr) return;
+    HN_OBJECT& o = *owner;
     // The base angle is kept within one turn: sine and cosine do not change, and it cannot overflow.
     if (m.Mode == 1) m.BaseAngle = Low16(static_cast<int64_t>(m.BaseAngle) + m.Step);
     const float a = static_cast<float>(m.BaseAngle) * kAngleToRad;
@@ -165,11 +159,7 @@ HN_SCRIPT_RESULT CmdMoveScaling(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIP
 
 void StepScaling(HN_SCRIPT& runner) {
     HN_SCALING_STATE& m = runner.Scaling;
-    if (runner.pObject == nullptr) {
-        m.Active = 0;
-        return;
-    }
-    ++m.Counter;
+    if (BeginMoverStep(runner, m) == nullptr) return;
     const float t = Fraction(m.Counter, m.Frames);
     runner.pObject->Local.scale =
         ToInt(static_cast<float>(m.Start) * (1.0f - t) + static_cast<float>(m.Target) * t);
@@ -203,12 +193,9 @@ HN_SCRIPT_RESULT CmdMoveRotate(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIPT
 
 void StepRotate(HN_SCRIPT& runner) {
     HN_ROTATE_STATE& m = runner.Rotate;
-    if (runner.pObject == nullptr) {
-        m.Active = 0;
-        return;
-    }
-    HN_OBJECT& o = *runner.pObject;
-    ++m.Counter;
+    HN_OBJECT* owner = BeginMoverStep(runner, m);
+    if (owner == nullptr) return;
+    HN_OBJECT& o = *owner;
     const float t = Fraction(m.Counter, m.Frames);
     o.Local.angle = Low16(ToInt(static_cast<float>(m.Start) * (1.0f - t) + static_cast<float>(m.Target) * t));
     if (m.Fit != 0) {
@@ -241,12 +228,9 @@ HN_SCRIPT_RESULT CmdMoveSpeed(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIPT_
 
 void StepSpeed(HN_SCRIPT& runner) {
     HN_SPEED_STATE& m = runner.Speed;
-    if (runner.pObject == nullptr) {
-        m.Active = 0;
-        return;
-    }
-    HN_OBJECT& o = *runner.pObject;
-    ++m.Counter;
+    HN_OBJECT* owner = BeginMoverStep(runner, m);
+    if (owner == nullptr) return;
+    HN_OBJECT& o = *owner;
     const float t = Fraction(m.Counter, m.Frames);
     const float s = m.Start * (1.0f - t) + m.Target * t;
     float ux, uy;

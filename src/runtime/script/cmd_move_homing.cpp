@@ -111,12 +111,9 @@ HN_SCRIPT_RESULT CmdMoveOrbit(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIPT_
 
 void StepOrbit(HN_SCRIPT& runner) {
     HN_ORBIT_STATE& m = runner.Orbit;
-    if (runner.pObject == nullptr) {
-        m.Active = 0;
-        return;
-    }
-    HN_OBJECT& o = *runner.pObject;
-    ++m.Counter;
+    HN_OBJECT* owner = BeginMoverStep(runner, m);
+    if (owner == nullptr) return;
+    HN_OBJECT& o = *owner;
     const HN_OBJECT* t = m.Found != 0 && o.pWorld != nullptr && m.TargetSerial != 0
                              ? o.pWorld->FindBySerial(m.TargetSerial)
                              : nullptr;

@@ -10,6 +10,15 @@
 
 namespace hn_move {
 
+HN_OBJECT* BeginMoverStep(HN_SCRIPT& runner, HN_MOVER& mover) {
+    if (runner.pObject == nullptr) {
+        mover.Active = 0;
+        return nullptr;
+    }
+    ++mover.Counter;
+    return runner.pObject;
+}
+
 HN_SCRIPT_RESULT MoverResult(HN_TASK& task, const KT_SCRIPT_LOGIC& cell, bool active) {
     if (task.Phase == PHASE_RUN) return ScriptWaitMover(task, cell, active);
     return SCRIPT_NEXT;

@@ -37,6 +37,9 @@ HN_OBJECT* FindTarget(HN_OBJECT& object, int32_t kind, int32_t child);
 // The result of the run and leave calls of a command that starts a mover: run waits while the mover
 // is active (by the cell's wait mode); leave is done.
 HN_SCRIPT_RESULT MoverResult(HN_TASK& task, const KT_SCRIPT_LOGIC& cell, bool active);
+// Starts one step of a mover: null, with the mover switched off, when the runner has no character;
+// otherwise the mover's counter advances and the runner's character is returned.
+HN_OBJECT* BeginMoverStep(HN_SCRIPT& runner, HN_MOVER& mover);
 // The project's game generator, or null without a project.
 Mt19937* GameRandom(HN_SCRIPT& runner);
 
