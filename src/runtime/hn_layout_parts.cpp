@@ -25,6 +25,14 @@ void Lerp(float& moving, float from, float to, float t) {
     moving = from + (to - from) * t;
 }
 
+// Position and texture coordinates of `moving` become from + (to - from) x t (either end may be `moving`).
+void LerpCorner(KT_VERTEX& moving, const KT_VERTEX& from, const KT_VERTEX& to, float t) {
+    Lerp(moving.x, from.x, to.x, t);
+    Lerp(moving.y, from.y, to.y, t);
+    Lerp(moving.u, from.u, to.u, t);
+    Lerp(moving.v, from.v, to.v, t);
+}
+
 }  // namespace
 
 HN_LAYOUT_PARTS::HN_LAYOUT_PARTS(HN_LAYOUT& layout, KT_LAYOUT_PARTS& record)
@@ -160,40 +168,28 @@ void HnCutGaugeQuad(HN_QUAD& q, int32_t dir, float v) {
             for (size_t top : {size_t{0}, size_t{1}}) {
                 KT_VERTEX& right = q[top + 2];
                 const KT_VERTEX& left = q[top];
-                Lerp(right.x, left.x, right.x, v);
-                Lerp(right.y, left.y, right.y, v);
-                Lerp(right.u, left.u, right.u, v);
-                Lerp(right.v, left.v, right.v, v);
+                LerpCorner(right, left, right, v);
             }
             break;
         case 1:  // the left edge moves
             for (size_t top : {size_t{0}, size_t{1}}) {
                 KT_VERTEX& left = q[top];
                 const KT_VERTEX& right = q[top + 2];
-                Lerp(left.x, left.x, right.x, 1.0f - v);
-                Lerp(left.y, left.y, right.y, 1.0f - v);
-                Lerp(left.u, left.u, right.u, 1.0f - v);
-                Lerp(left.v, left.v, right.v, 1.0f - v);
+                LerpCorner(left, left, right, 1.0f - v);
             }
             break;
         case 2:  // the bottom edge moves
             for (size_t column : {size_t{0}, size_t{2}}) {
                 KT_VERTEX& bottom = q[column + 1];
                 const KT_VERTEX& top = q[column];
-                Lerp(bottom.x, top.x, bottom.x, v);
-                Lerp(bottom.y, top.y, bottom.y, v);
-                Lerp(bottom.u, top.u, bottom.u, v);
-                Lerp(bottom.v, top.v, bottom.v, v);
+                LerpCorner(bottom, top, bottom, v);
             }
             break;
         case 3:  // the top edge moves
             for (size_t column : {size_t{0}, size_t{2}}) {
                 KT_VERTEX& top = q[column];
                 const KT_VERTEX& bottom = q[column + 1];
-                Lerp(top.x, top.x, bottom.x, 1.0f - v);
-                Lerp(top.y, top.y, bottom.y, 1.0f - v);
-                Lerp(top.u, top.u, bottom.u, 1.0f - v);
-                Lerp(top.v, top.v, bottom.v, 1.0f - v);
+                LerpCorner(top, top, bottom, 1.0f - v);
             }
             break;
         default:
