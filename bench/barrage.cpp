@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "project/kt_danmak.h"
-#include "runtime/hn_barrage.h"
 #include "runtime/runtime_test_util.h"
+#include "runtime/stage/hn_barrage.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -10,8 +10,8 @@
 #include "project/kt_object.h"
 #include "project/kt_project.h"
 #include "project/kt_sprite.h"
-#include "runtime/hn_object.h"
-#include "runtime/hn_world.h"
+#include "runtime/object/hn_object.h"
+#include "runtime/world/hn_world.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

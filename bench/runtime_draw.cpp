@@ -18,9 +18,9 @@
 #include "project/kt_font.h"
 #include "project/kt_scroll.h"
 #include "project/kt_sprite.h"
-#include "runtime/hn_sprite_draw.h"
-#include "runtime/hn_text_draw.h"
-#include "runtime/hn_tile_draw.h"
+#include "runtime/draw/hn_sprite_draw.h"
+#include "runtime/draw/hn_text_draw.h"
+#include "runtime/draw/hn_tile_draw.h"
 #include "support/embedded_bank.h"
 
 namespace {

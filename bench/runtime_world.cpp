@@ -10,7 +10,7 @@
 #include "project/kt_project.h"
 #include "project/kt_sprite.h"
 #include "project/kt_stage.h"
-#include "runtime/hn_world.h"
+#include "runtime/world/hn_world.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

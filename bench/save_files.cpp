@@ -8,9 +8,9 @@
 
 #include "device/kt_device.h"
 #include "project/kt_project.h"
-#include "runtime/hn_replay.h"
-#include "runtime/hn_score.h"
-#include "runtime/hn_world.h"
+#include "runtime/saves/hn_replay.h"
+#include "runtime/saves/hn_score.h"
+#include "runtime/world/hn_world.h"
 
 namespace {
 

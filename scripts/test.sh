@@ -7,7 +7,7 @@ jobs=${JOBS:-$(nproc)}
 
 build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake -S . -B "$dir" -G Ninja -DTESS_WERROR="${TESS_WERROR:-OFF}" "$@"
   cmake --build "$dir" -j "$jobs"
 }
 

@@ -106,9 +106,11 @@ private:
         Items = Inline;
     }
     void Regrow(int32_t n) {
-        if (static_cast<uint64_t>(n) > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        if (n <= 0 || static_cast<uint64_t>(n) > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
         T* block = static_cast<T*>(::operator new(sizeof(T) * static_cast<size_t>(n)));
-        if (Count > 0) std::memcpy(static_cast<void*>(block), Items, sizeof(T) * Count);
+        // Never more than the new block holds (also tells the optimiser the copy fits).
+        const int32_t keep = Count < n ? Count : n;
+        if (keep > 0) std::memcpy(static_cast<void*>(block), Items, sizeof(T) * static_cast<size_t>(keep));
         FreeHeap();
         Items = block;
         Capacity = n;

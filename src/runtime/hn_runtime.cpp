@@ -14,8 +14,8 @@
 #include "project/kt_ref.h"
 #include "project/kt_script_inherit.h"
 #include "project/kt_sound.h"
-#include "runtime/hn_draw_pass.h"
-#include "runtime/hn_world.h"
+#include "runtime/draw/hn_draw_pass.h"
+#include "runtime/world/hn_world.h"
 
 uint8_t GameRunning = 0;
 HN_WORLD* World = nullptr;

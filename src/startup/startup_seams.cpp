@@ -15,8 +15,8 @@
 #include "project/kt_project_load.h"
 #include "project/kt_sound_players.h"
 #include "runtime/hn_runtime.h"
-#include "runtime/hn_score.h"
-#include "runtime/hn_world.h"
+#include "runtime/saves/hn_score.h"
+#include "runtime/world/hn_world.h"
 #include "startup/window_mode.h"
 
 namespace {

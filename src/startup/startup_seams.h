@@ -59,4 +59,3 @@ struct STARTUP_SEAMS {
 
 // The program's seams.
 STARTUP_SEAMS DefaultStartupSeams();
-

@@ -5,7 +5,7 @@
 
 #include "platform/render_texture.h"
 #include "runtime/hn_runtime.h"
-#include "runtime_test_util.h"
+#include "runtime/runtime_test_util.h"
 #include "support/gl_fixture.h"
 
 using tess::test::RuntimeFixture;

@@ -6,9 +6,9 @@
 
 #include "device/kt_device.h"
 #include "project/kt_project.h"
-#include "runtime/hn_replay.h"
 #include "runtime/hn_runtime.h"
-#include "runtime/hn_world.h"
+#include "runtime/saves/hn_replay.h"
+#include "runtime/world/hn_world.h"
 #include "startup/startup_seams.h"
 #include "support/temp_dir.h"
 

@@ -9,9 +9,9 @@
 #include "project/kt_object.h"
 #include "project/kt_project.h"
 #include "project/kt_script.h"
-#include "runtime/hn_world.h"
 #include "runtime/script/cmd_ctrl_util.h"
 #include "runtime/script/hn_script_commands.h"
+#include "runtime/world/hn_world.h"
 
 // Waits only: WAIT 0 done at once, WAIT 2 FRAME steps, WAIT 1 ("completed") and other values for ever.
 HN_SCRIPT_RESULT CmdCtrlNop(HN_SCRIPT&, HN_TASK& task, const KT_SCRIPT_LOGIC& cell) {

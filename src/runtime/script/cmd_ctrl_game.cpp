@@ -6,9 +6,9 @@
 #include "platform/system.h"
 #include "project/kt_project.h"
 #include "project/kt_script.h"
-#include "runtime/hn_player.h"
-#include "runtime/hn_world.h"
+#include "runtime/player/hn_player.h"
 #include "runtime/script/hn_script_commands.h"
+#include "runtime/world/hn_world.h"
 
 namespace {
 

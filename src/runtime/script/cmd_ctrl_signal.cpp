@@ -2,9 +2,9 @@
 #include <cstdint>
 
 #include "project/kt_script.h"
-#include "runtime/hn_world.h"
 #include "runtime/script/cmd_ctrl_util.h"
 #include "runtime/script/hn_script_commands.h"
+#include "runtime/world/hn_world.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/hn_object.h"
+#include "runtime/object/hn_object.h"
 
 // Comparison codes of CTRL Conditions and Recv sig.: 0 equal, 1 not equal, 2 left > right, 3 left <
 // right; any other code never holds.

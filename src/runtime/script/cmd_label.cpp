@@ -1,7 +1,7 @@
 // LABEL commands (category 2) and the command of empty entries.
 #include "project/kt_script.h"
-#include "runtime/debug_error.h"
 #include "runtime/script/hn_script_commands.h"
+#include "runtime/world/debug_error.h"
 
 HN_SCRIPT_RESULT CmdNone(HN_SCRIPT&, HN_TASK&, const KT_SCRIPT_LOGIC&) {
     return SCRIPT_NEXT;

@@ -4,7 +4,7 @@
 
 #include "data/mt19937.h"
 #include "project/kt_script.h"
-#include "runtime/hn_object.h"
+#include "runtime/object/hn_object.h"
 #include "runtime/script/cmd_move_util.h"
 #include "runtime/script/hn_script_commands.h"
 

@@ -2,10 +2,10 @@
 #include <cmath>
 
 #include "project/kt_script.h"
-#include "runtime/hn_object.h"
-#include "runtime/hn_world.h"
+#include "runtime/object/hn_object.h"
 #include "runtime/script/cmd_move_util.h"
 #include "runtime/script/hn_script_commands.h"
+#include "runtime/world/hn_world.h"
 
 using namespace hn_move;
 

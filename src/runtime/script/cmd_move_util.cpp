@@ -4,9 +4,9 @@
 
 #include "data/mt19937.h"
 #include "project/kt_project.h"
-#include "runtime/hn_object.h"
-#include "runtime/hn_transform.h"
-#include "runtime/hn_world.h"
+#include "runtime/object/hn_object.h"
+#include "runtime/object/hn_transform.h"
+#include "runtime/world/hn_world.h"
 
 namespace hn_move {
 

@@ -4,9 +4,9 @@
 
 #include "data/debug.h"
 #include "project/kt_script.h"
-#include "runtime/debug_error.h"
 #include "runtime/script/hn_script_commands.h"
 #include "runtime/script/hn_script_table.h"
+#include "runtime/world/debug_error.h"
 
 void HN_SCRIPT::Attach(HN_OBJECT* object, HN_WORLD* world, const KT_SCRIPT* script) {
     pObject = object;

@@ -3,7 +3,7 @@
 // ScriptHost elsewhere.
 #pragma once
 
-#include "runtime/hn_world.h"
+#include "runtime/world/hn_world.h"
 
 class HN_SCRIPT_INTERPRETER : public HN_SCRIPT_HOST {
 public:

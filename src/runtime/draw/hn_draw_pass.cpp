@@ -1,0 +1,232 @@
+#include "runtime/draw/hn_draw_pass.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "data/safe_format.h"
+#include "device/kt_device.h"
+#include "platform/render_texture.h"
+#include "project/kt_font.h"
+#include "project/kt_object.h"
+#include "project/kt_project.h"
+#include "project/kt_stage.h"
+#include "runtime/draw/hn_fade_draw.h"
+#include "runtime/draw/hn_text_draw.h"
+#include "runtime/draw/hn_tile_draw.h"
+#include "runtime/hud/hn_layout.h"
+#include "runtime/object/hn_object.h"
+#include "runtime/stage/hn_scroll.h"
+#include "runtime/world/hn_world.h"
+
+namespace {
+
+constexpr size_t kSystemTextMax = 255;
+
+int32_t TruncI(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+bool Blurs(const HN_OBJECT& o) {
+    return o.pTemplate != nullptr && o.pTemplate->ENABLEBLUR && !o.Has(MF_NO_RENDER);
+}
+
+// One character list of the front pass: trees, and blurring characters gathered.
+void DrawCharacters(KT_DEVICE& device, HN_WORLD& world, const std::vector<void*>& list,
+                    std::vector<HN_OBJECT*>& blur, const HN_DRAW_HOOKS* hooks) {
+    for (void* entry : list) {
+        if (entry == nullptr || !HnEntryIsObject(entry)) continue;
+        auto* o = static_cast<HN_OBJECT*>(entry);
+        HnDrawTree(device, world, *o, hooks);
+        if (Blurs(*o)) blur.push_back(o);
+    }
+}
+
+// A tile layer's optimized characters as one triangle list, the batch closed before and after so that
+// batches never mix layers.
+void DrawFastList(KT_DEVICE& device, HN_WORLD& world, KT_STAGE_PRIO& layer) {
+    device.BeginBatch();
+    for (int32_t i = 0; i < layer.FastList.Count; ++i)
+        if (HN_OBJECT* o = layer.FastList.Items[i]; o != nullptr) HnDrawObjectFast(device, world, *o);
+    const int32_t n = std::min(device.nVertex, KT_DEVICE::kBatchSlots);
+    if (n >= 6) device.DrawPrimitives(1, n / 3, std::span<const KT_VERTEX>(device.Vertex.data(), size_t(n)));
+    device.BeginBatch();
+}
+
+}  // namespace
+
+bool HnEntryIsObject(const void* entry) {
+    int32_t first = 0;
+    std::memcpy(&first, entry, sizeof first);
+    return first == 0;
+}
+
+float HnEntryZ(const void* entry) {
+    const float z = HnEntryIsObject(entry) ? static_cast<const HN_OBJECT*>(entry)->Z
+                                           : static_cast<const KT_STAGE_PRIO*>(entry)->TileZ;
+    return std::isnan(z) ? 0.0f : z;
+}
+
+void HnSortDrawList(std::vector<void*>& list) {
+    // A null entry sorts as Z 0 (and is skipped by the passes).
+    auto key = [](const void* e) { return e == nullptr ? 0.0f : HnEntryZ(e); };
+    std::stable_sort(list.begin(), list.end(), [&](const void* a, const void* b) { return key(a) > key(b); });
+}
+
+void HnDrawBlur(KT_DEVICE& device, HN_WORLD& world, const std::vector<HN_OBJECT*>& blur) {
+    if (blur.empty() || device.pRenderTargetPrev == nullptr || world.Project == nullptr) return;
+    const float hw = static_cast<float>(world.Project->PLAYW) / 2.0f;
+    const float hh = static_cast<float>(world.Project->PLAYH) / 2.0f;
+    const float lx[4] = {-hw, -hw, hw, hw};
+    const float ly[4] = {-hh, hh, -hh, hh};
+    const float tu[4] = {0, 0, 1, 1};
+    const float tv[4] = {0, 1, 0, 1};
+    for (HN_OBJECT* o : blur) {
+        const float a = static_cast<float>(o->World.angle) * kHnAngleToRadians;
+        const float s = static_cast<float>(o->World.scale) * (1.0f / 65536.0f);
+        const float c = std::cos(a) * s, n = std::sin(a) * s;
+        const float x = static_cast<float>(TruncI(o->World.x)), y = static_cast<float>(TruncI(o->World.y));
+        std::array<KT_VERTEX, 4> strip{};
+        for (size_t k = 0; k < 4; ++k) {
+            strip[k].x = c * lx[k] - n * ly[k] + x;
+            strip[k].y = n * lx[k] + c * ly[k] + y;
+            strip[k].z = 1.0f / 65535.0f;
+            strip[k].rhw = 1.0f;
+            strip[k].diffuse = HnColorArgb(o->World.color);
+            strip[k].specular = HnColorArgb(o->World.add);
+            strip[k].u = tu[k];
+            strip[k].v = tv[k];
+        }
+        device.SetFilter(o->TexFilter);
+        device.SetBlendMode(o->Blend);
+        device.SetAddress(o->TexAddress);
+        device.bKitTexture = 1;
+        device.pTexture =
+            KT_DEVICE_TEXTURE(static_cast<const plat::Texture*>(device.pRenderTargetPrev.get()));
+        device.DrawPrimitives(0, 2, strip);
+    }
+}
+
+void HnDrawTileLayer(KT_DEVICE& device, const HN_WORLD& world, const KT_STAGE_PRIO& layer,
+                     const KT_SCROLL* map, float controllerX, float controllerY, float z, uint32_t color) {
+    if (map == nullptr || world.Project == nullptr) return;
+    HN_TILE_DRAW tiles;
+    tiles.pScroll = map;
+    // Summed as 64-bit integers: two large truncated values cannot overflow.
+    tiles.x = static_cast<float>(int64_t(TruncI(controllerX)) + TruncI(world.ScrollOffsetX));
+    tiles.y = static_cast<float>(int64_t(TruncI(controllerY)) + TruncI(world.ScrollOffsetY));
+    tiles.z = z;
+    tiles.color = color;
+    tiles.blend = layer.DRAWFUNC;
+    tiles.wrap = layer.WRAPAROUND;
+    tiles.Draw(device, world.Project->PLAYW, world.Project->PLAYH);
+}
+
+void HnDrawScrollLayer(KT_DEVICE& device, const HN_WORLD& world, const KT_STAGE_PRIO& layer) {
+    const HN_SCROLL* s = layer.pScroll;
+    if (layer.KIND != 0 || s == nullptr || s->Visible == 0) return;
+    HnDrawTileLayer(device, world, layer, s->Map, s->X, s->Y, s->Z, s->Color);
+}
+
+void HnDrawField(HN_WORLD& world, KT_DEVICE& device, const HN_DRAW_HOOKS* hooks) {
+    std::vector<HN_OBJECT*> blur;
+    if (world.DrawEnabled && world.Stage != nullptr) {
+        HnSortDrawList(world.FieldList);
+        for (void* entry : world.FieldList) {
+            if (entry == nullptr) continue;
+            if (HnEntryIsObject(entry)) {
+                auto* o = static_cast<HN_OBJECT*>(entry);
+                HnDrawTree(device, world, *o, hooks);
+                if (Blurs(*o)) blur.push_back(o);
+                continue;
+            }
+            auto& layer = *static_cast<KT_STAGE_PRIO*>(entry);
+            if (layer.KIND == 0 && layer.pScroll != nullptr && layer.pScroll->Visible != 0) {
+                if (hooks != nullptr && hooks->drawScrollLayer)
+                    hooks->drawScrollLayer(device, world, layer);
+                else
+                    HnDrawScrollLayer(device, world, layer);
+            }
+            DrawFastList(device, world, layer);
+            for (int32_t i = 0; i < layer.NormalList.Count; ++i)
+                if (HN_OBJECT* o = layer.NormalList.Items[i]; o != nullptr)
+                    HnDrawShadowTree(device, world, *o);
+        }
+        if (world.Project != nullptr && world.Project->TestPlay.HitDisplayVar != 0) {
+            for (void* entry : world.FieldList)
+                if (entry != nullptr && HnEntryIsObject(entry))
+                    HnDrawHitTree(device, world, *static_cast<HN_OBJECT*>(entry));
+        }
+    }
+    HnDrawBlur(device, world, blur);
+    HnDrawFade(device, world.FieldFade);
+}
+
+void HnDrawFront(HN_WORLD& world, KT_DEVICE& device, const HN_DRAW_HOOKS* hooks) {
+    std::vector<HN_OBJECT*> blur;
+    HnSortDrawList(world.FrontList);
+    HnSortDrawList(world.FrontBackList);
+    DrawCharacters(device, world, world.FrontBackList, blur, hooks);
+    for (int32_t i = 0; i < world.Layouts.Count; ++i) {
+        HN_LAYOUT* layout = world.Layouts.Items[i];
+        if (layout == nullptr) continue;
+        if (hooks != nullptr && hooks->drawLayout)
+            hooks->drawLayout(device, *layout);
+        else
+            layout->Draw(device);
+    }
+    DrawCharacters(device, world, world.FrontList, blur, hooks);
+    HnDrawBlur(device, world, blur);
+    HnDrawFade(device, world.FrontFade);
+    HnDrawSystemTexts(world, device, hooks);
+}
+
+std::vector<HN_SYSTEM_TEXT> HnSystemTexts(const HN_WORLD& world, const HN_DRAW_HOOKS* hooks) {
+    std::vector<HN_SYSTEM_TEXT> out;
+    if (world.Layout == nullptr || world.Project == nullptr) return out;
+    const KT_PROJECT& p = *world.Project;
+    float cx = 0, cy = 0;
+    if (p.SCRCENTER) {
+        const float w = static_cast<float>(p.SCREENW) / 2.0f, h = static_cast<float>(p.SCREENH) / 2.0f;
+        cx = p.PORTRAIT ? h : w;
+        cy = p.PORTRAIT ? w : h;
+    } else {
+        cx = static_cast<float>(world.PlayRect.x) + static_cast<float>(world.PlayRect.w) / 2.0f;
+        cy = static_cast<float>(world.PlayRect.y) + static_cast<float>(world.PlayRect.h) / 2.0f;
+    }
+    auto cut = [](std::string_view s) {
+        return std::string(s.substr(0, std::min(s.size(), kSystemTextMax)));
+    };
+    if (world.GameOverActive && world.GameOverState == 1) {
+        int32_t continues = 0;
+        if (hooks != nullptr && hooks->firstPlayerContinues && hooks->firstPlayerContinues(continues)) {
+            out.push_back({SafeFormat(p.CONTINUE, {continues}, kSystemTextMax), cx, cy - 20});
+            out.push_back({SafeFormat(p.COUNTDOWN, {world.GameOverTimer / 60}, kSystemTextMax), cx, cy + 20});
+        }
+    } else if (world.GameOverActive && world.GameOverState == 2) {
+        out.push_back({cut(p.GAMEOVER), cx, cy});
+    }
+    if (world.Paused) out.push_back({cut(p.PAUSE), cx, cy});
+    return out;
+}
+
+void HnDrawSystemTexts(HN_WORLD& world, KT_DEVICE& device, const HN_DRAW_HOOKS* hooks) {
+    const std::vector<HN_SYSTEM_TEXT> texts = HnSystemTexts(world, hooks);
+    if (texts.empty()) return;
+    HN_TEXT_DRAW draw;
+    draw.pFont = (world.SystemFont != nullptr && world.SystemFont->ClassKind() == KT_KIND_FONT)
+                     ? static_cast<const KT_FONT*>(world.SystemFont)
+                     : nullptr;
+    draw.centred = true;
+    draw.blend = 1;
+    for (const HN_SYSTEM_TEXT& t : texts) {
+        draw.x = t.x;
+        draw.y = t.y;
+        draw.Draw(device, t.text);
+    }
+}

@@ -1,0 +1,55 @@
+// The character's call sites into subsystems that are not part of the core yet: the script interpreter
+// (reached through the world's script host), the draw effects, the joints, the physics bodies and the
+// video state. Each does what is right while its subsystem is absent: no script runs, no effect or
+// joint exists. Physics bodies (hn_body.h) are made at spawn and freed at release here.
+#include "project/kt_object.h"
+#include "project/kt_project.h"
+#include "runtime/object/hn_body.h"
+#include "runtime/object/hn_object.h"
+#include "runtime/world/hn_world.h"
+
+bool HnRunScript(HN_OBJECT& object) {
+    HN_SCRIPT_HOST* host = object.pWorld != nullptr ? object.pWorld->ScriptHost : nullptr;
+    return host != nullptr && host->Run(object);
+}
+void HnStartScriptTask(HN_OBJECT& object, int32_t task, bool keepPosition) {
+    HN_SCRIPT_HOST* host = object.pWorld != nullptr ? object.pWorld->ScriptHost : nullptr;
+    if (host != nullptr && object.pScriptRecord != nullptr) host->StartTask(object, task, keepPosition);
+}
+bool HnUpdateEffect(HN_OBJECT&, int32_t) {
+    return false;
+}
+void HnUpdateJoints(HN_OBJECT&, float, float) {}
+bool HnJointPlace(const HN_OBJECT&, int32_t, float&, float&, int32_t&) {
+    return false;
+}
+void HnBodyPreSync(HN_OBJECT& object) {
+    if (object.pBody != nullptr) object.pBody->Sync();
+}
+void HnBodyPostSync(HN_OBJECT& object) {
+    if (object.pBody != nullptr) object.pBody->SyncFromCharacter();
+}
+// Only a body that exists in a physics world can drive its character; without one the character moves
+// by its own velocity.
+bool HnBodyDrives(const HN_OBJECT& object) {
+    return object.pBody != nullptr && object.pBody->HasBody() && object.pBody->DrivesCharacter();
+}
+void HnBodyShift(HN_OBJECT& object, float dx, float dy) {
+    if (object.pBody != nullptr) object.pBody->Shift(dx, dy);
+}
+// Nothing can create effects, joints or video states yet; their subsystems delete them here.
+void HnReleaseOwnedParts(HN_OBJECT& object) {
+    object.Effects.Reset();
+    object.pJoints = nullptr;
+    delete object.pBody;  // destroys the Box2D body
+    object.pBody = nullptr;
+    object.pVideo = nullptr;
+}
+void HnCreateSpawnParts(HN_OBJECT& object) {
+    HN_WORLD* world = object.pWorld;
+    const KT_OBJECT* t = object.pTemplate;
+    // Bodies are made in spawn order, which keeps the physics world's stepping deterministic.
+    if (world != nullptr && t != nullptr && world->Project != nullptr && world->Project->BOX2DUSE &&
+        t->B2_ENABLE)
+        object.pBody = HN_BODY::Create(world, t, &object);
+}

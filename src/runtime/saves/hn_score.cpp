@@ -1,0 +1,187 @@
+#include "runtime/saves/hn_score.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "data/byte_order.h"
+#include "data/codec.h"
+#include "data/kt_node.h"
+#include "device/kt_device.h"
+#include "platform/log.h"
+#include "project/kt_buttondef.h"
+#include "project/kt_project.h"
+#include "runtime/saves/hn_save_path.h"
+#include "runtime/world/hn_world.h"
+
+namespace {
+
+constexpr int32_t kVersion = 2;
+constexpr int32_t kFlagBytes = 1024;
+
+int32_t BufIndex(int32_t table, int32_t entry) {
+    return table * 1000 + entry;
+}
+
+std::string ButtonKey(const char* prefix, int32_t j) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%s%02d", prefix, j);
+    return key;
+}
+
+}  // namespace
+
+HN_SCORE::HN_SCORE(HN_WORLD& world) : World(&world) {}
+
+void HN_SCORE::SetDefaults() {
+    std::array<char, 16> name{};
+    if (World->Project != nullptr) {
+        const std::string& text = World->Project->RANKINGDEFAULT;
+        std::memcpy(name.data(), text.data(), std::min(text.size(), name.size()));
+    }
+    for (int32_t t = 0; t < TABLES; ++t)
+        for (int32_t k = 0; k <= ENTRIES; ++k) {
+            HN_SCORE_ENTRY& e = Tables[t][k];
+            e.SCORE = k < ENTRIES ? 10000 - 100 * k : 0;
+            e.STAGE = 0;
+            e.TYPE = t;
+            e.OPTION = 0;
+            e.REPLAY = -1;
+            e.NAME = name;
+        }
+}
+
+bool HN_SCORE::Insert(HN_SCORE_ENTRY& entry, int32_t& rank) {
+    if (entry.TYPE < 0 || entry.TYPE >= TABLES) return false;
+    auto& table = Tables[entry.TYPE];
+    int32_t at = 0;
+    while (at < ENTRIES && table[at].SCORE >= entry.SCORE) ++at;  // an equal score ranks below
+    if (at == ENTRIES) return false;
+    for (int32_t k = ENTRIES - 1; k > at; --k) table[k] = table[k - 1];  // entry 99 drops out
+    // The lowest replay number no entry of this table carries after the move.
+    std::array<bool, ENTRIES> used{};
+    for (int32_t k = 0; k < ENTRIES; ++k)
+        if (table[k].REPLAY >= 0 && table[k].REPLAY < ENTRIES) used[table[k].REPLAY] = true;
+    entry.REPLAY = -1;
+    for (int32_t n = 0; n < ENTRIES; ++n)
+        if (!used[n]) {
+            entry.REPLAY = n;
+            break;
+        }
+    table[at] = entry;
+    rank = at;
+    return true;
+}
+
+void HN_SCORE::Read(KT_NODE& node) {
+    SetDefaults();
+    for (int32_t t = 0; t < TABLES; ++t)
+        for (int32_t k = 0; k < ENTRIES; ++k) {
+            const KT_NODE* child = node.FindIndexedChild("BUF", BufIndex(t, k));
+            HN_SCORE_ENTRY& e = Tables[t][k];
+            e.SCORE = child->ReadInt("SCORE", 0);
+            e.STAGE = child->ReadInt("STAGE", 0);
+            e.TYPE = child->ReadInt("TYPE", 0);
+            e.OPTION = child->ReadInt("OPTION", 0);
+            e.REPLAY = child->ReadInt("REPLAY", 0);
+            if (const auto name = child->ReadArray("NAME")) {
+                // The name is what the file holds, cut to 16 bytes; a shorter one is zero-filled.
+                e.NAME.fill(0);
+                std::memcpy(e.NAME.data(), name->data(), std::min(name->size(), e.NAME.size()));
+            }
+        }
+
+    World->GlobalFlag.fill(0);
+    if (const auto flags = node.ReadArray("GLOBALFLAG2")) {
+        uint8_t bytes[kFlagBytes] = {};
+        std::memcpy(bytes, flags->data(), std::min(flags->size(), static_cast<size_t>(kFlagBytes)));
+        for (size_t i = 0; i < World->GlobalFlag.size(); ++i)
+            World->GlobalFlag[i] = static_cast<int32_t>(LoadU32LE(bytes + i * 4));
+    }
+
+    // The saved settings: the last of the three settings layers.
+    KT_SETTINGS_LAYER layer;
+    const auto& defaults = DefaultButtons();
+    for (int32_t j = 0; j < KT_DEVICE_SETTINGS::kButtons; ++j) {
+        layer.PadButton[j] = node.ReadInt(ButtonKey("BTN_PAD", j), defaults[j].Pad);
+        layer.Key[j] = node.ReadInt(ButtonKey("BTN_KEY", j), defaults[j].Key);
+    }
+    layer.HasButtonEnabled = false;
+    layer.VSync = node.ReadBool("VSYNC", false);
+    layer.Full = node.ReadBool("FULLSCREEN", true) ? 1 : 0;
+    layer.HasLang = true;
+    layer.Lang = node.ReadInt("LANG", -1);
+    layer.VolumeBgm = node.ReadInt("VOLBGM", 40);
+    layer.VolumeSe = node.ReadInt("VOLSE", 40);
+    layer.Size = node.ReadInt("SIZESCALE", 0);
+    ApplySettingsLayer(World->Device(), layer);
+    if (World->Project != nullptr) World->Project->PORTRAIT = node.ReadBool("PORTRAIT", false);
+}
+
+void HN_SCORE::Write(KT_NODE& node) const {
+    node.WriteInt("VERSION", kVersion);
+    for (int32_t t = 0; t < TABLES; ++t)
+        for (int32_t k = 0; k < ENTRIES; ++k) {
+            const HN_SCORE_ENTRY& e = Tables[t][k];
+            KT_NODE* child = node.CreateIndexedChild("BUF", BufIndex(t, k));
+            child->WriteInt("SCORE", e.SCORE);
+            child->WriteInt("STAGE", e.STAGE);
+            child->WriteInt("TYPE", e.TYPE);
+            child->WriteInt("OPTION", e.OPTION);
+            child->WriteInt("REPLAY", e.REPLAY);
+            child->WriteArray("NAME", e.NAME.data(), static_cast<int32_t>(e.NAME.size()));
+        }
+    uint8_t flags[kFlagBytes];
+    for (size_t i = 0; i < World->GlobalFlag.size(); ++i)
+        StoreU32LE(flags + i * 4, static_cast<uint32_t>(World->GlobalFlag[i]));
+    node.WriteArray("GLOBALFLAG2", flags, kFlagBytes);
+    const KT_DEVICE& device = World->Device();
+    node.WriteBool("VSYNC", device.Timer == 0);
+    node.WriteBool("FULLSCREEN", device.Full != 0);
+    node.WriteInt("LANG", device.Lang);
+    node.WriteInt("VOLBGM", device.VolumeBgm);
+    node.WriteInt("VOLSE", device.VolumeSe);
+    node.WriteInt("SIZESCALE", device.Size);
+    node.WriteBool("PORTRAIT", World->Project != nullptr && World->Project->PORTRAIT);
+    for (int32_t j = 0; j < KT_DEVICE_SETTINGS::kButtons; ++j) {
+        node.WriteInt(ButtonKey("BTN_PAD", j), device.PadButton[j]);
+        node.WriteInt(ButtonKey("BTN_KEY", j), device.Key[j]);
+    }
+}
+
+std::string HN_SCORE::Path() const {
+    return SaveFilePath(SaveFolder(), "score.bin");
+}
+
+std::string HN_SCORE::SaveFolder() const {
+    return World->Project != nullptr ? World->Project->SAVEFOLDER : std::string();
+}
+
+void HN_SCORE::Load() {
+    SetDefaults();
+    const std::string path = Path();
+    if (path.empty()) return;
+    const auto bytes = ReadPackedFile(path);
+    if (!bytes) return;  // no score.bin: defaults, and the settings of the earlier layers
+    KT_NODE root;
+    std::string error;
+    if (root.Parse(bytes->data(), bytes->size(), &error) == 0) {
+        // Reading a damaged file would zero the whole ranking; keep the defaults instead.
+        plat::LogLine("score: " + path + " is not a save file (" + error + "); defaults kept");
+        return;
+    }
+    Read(root);
+    root.Free();  // the nodes borrow from `bytes`: gone before it
+}
+
+void HN_SCORE::Save() {
+    const std::string path = Path();
+    if (path.empty()) return;
+    KT_NODE root;
+    root.Init();
+    Write(root);
+    const std::vector<uint8_t> flat = root.Flatten();
+    root.Free();
+    if (!EnsureSaveFolder(SaveFolder())) return;
+    WritePackedFile(path, flat.data(), flat.size());
+}

@@ -1,0 +1,75 @@
+// The world's barrage emitters: making them, stepping them once per game step and deleting them with
+// their owner, at the stage end and when the world frees everything.
+#include <cstdint>
+#include <memory>
+
+#include "runtime/stage/hn_barrage.h"
+#include "runtime/world/hn_world.h"
+
+HN_BARRAGE* HN_WORLD::AddBarrage(const KT_DANMAK* pattern, const KT_OBJECT* bullet, HN_OBJECT* owner) {
+    if (owner == nullptr || pattern == nullptr) return nullptr;
+    auto b = std::make_unique<HN_BARRAGE>();
+    b->Pattern = pattern;
+    b->Bullet = bullet;
+    b->Owner = owner;
+    b->OwnerSerial = owner->Serial;
+    b->World = this;
+    // The owner only counts: the count tells its release that it has emitters to remove.
+    if (owner->BarrageCount < INT32_MAX) ++owner->BarrageCount;
+    Barrages.Push(b.get());
+    return b.release();
+}
+
+namespace {
+// Deletes the emitter; the test run's pointer to it is cleared with it.
+void DeleteBarrage(HN_WORLD& world, HN_BARRAGE* b) {
+    if (world.TestBarrage == b) world.TestBarrage = nullptr;
+    delete b;
+}
+
+// Squeezes the null entries out of the list, keeping the order of the rest.
+void Squeeze(KT_ARRAY<HN_BARRAGE*>& list) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list.Count; ++i)
+        if (list[i] != nullptr) list[kept++] = list[i];
+    list.Count = kept;
+}
+}  // namespace
+
+void HN_WORLD::StepBarrages() {
+    bool removed = false;
+    // Indexed, re-reading Count: nothing a step does may add emitters, but a bullet spawn must never
+    // leave this loop with a stale end.
+    for (int32_t i = 0; i < Barrages.Count; ++i) {
+        HN_BARRAGE* b = Barrages[i];
+        if (b == nullptr) continue;
+        b->Step();
+        if (b->Finished && b->Released) {
+            Barrages[i] = nullptr;
+            DeleteBarrage(*this, b);
+            removed = true;
+        }
+    }
+    if (removed) Squeeze(Barrages);
+}
+
+void HN_WORLD::RemoveBarrages(HN_OBJECT* owner) {
+    if (owner == nullptr) return;
+    bool removed = false;
+    for (int32_t i = 0; i < Barrages.Count; ++i) {
+        HN_BARRAGE* b = Barrages[i];
+        if (b != nullptr && b->Owner == owner) {
+            Barrages[i] = nullptr;
+            DeleteBarrage(*this, b);
+            removed = true;
+        }
+    }
+    if (removed) Squeeze(Barrages);
+}
+
+void HN_WORLD::DeleteBarrages() {
+    for (HN_BARRAGE* b : Barrages)
+        if (b != nullptr) DeleteBarrage(*this, b);
+    Barrages.Reset();
+    TestBarrage = nullptr;
+}

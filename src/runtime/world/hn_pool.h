@@ -1,0 +1,47 @@
+// The two fixed character pools of the world: pool 0 (normal, MAXNORMAL slots) and pool 1 ('Important'
+// characters, MAXCRITICAL slots). Slots are allocated once with the world; taking a slot constructs a
+// fresh character in it, giving it back destroys it. The slot records the pool it belongs to, so a
+// release never depends on the (possibly changed) template.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "runtime/object/hn_object.h"
+
+struct HN_SLOT {
+    int32_t InUse = 0;
+    int32_t Pool = 0;   // 0 normal, 1 'Important'
+    int32_t Index = 0;  // position in its pool
+    std::optional<HN_OBJECT> Object;
+};
+
+class HN_POOL {
+public:
+    // `size` slots (negative sizes give an empty pool).
+    HN_POOL(int32_t poolId, int32_t size);
+
+    // Round-robin: the cursor moves on by one (wrapping) up to size times and takes the first free slot.
+    // Null when the pool is full. The character is constructed fresh in the slot.
+    HN_OBJECT* Take();
+    // Gives the slot back (destroys the character). Nothing for a slot of another pool or a free one.
+    void Give(HN_SLOT& slot);
+    // Every slot free, cursor and used count 0.
+    void Clear();
+
+    int32_t Size() const { return size_; }
+    int32_t Used() const { return used_; }
+    int32_t Cursor() const { return cursor_; }
+    int32_t Id() const { return id_; }
+    HN_SLOT& Slot(int32_t i) { return slots_[i]; }
+    // Slot index of a character of this pool, -1 otherwise.
+    int32_t IndexOf(const HN_OBJECT* object) const;
+
+private:
+    int32_t id_;
+    int32_t size_;
+    int32_t cursor_ = 0;
+    int32_t used_ = 0;
+    std::unique_ptr<HN_SLOT[]> slots_;
+};

@@ -1,0 +1,216 @@
+// One game step of the world, in its fixed order: pause, input, music fade, game over, fades, modes,
+// kill list, layouts, lists, players, scroll controllers, barrage emitters, stage layers, characters,
+// collision and timeline, flash, physics, step totals, pause request, replay speed.
+#include <algorithm>
+
+#include "device/kt_device.h"
+#include "device/kt_pad_codes.h"
+#include "project/kt_object.h"
+#include "project/kt_project.h"
+#include "project/kt_stage.h"
+#include "runtime/world/hn_world.h"
+
+namespace {
+uint32_t PauseBit(const KT_PROJECT* project) {
+    return project != nullptr ? PadCodeBits(project->BUTTON[0]) : 0u;
+}
+}  // namespace
+
+bool HN_WORLD::TickPause() {
+    if (!Paused) return false;
+    if (PauseStep == 0) {
+        if ((device_->Trigger & PauseBit(Project)) != 0) {
+            ResumeMusic();
+            PauseStep = 1;
+        }
+    } else {
+        PauseStep = 0;
+        Paused = 0;
+    }
+    return true;
+}
+
+void HN_WORLD::TickInput() {
+    const uint32_t m = SampleReplay(device_->Hold, device_->AnalogX, device_->AnalogY);
+    Pressed = m & ~PrevHold;
+    Hold = m;
+    PrevHold = m;
+    PassInputToFirstPlayer(m);
+}
+
+void HN_WORLD::TickKillList() {
+    FlashRequest = 0;
+    // The collision and draw lists are emptied by the next steps, before anything reads them again.
+    FreeBatch(KillList.Items, KillList.Count, false);
+    KillList.Count = 0;
+    int32_t n = 0;
+    for (int32_t i = 0; i < Objects.Count; ++i)
+        if (Objects[i] != nullptr) Objects[n++] = Objects[i];
+    Objects.Count = n;
+}
+
+void HN_WORLD::TickFreeScroll() {
+    HN_OBJECT* ship = FirstShip();
+    if (ship == nullptr || MainLayer == nullptr || !MainLayer->FREEX || Project == nullptr ||
+        Stage == nullptr)
+        return;
+    ScrollOffsetX = ScrollOffsetY = 0;
+    if (Stage->STAGEDIR == KT_STAGE::DIR_VERTICAL) {
+        const int32_t W = FieldRect.w;
+        if (W == 0) return;
+        const float o = static_cast<float>(W - Project->PLAYW) * (ship->World.x / static_cast<float>(W));
+        if (o >= 0 && o < 2147483520.0f) ScrollOffsetX = static_cast<float>(static_cast<int32_t>(o));
+    } else {
+        const int32_t H = FieldRect.h;
+        if (H == 0) return;
+        const float o = static_cast<float>(H - Project->PLAYH) * (ship->World.y / static_cast<float>(H));
+        if (o >= 0 && o < 2147483520.0f) ScrollOffsetY = static_cast<float>(static_cast<int32_t>(o));
+    }
+}
+
+void HN_WORLD::PlaceInLayers(HN_OBJECT* o) {
+    const KT_OBJECT& t = *o->pTemplate;
+    if (o->Has(MF_OUTSIDE_OF_GAME)) {
+        o->Z = static_cast<float>(t.PARAM[7] + o->ZOffset + 100);
+        (o->Z <= 100.0f ? FrontList : FrontBackList).push_back(o);
+        return;
+    }
+    if (o->Relation != 0 && !o->Has(MF_NO_PARENT_PRIORITY)) {
+        if (HN_OBJECT* parent = FindBySerial(o->ParentSerial); parent != nullptr)
+            parent->Children.Insert(o, o->ChildPriority);
+        return;
+    }
+    for (auto& layer : Stage->Layers) {
+        if (!layer || layer->KIND != o->DisplayPriority) continue;
+        o->Z = static_cast<float>(t.PARAM[7] + o->ZOffset) + layer->CharaZ;
+        o->ShadowZ = layer->ShadowZ;
+        if (o->Has(MF_OPTIMIZE_RENDER)) {
+            FastList.push_back(o);
+            layer->FastList.Push(o);
+        } else {
+            FieldList.push_back(o);
+            layer->NormalList.Push(o);
+        }
+    }
+}
+
+// Characters spawned during the pass are updated in the same step (the loop reads the count anew);
+// a character released during the pass leaves a null entry that the next kill-list step squeezes out.
+void HN_WORLD::TickObjects(int32_t& loadTotal, int32_t& quickCount, bool& timeStopped) {
+    for (int32_t i = 0; i < Objects.Count; ++i) {
+        HN_OBJECT* o = Objects[i];
+        if (o == nullptr) continue;
+        if (o->pTemplate != nullptr) loadTotal += o->pTemplate->PARAM[10];
+        if (!o->Update()) continue;
+        // Update may have released characters (never this one while it returned true).
+        if (o->Has(MF_TIME_STOP)) timeStopped = true;
+        if (o->Has(MF_SPAWN_QUICKLY)) ++quickCount;
+        if (o->pTemplate != nullptr) PlaceInLayers(o);
+    }
+}
+
+void HN_WORLD::TickFlash() {
+    if (!FlashRequest || FlashObject == nullptr) return;
+    const int32_t live = Objects.Count;
+    for (int32_t i = 0; i < live && i < Objects.Count; ++i) {
+        HN_OBJECT* o = Objects[i];
+        if (o == nullptr || !o->Has(MF_REACT_TO_FLASH) || o->KillMark) continue;
+        Kill(o);
+        const float x = o->Local.x, y = o->Local.y;
+        HN_PLAYER* player = o->pPlayer;
+        HN_OBJECT* r = SpawnObject(FlashObject, nullptr);
+        if (r == nullptr) continue;
+        r->Local.x = r->World.x = x;
+        r->Local.y = r->World.y = y;
+        r->pPlayer = player;
+    }
+}
+
+void HN_WORLD::TickPauseRequest() {
+    if (Mode != MODE_GAME && Mode != MODE_TEST) return;
+    if ((device_->Trigger & PauseBit(Project)) == 0 || PauseStep != 0) return;
+    if (Stage != nullptr && Stage->PAUSE) return;
+    if (Project != nullptr) PlaySe(Project->SEPAUSE.Raw());
+    PauseMusic();
+    Paused = 1;
+}
+
+void HN_WORLD::TickReplaySpeed() {
+    if (!ReplayPlaying() || DemoPlayback) return;
+    int32_t s = device_->ReplaySpeed;
+    if ((device_->Trigger & 0x4000u) != 0) s = s > 4 ? s - 2 : (s > 1 ? s - 1 : s);
+    if ((device_->Trigger & 0x8000u) != 0) s = s < 4 ? s + 1 : (s < 16 ? s + 2 : s);
+    device_->ReplaySpeed = std::clamp(s, 1, MAX_REPLAY_SPEED);
+}
+
+void HN_WORLD::Tick() {
+    // 1. Pause.
+    if (TickPause()) return;
+    // 2. Input.
+    TickInput();
+    // 3. Music fade.
+    UpdateBgmFade();
+    // 4-5. Game over, shop freeze, frozen.
+    if (GameOverActive) {
+        ShopFreeze = 0;
+        GameOver();
+    } else if (ShopFreeze) {
+        Frozen = 1;
+    }
+    if (Frozen) return;
+    // 6. Fades.
+    FieldFade.Step();
+    FrontFade.Step();
+    // 7. Modes.
+    RunModes();
+    // 8. Kill list.
+    TickKillList();
+    // 9. Front lists.
+    FrontList.clear();
+    FrontBackList.clear();
+    // 10. Layouts (live input).
+    UpdateLayouts();
+    // 11. Collision and field lists.
+    Attackers.Count = 0;
+    Defenders.Count = 0;
+    BgHitObjects.Count = 0;
+    FieldList.clear();
+    FastList.clear();
+    // 12. No stage: done.
+    if (Stage == nullptr) return;
+    // 13. Layer lists.
+    for (auto& layer : Stage->Layers)
+        if (layer) {
+            layer->NormalList.Count = 0;
+            layer->FastList.Count = 0;
+        }
+    // 14. Players, free-scroll offset.
+    UpdatePlayers();
+    TickFreeScroll();
+    // 15-16. Scroll controllers, barrage emitters.
+    UpdateScrolls();
+    StepBarrages();
+    // 17. Layers into the field list, last to first.
+    for (auto it = Stage->Layers.rbegin(); it != Stage->Layers.rend(); ++it)
+        if (*it) FieldList.push_back(it->get());
+    // 18. Characters.
+    int32_t loadTotal = 0, quickCount = 0;
+    bool timeStopped = false;
+    TickObjects(loadTotal, quickCount, timeStopped);
+    // 19. Collision, timeline, queued spawns.
+    Collide();
+    RunTimeline();
+    SpawnQueued();
+    // 20. Flash.
+    TickFlash();
+    // 21. Physics.
+    StepPhysics();
+    // 22. Totals.
+    LoadTotal = loadTotal;
+    QuickCount = quickCount;
+    TimeStop = timeStopped ? 1 : 0;
+    if (!timeStopped) ++FrameCount;
+    // 23-24. Pause request, replay speed.
+    TickPauseRequest();
+    TickReplaySpeed();
+}

@@ -1,0 +1,393 @@
+// The ranking tables, score.bin's tree with the saved settings, and the file on disk (folder creation,
+// refused paths, damaged files).
+#include "runtime/saves/hn_score.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/codec.h"
+#include "data/kt_node.h"
+#include "platform/log.h"
+#include "project/kt_buttondef.h"
+#include "runtime/runtime_test_util.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tess::test::RuntimeFixture;
+
+std::string NameOf(const HN_SCORE_ENTRY& e) {
+    return std::string(e.NAME.data(), strnlen(e.NAME.data(), e.NAME.size()));
+}
+
+HN_SCORE_ENTRY NewEntry(int32_t score, int32_t type = 0) {
+    HN_SCORE_ENTRY e;
+    e.SCORE = score;
+    e.TYPE = type;
+    return e;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+struct LogCapture {
+    std::vector<std::string> lines;
+    plat::LogSink previous;
+    LogCapture() {
+        previous = plat::SetLogSink([this](std::string_view l) { lines.emplace_back(l); });
+    }
+    ~LogCapture() { plat::SetLogSink(std::move(previous)); }
+    bool Has(std::string_view text) const {
+        for (const auto& l : lines)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+struct ScoreFixture : RuntimeFixture {
+    testsupport::TempDir dir;
+    HN_SCORE& score() { return *world->Score; }
+    ScoreFixture() {
+        project->SAVEFOLDER = (dir.Path / "savedata").string();
+        world->Score->SetDefaults();
+    }
+};
+
+}  // namespace
+
+TEST(HnScore, DefaultsPerTable) {
+    RuntimeFixture f;
+    f.project->RANKINGDEFAULT = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    HN_SCORE& s = *f.world->Score;
+    s.SetDefaults();
+    EXPECT_EQ(s.Entry(3, 0).SCORE, 10000);
+    EXPECT_EQ(s.Entry(3, 99).SCORE, 100);
+    for (int32_t k : {0, 50, 99}) {
+        const HN_SCORE_ENTRY& e = s.Entry(3, k);
+        EXPECT_EQ(e.REPLAY, -1);
+        EXPECT_EQ(e.TYPE, 3);
+        EXPECT_EQ(e.STAGE, 0);
+        EXPECT_EQ(e.OPTION, 0);
+        EXPECT_EQ(std::string(e.NAME.data(), 16), "ABCDEFGHIJKLMNOP");  // first 16 bytes, no terminator
+    }
+    f.project->RANKINGDEFAULT = "NO ENTRY.";
+    s.SetDefaults();
+    EXPECT_EQ(NameOf(s.Entry(9, 7)), "NO ENTRY.");
+    EXPECT_EQ(s.Find(10, 0), nullptr);
+    EXPECT_EQ(s.Find(0, 100), nullptr);
+    EXPECT_EQ(s.Find(-1, 0), nullptr);
+    EXPECT_EQ(s.Find(9, 99), &s.Entry(9, 99));
+}
+
+TEST(HnScore, InsertRanksAndNumbersReplays) {
+    RuntimeFixture f;
+    HN_SCORE& s = *f.world->Score;
+    s.SetDefaults();
+    struct Case {
+        int32_t score, type;
+        bool ranked;
+        int32_t rank, replay;
+    };
+    // Each row runs on the table as the rows before it left it.
+    const Case cases[] = {
+        {10000, 0, true, 1, 0},      // below the equal default
+        {10000, 0, true, 2, 1},      // below both equal entries
+        {20000, 0, true, 0, 2},      // first place; the last default drops out
+        {10000, 5, true, 1, 0},      // numbers are unique within one table only
+        {100, 0, false, -7, -7},     // equal to the last entry: not ranked
+        {50, 1, false, -7, -7},      // lower than all
+        {99999, -1, false, -7, -7},  // no such table
+        {99999, 10, false, -7, -7},
+    };
+    for (const Case& c : cases) {
+        HN_SCORE_ENTRY e = NewEntry(c.score, c.type);
+        int32_t rank = -7;
+        EXPECT_EQ(s.Insert(e, rank), c.ranked) << c.score << " in " << c.type;
+        EXPECT_EQ(rank, c.rank) << c.score << " in " << c.type;
+        if (c.ranked) {
+            EXPECT_EQ(e.REPLAY, c.replay);
+            EXPECT_EQ(s.Entry(c.type, rank).SCORE, c.score);
+            EXPECT_EQ(s.Entry(c.type, rank).REPLAY, c.replay);
+        }
+    }
+    // Table 0 now: 20000, 10000 (default), 10000 (r0), 10000 (r1), 9900 ... down to 400.
+    EXPECT_EQ(s.Entry(0, 4).SCORE, 9900);
+    EXPECT_EQ(s.Entry(0, 99).SCORE, 400);
+}
+
+TEST(HnScore, ReplayNumberFreedByTheDroppedEntryAndNoneWhenAllTaken) {
+    RuntimeFixture f;
+    HN_SCORE& s = *f.world->Score;
+    s.SetDefaults();
+    for (int32_t k = 0; k < 100; ++k) s.Entry(2, k).REPLAY = k;
+    // Ranked in the last place: every number 0-99 is still carried, so none is left.
+    HN_SCORE_ENTRY last = NewEntry(150, 2);
+    int32_t rank = 0;
+    ASSERT_TRUE(s.Insert(last, rank));
+    EXPECT_EQ(rank, 99);
+    EXPECT_EQ(last.REPLAY, -1);
+    // Ranked first: entry 99 (number 99) drops out and its number is the one left.
+    for (int32_t k = 0; k < 100; ++k) s.Entry(2, k).REPLAY = k;
+    HN_SCORE_ENTRY top = NewEntry(50000, 2);
+    ASSERT_TRUE(s.Insert(top, rank));
+    EXPECT_EQ(rank, 0);
+    EXPECT_EQ(top.REPLAY, 99);
+    EXPECT_EQ(s.Entry(2, 1).REPLAY, 0);
+    EXPECT_EQ(s.Entry(2, 99).REPLAY, 98);
+}
+
+TEST(HnScore, ReadFillsGapsWithZerosAndSettingsWithTheirDefaults) {
+    RuntimeFixture f;
+    HN_SCORE& s = *f.world->Score;
+    f.project->RANKINGDEFAULT = "NO ENTRY.";
+    f.project->PORTRAIT = true;
+    KT_DEVICE& d = *f.device;
+    d.Full = 0;
+    d.Timer = 0;
+    d.VolumeBgm = d.VolumeSe = 77;
+    d.Lang = 1;
+    d.Size = 3;
+    d.ButtonEnabled.fill(0);
+    d.Key.fill(5);
+    d.PadButton.fill(5);
+    f.world->GlobalFlag.fill(9);
+
+    KT_NODE root;
+    root.Init();
+    KT_NODE* one = root.CreateIndexedChild("BUF", 3005);
+    one->WriteInt("SCORE", 1234);
+    one->WriteInt("STAGE", 2);
+    one->WriteInt("TYPE", 3);
+    one->WriteInt("OPTION", 8);
+    one->WriteInt("REPLAY", 4);
+    one->WriteArray("NAME", "LONGER THAN SIXTEEN BYTES", 25);
+    KT_NODE* shortName = root.CreateIndexedChild("BUF", 3006);
+    shortName->WriteArray("NAME", "AB", 2);
+    const uint8_t flags[6] = {1, 0, 0, 0, 0xFF, 0xFF};
+    root.WriteArray("GLOBALFLAG2", flags, 6);
+    s.Read(root);
+
+    const HN_SCORE_ENTRY& e = s.Entry(3, 5);
+    EXPECT_EQ(e.SCORE, 1234);
+    EXPECT_EQ(e.STAGE, 2);
+    EXPECT_EQ(e.OPTION, 8);
+    EXPECT_EQ(e.REPLAY, 4);
+    EXPECT_EQ(std::string(e.NAME.data(), 16), "LONGER THAN SIXT");
+    EXPECT_EQ(NameOf(s.Entry(3, 6)), "AB");
+    // A missing child: zeros everywhere, REPLAY 0 included, and the default name.
+    const HN_SCORE_ENTRY& gap = s.Entry(7, 42);
+    EXPECT_EQ(gap.SCORE, 0);
+    EXPECT_EQ(gap.TYPE, 0);
+    EXPECT_EQ(gap.REPLAY, 0);
+    EXPECT_EQ(NameOf(gap), "NO ENTRY.");
+    // Flags: zeroed, then as many bytes as the array holds.
+    EXPECT_EQ(f.world->GlobalFlag[0], 1);
+    EXPECT_EQ(f.world->GlobalFlag[1], 0xFFFF);
+    EXPECT_EQ(f.world->GlobalFlag[2], 0);
+    EXPECT_EQ(f.world->GlobalFlag[255], 0);
+    // No settings keys: full screen on, vsync off, volumes 40, language automatic, the default buttons.
+    EXPECT_EQ(d.Full, 1);
+    EXPECT_EQ(d.Timer, 1);
+    EXPECT_EQ(d.VolumeBgm, 40);
+    EXPECT_EQ(d.VolumeSe, 40);
+    EXPECT_EQ(d.Lang, -1);
+    EXPECT_EQ(d.Size, 0);
+    EXPECT_FALSE(f.project->PORTRAIT);
+    for (int32_t j = 0; j < 16; ++j) {
+        EXPECT_EQ(d.PadButton[j], DefaultButtons()[j].Pad);
+        EXPECT_EQ(d.Key[j], DefaultButtons()[j].Key);
+        EXPECT_EQ(d.ButtonEnabled[j], 0) << "not touched";
+    }
+}
+
+TEST(HnScore, OversizedFlagArrayReadsOnlyTheFlags) {
+    RuntimeFixture f;
+    KT_NODE root;
+    root.Init();
+    std::vector<uint8_t> flags(4000, 0);
+    flags[1020] = 7;  // flag 255
+    flags[1024] = 9;  // past the flags: ignored
+    root.WriteArray("GLOBALFLAG2", flags.data(), static_cast<int32_t>(flags.size()));
+    f.world->Score->Read(root);
+    EXPECT_EQ(f.world->GlobalFlag[255], 7);
+}
+
+TEST(HnScore, SaveCreatesTheFolderAndLoadRestoresEverything) {
+    ScoreFixture f;
+    f.project->SAVEFOLDER = (f.dir.Path / "save" / "deeper").string();
+    HN_SCORE_ENTRY e = NewEntry(55555, 4);
+    std::memcpy(e.NAME.data(), "PLAYER ONE", 10);
+    int32_t rank = 0;
+    ASSERT_TRUE(f.score().Insert(e, rank));
+    f.world->GlobalFlag[0] = -1;
+    f.world->GlobalFlag[255] = 0x12345678;
+    KT_DEVICE& d = *f.device;
+    d.Timer = 0;
+    d.Full = 0;
+    d.Lang = 1;
+    d.VolumeBgm = 12;
+    d.VolumeSe = 34;
+    d.Size = 2;
+    d.Key[15] = 200;
+    d.PadButton[0] = 18;
+    f.project->PORTRAIT = true;
+
+    EXPECT_EQ(f.score().Path(), (f.dir.Path / "save" / "deeper" / "score.bin").string());
+    f.score().Save();
+    const auto bytes = ReadBytes(f.score().Path());
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(bytes[0], 0xFF);  // packed
+    EXPECT_EQ(bytes[3], 0xFF);
+
+    // Everything changed, then loaded back.
+    f.score().SetDefaults();
+    f.world->GlobalFlag.fill(3);
+    d.Timer = 1;
+    d.Full = 1;
+    d.Lang = 0;
+    d.VolumeBgm = d.VolumeSe = 99;
+    d.Size = 0;
+    d.Key[15] = 0;
+    d.PadButton[0] = 0;
+    f.project->PORTRAIT = false;
+    f.score().Load();
+
+    const HN_SCORE_ENTRY& back = f.score().Entry(4, 0);
+    EXPECT_EQ(back.SCORE, 55555);
+    EXPECT_EQ(back.TYPE, 4);
+    EXPECT_EQ(back.REPLAY, 0);
+    EXPECT_EQ(NameOf(back), "PLAYER ONE");
+    EXPECT_EQ(f.score().Entry(4, 1).SCORE, 10000);
+    EXPECT_EQ(f.score().Entry(4, 1).REPLAY, -1);
+    EXPECT_EQ(f.world->GlobalFlag[0], -1);
+    EXPECT_EQ(f.world->GlobalFlag[1], 0);
+    EXPECT_EQ(f.world->GlobalFlag[255], 0x12345678);
+    EXPECT_EQ(d.Timer, 0);
+    EXPECT_EQ(d.Full, 0);
+    EXPECT_EQ(d.Lang, 1);
+    EXPECT_EQ(d.VolumeBgm, 12);
+    EXPECT_EQ(d.VolumeSe, 34);
+    EXPECT_EQ(d.Size, 2);
+    EXPECT_EQ(d.Key[15], 200);
+    EXPECT_EQ(d.PadButton[0], 18);
+    EXPECT_TRUE(f.project->PORTRAIT);
+}
+
+TEST(HnScore, WrittenTreeHasTheDocumentedKeys) {
+    ScoreFixture f;
+    KT_NODE root;
+    root.Init();
+    f.score().Write(root);
+    EXPECT_EQ(root.ReadInt("VERSION"), 2);
+    EXPECT_EQ(root.ChildCount(), 1000);
+    EXPECT_EQ(root.FindIndexedChild("BUF", 9099)->ReadInt("SCORE"), 100);
+    EXPECT_EQ(root.FindIndexedChild("BUF", 9099)->ReadInt("TYPE"), 9);
+    const auto name = root.FindIndexedChild("BUF", 0)->ReadArray("NAME");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->size(), 16u);
+    const auto flags = root.ReadArray("GLOBALFLAG2");
+    ASSERT_TRUE(flags);
+    EXPECT_EQ(flags->size(), 1024u);
+    for (const char* key : {"VSYNC", "FULLSCREEN", "LANG", "VOLBGM", "VOLSE", "SIZESCALE", "PORTRAIT",
+                            "BTN_PAD00", "BTN_KEY00", "BTN_PAD15", "BTN_KEY15"})
+        EXPECT_TRUE(root.HasKey(key)) << key;
+}
+
+TEST(HnScore, EmptySaveFolderIsTheCurrentFolder) {
+    RuntimeFixture f;
+    f.project->SAVEFOLDER.clear();
+    EXPECT_EQ(f.world->Score->Path(), "./score.bin");
+    f.project->SAVEFOLDER = "savedata";
+    EXPECT_EQ(f.world->Score->Path(), "savedata/score.bin");
+}
+
+TEST(HnScore, MissingOrDamagedFilesKeepTheDefaultsAndTheSettings) {
+    ScoreFixture f;
+    fs::create_directories(f.project->SAVEFOLDER);
+    const std::string path = f.score().Path();
+    // A good file to cut short.
+    f.score().Entry(0, 0).SCORE = 777777;
+    f.score().Save();
+    const std::vector<uint8_t> good = ReadBytes(path);
+    ASSERT_GT(good.size(), 64u);
+
+    std::vector<uint8_t> garbage(5000);
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 37 + 11);
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> files = {
+        {"empty", {}},
+        {"truncated packed", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
+        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 8)},
+        {"garbage", garbage},
+        {"one byte", {0x42}},
+    };
+    for (const auto& [what, bytes] : files) {
+        WriteBytes(path, bytes);
+        f.device->VolumeBgm = 61;
+        f.device->Full = 0;
+        f.score().Entry(0, 0).SCORE = 1;
+        f.score().Load();
+        EXPECT_EQ(f.score().Entry(0, 0).SCORE, 10000) << what;
+        EXPECT_EQ(f.score().Entry(0, 0).REPLAY, -1) << what;
+        EXPECT_EQ(f.device->VolumeBgm, 61) << what;
+        EXPECT_EQ(f.device->Full, 0) << what;
+    }
+    fs::remove(path);
+    f.score().Load();
+    EXPECT_EQ(f.score().Entry(0, 0).SCORE, 10000);
+    EXPECT_EQ(f.device->VolumeBgm, 61);
+}
+
+TEST(HnScore, UnpackedTreeIsReadAsStored) {
+    ScoreFixture f;
+    fs::create_directories(f.project->SAVEFOLDER);
+    KT_NODE root;
+    root.Init();
+    root.WriteInt("VOLBGM", 15);
+    root.CreateIndexedChild("BUF", 0)->WriteInt("SCORE", 4242);
+    WriteBytes(f.score().Path(), root.Flatten());
+    f.score().Load();
+    EXPECT_EQ(f.score().Entry(0, 0).SCORE, 4242);
+    EXPECT_EQ(f.score().Entry(0, 1).SCORE, 0);  // missing child
+    EXPECT_EQ(f.device->VolumeBgm, 15);
+    EXPECT_EQ(f.device->VolumeSe, 40);
+}
+
+TEST(HnScore, FolderThatCannotBeCreatedIsLoggedAndNothingWritten) {
+    ScoreFixture f;
+    const fs::path blocker = f.dir.Path / "plainfile";
+    WriteBytes(blocker.string(), {1, 2, 3});
+    f.project->SAVEFOLDER = (blocker / "sub").string();
+    LogCapture log;
+    f.score().Save();
+    EXPECT_TRUE(log.Has("create_directories"));
+    EXPECT_FALSE(fs::exists(blocker / "sub"));
+    EXPECT_EQ(fs::file_size(blocker), 3u);
+}
+
+TEST(HnScore, OverlongSaveFolderIsRefused) {
+    ScoreFixture f;
+    f.project->SAVEFOLDER = (f.dir.Path / std::string(300, 'x')).string();
+    EXPECT_EQ(f.score().Path(), "");
+    f.score().Save();  // nothing written, nothing created
+    std::error_code ec;
+    EXPECT_FALSE(fs::exists(f.project->SAVEFOLDER, ec));
+    f.device->VolumeBgm = 61;
+    f.score().Load();
+    EXPECT_EQ(f.score().Entry(1, 0).SCORE, 10000);
+    EXPECT_EQ(f.device->VolumeBgm, 61);
+    f.project->SAVEFOLDER = std::string("sav\0ed", 6);
+    EXPECT_EQ(f.score().Path(), "");
+}
