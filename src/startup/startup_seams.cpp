@@ -2,6 +2,9 @@
 
 #include "audio/kt_bgm.h"
 #include "device/kt_device.h"
+#include "gui/qel_desktop.h"
+#include "gui/qel_gui_pass.h"
+#include "gui/qel_language.h"
 #include "platform/audio_device.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -17,6 +20,7 @@
 #include "runtime/hn_runtime.h"
 #include "runtime/saves/hn_score.h"
 #include "runtime/world/hn_world.h"
+#include "startup/main.h"
 #include "startup/window_mode.h"
 
 namespace {
@@ -43,9 +47,31 @@ void SeamStartSound(KT_DEVICE& device) {
     device.pDirectSound = KT_BGM::CreateSoundDevice();
 }
 
-// The desktop and the game window land with the GUI toolkit.
-void SeamCreateGui(KT_PROJECT&, KT_DEVICE&) {}
-void SeamLayoutDesktop(int32_t, int32_t) {}
+// The desktop Main creates in start step 18 and deletes in shutdown step 1 (qel::pDesktop points at it
+// while it lives).
+std::unique_ptr<qel::DESKTOP>& Desktop() {
+    static std::unique_ptr<qel::DESKTOP> desktop;
+    return desktop;
+}
+
+// The desktop with its cursor and language table; the UI strings of the player's language. The game
+// window lands with its own subsystem.
+void SeamCreateGui(KT_PROJECT&, KT_DEVICE& device) {
+    Desktop() = std::make_unique<qel::DESKTOP>();
+    qel::DESKTOP& desktop = *Desktop();
+    if (qel::pLanguage) {
+        qel::pLanguage->Index = qel::LANGUAGE::ClampIndex(device.Lang);
+        qel::pLanguage->Load();
+    }
+    desktop.DpiScale = DpiScale;
+    desktop.Rect = desktop.DesignRect = qel::RECT{0, 0, 4096, 4096};
+    desktop.Relayout();
+}
+
+// Every window-mode change: the desktop takes the window's client size.
+void SeamLayoutDesktop(int32_t width, int32_t height) {
+    if (Desktop()) Desktop()->Resize(width, height);
+}
 
 // ---- frame ----
 
@@ -59,16 +85,34 @@ void SeamPresentGame(int32_t x, int32_t y, int32_t w, int32_t h) {
     PresentGame(Device, x, y, w, h);
 }
 
-// Until the desktop exists the frame is the game window's paint alone: the cleared game screen, the game
-// steps, and the game screen shown in the whole scene.
-void SeamGuiPass() {
-    plat::System* system = plat::System::Current();
-    if (system == nullptr) return;
+// The game's part of the frame: the cleared game screen, the game steps, and the game screen shown in the
+// whole scene. The game window will run it inside its paint; until it exists it runs between the desktop
+// and the overlay.
+void PaintGame(plat::System& system) {
     if (Device.pGameScreen) Device.pGameScreen->Clear(plat::ColorF(0, 0, 0, 1));
     SeamGameStep(true);
     DrawFront();
-    plat::Scene& scene = system->GetScene();
+    plat::Scene& scene = system.GetScene();
     SeamPresentGame(0, 0, scene.Width(), scene.Height());
+}
+
+// The GUI pass: the desktop's input step and form order, the desktop painted, the game, an overlay
+// popup and the toolkit's cursor on top.
+void SeamGuiPass() {
+    plat::System* system = plat::System::Current();
+    if (system == nullptr) return;
+    qel::DESKTOP* desktop = Desktop().get();
+    if (desktop == nullptr) {
+        PaintGame(*system);
+        return;
+    }
+    qel::BeginGuiPass(*desktop, *system, DpiPercent);
+    qel::PaintGui(*desktop, *system);
+    plat::Renderer& renderer = system->GetRenderer();
+    renderer.ClearScissor();
+    renderer.SetTransform(plat::Mat3x2::Identity(), plat::Mat3x2::Identity());
+    PaintGame(*system);
+    qel::EndGuiPass(*desktop, *system);
 }
 
 void SeamFullScreenKey() {
@@ -79,9 +123,10 @@ void SeamFullScreenKey() {
 
 // ---- shutdown ----
 
-// The desktop, score.bin and the records' sound players land with their subsystems. Step 1 clears
-// GameRunning before the world goes.
+// Step 1: the desktop with every form, its cursor and its language table; GameRunning cleared before the
+// world goes.
 void SeamDeleteGui() {
+    Desktop().reset();
     GameRunning = 0;
 }
 // score.bin when the project asks for it, but never from a demo or replay: their world holds the

@@ -32,10 +32,10 @@ struct STARTUP_SEAMS {
     std::function<void(int32_t width, int32_t height)> LayoutDesktop;
 
     // ---- frame ----
-    // Frame step 1: cursor, desktop update, form order, painting (the game runs inside it), popups and
-    // the GUI cursor. Until the desktop exists the program's pass is the game window's paint alone: the
-    // game screen cleared, the frame's game steps (GameStep), the game screen shown in the scene
-    // (PresentGame).
+    // Frame step 1: cursor, desktop update, form order, painting, popups and the GUI cursor. The game
+    // (the game screen cleared, the frame's game steps, the game screen shown in the scene) runs between
+    // the desktop's painting and the overlay until the game window paints it inside the desktop; without
+    // a desktop it is the whole pass.
     std::function<void()> GuiPass;
     // Frame step 2: Enter, pressed this frame while the config screen is closed, toggles full screen.
     std::function<void()> FullScreenKey;
