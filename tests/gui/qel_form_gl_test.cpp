@@ -50,11 +50,11 @@ protected:
     }
     // One GUI pass with the mouse at (x, y); a DPI percentage other than 100 draws the cursor wherever
     // the mouse is.
-    plat::Image Pass(int x, int y) {
+    plat::Image Pass(int x, int y, int dpiPercent = 125) {
         clock.AdvanceMs(16);
         input.BeginFrame(clock.Microseconds());
         input.OnMouseMove(x, y);
-        qel::RunGuiPass(*desk, System(), 125);
+        qel::RunGuiPass(*desk, System(), dpiPercent);
         return Read();
     }
     tess::test::FakeClock clock;
@@ -116,6 +116,15 @@ TEST_F(QelFormGl, CursorTipIsAtTheMouse) {
     EXPECT_EQ(minX, 300);
     EXPECT_GE(minY, 200);
     EXPECT_LE(minY, 201);
+}
+
+TEST_F(QelFormGl, AtOneHundredPercentTheCursorNeedsTheMouseOverTheWindow) {
+    // The offscreen window never has the mouse over it.
+    const plat::Image shot = Pass(300, 200, 100);
+    EXPECT_FALSE(desk->bMouseOverClient);
+    for (int y = 195; y < 220; ++y)
+        for (int x = 295; x < 315; ++x)
+            ASSERT_TRUE(ColorNear(shot.GetPixel(x, y), plat::PackRGBA(0, 0, 0, 255), 1)) << x << "," << y;
 }
 
 TEST_F(QelFormGl, OverlayPopupIsPaintedOverALaterForm) {
