@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Fails when a tracked C++ file differs from what clang-format makes of it (the repository's .clang-format).
+# Installs clang-format first when it is missing (as root, like the run and test commands).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
+tess_install_packages "${tess_format_packages[@]}"
+cd "$tess_root"
 bad=0
 while IFS= read -r file; do
   if ! clang-format --dry-run -Werror "$file" >/dev/null 2>&1; then
