@@ -120,8 +120,13 @@ public:
     void ReadConfig(const INI_READER& ini);
 
     // ---- Input (one call per game step) ----
-    // Polls the platform input. Keyboard and mouse only while bInputEnabled; pads always.
+    // Polls the platform input. Keyboard and mouse only while bInputEnabled; pads always. A key or mouse
+    // button pressed since the previous poll counts as held even when it was let go again before this
+    // one (a tap shorter than a frame), so its press and its release are both seen, one poll apart.
     void PollInput();
+    // Forgets the presses latched for the next poll: the frame driver calls it on frames that run no
+    // game step because the game is stopped, so a key pressed there does not reach a later step.
+    void DropInputLatches();
     // Polls the given source with the given project values (MOUSEUSE, BTNNUM clamped to 0..16).
     void PollInput(const KT_INPUT_SOURCE& source, bool mouseUse, int32_t buttonCount);
 

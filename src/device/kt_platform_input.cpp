@@ -6,7 +6,7 @@
 #include "platform/input.h"
 
 bool KT_PLATFORM_INPUT::IsKeyHeld(int32_t virtualKey) const {
-    return plat::Input().IsHeld(virtualKey);
+    return plat::Input().HeldForPoll(virtualKey);
 }
 
 KT_PAD_STATE KT_PLATFORM_INPUT::Pad(int32_t index) const {
@@ -28,4 +28,9 @@ KT_PAD_STATE KT_PLATFORM_INPUT::Pad(int32_t index) const {
 void KT_DEVICE::PollInput() {
     static const KT_PLATFORM_INPUT source;
     PollInput(source, MouseUse != 0, ButtonCount);
+    plat::Input().TakePressLatches();
+}
+
+void KT_DEVICE::DropInputLatches() {
+    plat::Input().TakePressLatches();
 }

@@ -1,4 +1,5 @@
-// The game-step input source over the platform's input snapshot (plat::Input()).
+// The game-step input source over the platform's input snapshot (plat::Input()): a key reads as held
+// while it is down and also when it was pressed since the last poll took the press latches.
 #pragma once
 
 #include "device/kt_input_source.h"

@@ -104,6 +104,14 @@ bool InputState::WentUp(int code) const {
     return InRange(code) && keys_[code].wentUp;
 }
 
+bool InputState::HeldForPoll(int code) const {
+    return InRange(code) && (keys_[code].sources > 0 || keys_[code].latched);
+}
+
+void InputState::TakePressLatches() {
+    for (KeySlot& k : keys_) k.latched = false;
+}
+
 int64_t InputState::HeldMicros(int code) const {
     if (!IsHeld(code)) return 0;
     return std::max<int64_t>(0, now_ - keys_[code].downAt);
@@ -201,6 +209,7 @@ void InputState::Drive(int code, int delta) {
     if (delta > 0) {
         if (k.sources == 0) {
             k.wentDown = true;
+            k.latched = true;
             k.downAt = now_;
         }
         ++k.sources;

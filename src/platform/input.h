@@ -4,7 +4,9 @@
 // Frame rhythm: the window's update starts a frame (BeginFrame) and then feeds the window events
 // of that frame; game and GUI code read the snapshot during the frame that follows. "Went down"
 // and "went up" are edges seen during the last pump; "held" is the state after it. A key tapped
-// and let go within one pump reports both edges and is not held.
+// and let go within one pump reports both edges and is not held. The game's input poll runs less
+// often than keys can be tapped, so every press is also latched until the poll takes the latches
+// (HeldForPoll, TakePressLatches): a tap between two polls reads as held for one poll.
 //
 // Tests drive an InputState directly with the On*/SetPad calls (a scripted source) or feed it
 // SDL events through the platform's SDL bridge; SetActiveInput routes Input() to a state of
@@ -99,6 +101,13 @@ public:
     bool AnyWentDown(int firstVk, int lastVk) const;
     bool AnyWentUp(int firstVk, int lastVk) const;
     bool AnyHeld(int firstVk, int lastVk) const;
+    // Held now, or pressed since the last TakePressLatches: what the game's once-per-step poll reads,
+    // so that a key pressed and let go between two polls is seen for one poll.
+    bool HeldForPoll(int vk) const;
+    // Clears every press latch. The game's poll calls it after reading; frames that run no poll
+    // because the game is stopped (config screen open, not running) call it too, so that a press
+    // made there does not reach the game later.
+    void TakePressLatches();
 
     // ---- mouse --------------------------------------------------------------------------
     // Position in scene coordinates (the client position through the scene mapping), truncated.
@@ -183,6 +192,7 @@ private:
         uint16_t sources = 0;  // physical keys or injections holding it
         bool wentDown = false;
         bool wentUp = false;
+        bool latched = false;  // went down since the last TakePressLatches
         int64_t downAt = 0;
     };
     std::array<KeySlot, 256> keys_{};

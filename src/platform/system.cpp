@@ -120,7 +120,9 @@ System* System::Current() {
 }
 
 bool System::Update() {
-    Present();
+    // A minimised window shows nothing: no copy, no swap and no wait for the display (the caller's own
+    // pacing keeps the frame rate). A screenshot asked for meanwhile waits for the next shown frame.
+    if (!IsMinimized()) Present();
     PumpEvents();
     FollowWindowSize();
     BeginFrame();
@@ -196,9 +198,27 @@ void System::PumpEvents() {
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) {
             closeRequested_ = true;
-        } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == ourWindow &&
-                   e.window.event == SDL_WINDOWEVENT_CLOSE) {
-            closeRequested_ = true;
+        } else if (e.type == SDL_WINDOWEVENT && e.window.windowID == ourWindow) {
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    closeRequested_ = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimized_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimized_ = false;
+                    break;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    hidden_ = true;
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    hidden_ = false;
+                    break;
+                default:
+                    break;
+            }
         }
         FeedInputEvent(e);
     }
@@ -222,6 +242,31 @@ void System::SimulateCloseButton() {
     e.window.event = SDL_WINDOWEVENT_CLOSE;
     e.window.windowID = SDL_GetWindowID(sdl_->window);
     SDL_PushEvent(&e);
+}
+
+void System::SimulateMinimize(bool minimized) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = minimized ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
+    e.window.windowID = SDL_GetWindowID(sdl_->window);
+    SDL_PushEvent(&e);
+}
+
+ClientArea System::UsableClientArea() const {
+    // Offscreen drivers invent a display; there is no desktop to fit.
+    if (headless_) return {};
+    int display = SDL_GetWindowDisplayIndex(sdl_->window);
+    if (display < 0) display = 0;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return {};
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (style_ != WindowStyle::Sizable ||
+        SDL_GetWindowBordersSize(sdl_->window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    ClientArea area;
+    area.width = std::max(1, usable.w - std::max(0, left) - std::max(0, right));
+    area.height = std::max(1, usable.h - std::max(0, top) - std::max(0, bottom));
+    return area;
 }
 
 void System::RequestScreenshot(const std::string& path) {

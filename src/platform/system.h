@@ -15,6 +15,12 @@ enum class WindowStyle {
     Frameless,  // no border or title bar
 };
 
+// A client size in window units; 0 sides mean unknown.
+struct ClientArea {
+    int width = 0;
+    int height = 0;
+};
+
 struct SystemOptions {
     // Use SDL's offscreen video driver (real GL, no display): tests, benchmarks, CI.
     bool headless = false;
@@ -37,8 +43,9 @@ public:
     // The running System, or null.
     static System* Current();
 
-    // Presents the frame (scene into the window, honouring vsync), shows the
-    // window on the first call, starts a new input frame and pumps the events.
+    // Presents the frame (scene into the window, honouring vsync; nothing while
+    // minimised), shows the window on the first call, starts a new input frame
+    // and pumps the events.
     // Returns false once the close button was pressed or Exit() was called.
     // Afterwards the scene is cleared to its background and drawing targets it.
     bool Update();
@@ -69,6 +76,16 @@ public:
     void SetFullscreen(bool on);
     bool IsFullscreen() const { return fullscreen_; }
     bool IsShown() const { return shown_; }
+    // The largest client size that fits the usable part of the desktop of the window's display (without
+    // panels and docks, and without the window's frame when the window manager tells it). Unknown (0
+    // sides) headless or when the display cannot tell.
+    ClientArea UsableClientArea() const;
+    // Minimised or hidden after having been shown: nothing of a frame can be seen, so Update presents
+    // nothing (it still pumps the events) and callers may skip their drawing.
+    bool IsMinimized() const { return shown_ && (minimized_ || hidden_); }
+    // Queues the events the window manager sends when the window is minimised (true) or restored (false),
+    // so tests and tools can exercise the minimised state without a display.
+    void SimulateMinimize(bool minimized);
 
     // System mouse cursor over the client area.
     void SetCursorVisible(bool visible);
@@ -115,6 +132,8 @@ private:
     bool vsync_ = true;
     bool fullscreen_ = false;
     bool shown_ = false;
+    bool minimized_ = false;
+    bool hidden_ = false;
     bool headless_ = false;
     bool closeRequested_ = false;
     bool exitRequested_ = false;

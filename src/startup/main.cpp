@@ -1,6 +1,7 @@
 #include "startup/main.h"
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <system_error>
 
@@ -86,6 +87,7 @@ public:
     bool deviceUsed = false;
     bool runtimeStarted = false;
     bool guiCreated = false;
+    bool looping = false;  // start-up is over: the frame loop runs
 
 private:
     static void Call(const std::function<void()>& f) {
@@ -97,9 +99,26 @@ private:
     bool done_ = false;
 };
 
-void ShowInitError(const STARTUP_SEAMS& seams, const std::string& detail) {
-    if (!detail.empty()) plat::LogLine(std::string(kErrorText) + ": " + detail);
-    if (seams.ShowError) seams.ShowError(kErrorTitle, kErrorText);
+// The start-up error box: "Initialize failed" and, on a second line, why, so that a player who started
+// the game from a desktop (and never sees the log) learns the reason too.
+std::string InitErrorText(const std::string& reason) {
+    return reason.empty() ? std::string(kErrorText) : std::string(kErrorText) + "\n" + reason;
+}
+
+void ShowInitError(const STARTUP_SEAMS& seams, const std::string& reason) {
+    if (!reason.empty()) plat::LogLine(std::string(kErrorText) + ": " + reason);
+    if (seams.ShowError) seams.ShowError(kErrorTitle, InitErrorText(reason));
+}
+
+// Why the package could not be mounted, in the words a player needs: a missing file names the folder it
+// was looked for in (the game is started from that folder).
+std::string MountFailure(const std::string& archive, const std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(archive, ec)) {
+        const std::filesystem::path folder = std::filesystem::current_path(ec);
+        return archive + " was not found in " + (ec ? std::string("the current folder") : folder.string());
+    }
+    return error.empty() ? "cannot read " + archive : error;
 }
 
 // The splash minimum: sleep in 1 ms steps until `seconds` have passed since `start`.
@@ -157,7 +176,7 @@ int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run)
     try {
         pack.StartLoader();
     } catch (const std::system_error& e) {
-        plat::LogLine(std::string("Cannot start the package loader: ") + e.what());
+        ShowInitError(seams, std::string("cannot start the package loader: ") + e.what());
         return kExitInitFailed;
     }
     run.loaderStarted = true;
@@ -165,7 +184,7 @@ int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run)
 
     // 8. The package.
     if (!pack.Mount(ArchiveFileName, &error)) {
-        ShowInitError(seams, ArchiveFileName + ": " + error);
+        ShowInitError(seams, MountFailure(ArchiveFileName, error));
         system.Exit();
         return kExitInitFailed;
     }
@@ -231,12 +250,18 @@ int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run)
     // The frame loop.
     FRAME_PACER pacer(clock);
     int64_t frames = 0;
+    run.looping = true;
     system.SetVSync(VSyncEnabled != 0);
     if (options.maxFrames == 0) system.Exit();
     bool running = system.Update();
     while (running) {
-        if (seams.GuiPass) seams.GuiPass();
-        if (seams.FullScreenKey) seams.FullScreenKey();
+        if (system.IsMinimized()) {
+            // Nothing can be seen: the game goes on at its pace, and nothing is drawn.
+            if (seams.HiddenFramePass) seams.HiddenFramePass();
+        } else {
+            if (seams.GuiPass) seams.GuiPass();
+            if (seams.FullScreenKey) seams.FullScreenKey();
+        }
         pacer.Wait();
         ++frames;
         if (options.maxFrames >= 0 && frames >= options.maxFrames) system.Exit();
@@ -257,8 +282,13 @@ int Main(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams) {
     try {
         status = Run(options, seams, run);
     } catch (const std::exception& e) {
-        plat::LogLine(std::string("Start-up failed: ") + e.what());
-        if (seams.ShowError) seams.ShowError(kErrorTitle, e.what());
+        // During start-up it is the start-up error box; later the error alone.
+        if (run.looping) {
+            plat::LogLine(std::string("Stopped by an error: ") + e.what());
+            if (seams.ShowError) seams.ShowError(kErrorTitle, e.what());
+        } else {
+            ShowInitError(seams, e.what());
+        }
         status = kExitInitFailed;
     }
     run.Shutdown();

@@ -39,6 +39,10 @@ struct STARTUP_SEAMS {
     std::function<void()> GuiPass;
     // Frame step 2: Enter, pressed this frame while the config screen is closed, toggles full screen.
     std::function<void()> FullScreenKey;
+    // Frame steps 1 and 2 while the window is minimised or hidden, when nothing of a frame can be seen:
+    // the game window's frame without any drawing, that is the frame's game steps (none while the config
+    // screen is open), so the game keeps its pace without spending the machine on pictures.
+    std::function<void()> HiddenFramePass;
 
     // ---- shutdown order ----
     // Step 1: the GUI deleted, GameRunning cleared.

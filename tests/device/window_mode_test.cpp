@@ -81,6 +81,36 @@ INSTANTIATE_TEST_SUITE_P(
             "OversizedScreen", 3, {100000, 480, 0, false}, 1, 8192, 480, 8192, 480, ScaleMode::AspectFit}),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
+// The scale against the usable desktop: a scale that does not fit falls back to the largest that does.
+TEST(WindowSizeFit, TheScaleFitsTheUsableDesktop) {
+    struct Case {
+        const char* name;
+        int32_t deviceSize;
+        KT_SCREEN_SETTINGS screen;
+        KT_CLIENT_LIMIT limit;
+        int32_t scale, width, height;
+    } cases[] = {
+        {"saved scale 50 on a 1280x1024 desktop", 50, {640, 480, 0, false}, {1280, 994}, 2, 1280, 960},
+        {"exactly fits", 2, {640, 480, 0, false}, {1280, 960}, 2, 1280, 960},
+        {"one pixel short", 2, {640, 480, 0, false}, {1279, 960}, 1, 640, 480},
+        {"not even scale 1 fits: still 1", 3, {1024, 768, 0, false}, {800, 600}, 1, 1024, 768},
+        {"portrait turns the window", 3, {640, 480, 0, true}, {1920, 1050}, 1, 480, 640},
+        {"portrait on a tall desktop", 3, {640, 480, 0, true}, {1080, 1890}, 2, 960, 1280},
+        {"the project's default scale", 0, {640, 480, 3, false}, {1920, 1050}, 2, 1280, 960},
+        {"a scale that fits is kept", 1, {640, 480, 0, false}, {1920, 1050}, 1, 640, 480},
+        {"unknown desktop: only the 8192 limit", 50, {640, 480, 0, false}, {0, 0}, 12, 7680, 5760},
+        {"one unknown side: no limit", 3, {640, 480, 0, false}, {1280, 0}, 3, 1920, 1440},
+    };
+    for (const Case& c : cases) {
+        const KT_WINDOW_SIZE s = ComputeWindowSize(c.deviceSize, c.screen, c.limit);
+        EXPECT_EQ(s.Scale, c.scale) << c.name;
+        EXPECT_EQ(s.Width, c.width) << c.name;
+        EXPECT_EQ(s.Height, c.height) << c.name;
+        EXPECT_EQ(s.ScreenW, c.screen.ScreenW) << c.name;  // the game screen keeps the project's size
+    }
+    EXPECT_EQ(ComputeWindowSize(50, {640, 480, 0, false}, {1280, 994}).RequestedScale, 50);
+}
+
 class WindowModeOnSystem : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -73,6 +73,30 @@ TEST_F(SystemTest, ScreenshotSavesTheNextPresentedFrame) {
     EXPECT_TRUE(System().Update());
 }
 
+TEST_F(SystemTest, AMinimisedWindowPresentsNothingUntilRestored) {
+    ASSERT_TRUE(System().Update());  // shown
+    const std::string path = (std::filesystem::temp_directory_path() / "tess_minimised_shot.png").string();
+    std::remove(path.c_str());
+    System().SimulateMinimize(true);
+    ASSERT_TRUE(System().Update());  // this frame is presented, then the event arrives
+    ASSERT_TRUE(System().IsMinimized());
+    const uint64_t frames = System().FrameCount();
+    System().RequestScreenshot(path);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(System().Update());
+    EXPECT_EQ(System().FrameCount(), frames);
+    EXPECT_FALSE(std::filesystem::exists(path));  // the screenshot waits for a shown frame
+    System().SimulateMinimize(false);
+    ASSERT_TRUE(System().Update());
+    EXPECT_FALSE(System().IsMinimized());
+    ASSERT_TRUE(System().Update());
+    EXPECT_EQ(System().FrameCount(), frames + 1);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::remove(path.c_str());
+    // Headless there is no desktop to fit a window into.
+    EXPECT_EQ(System().UsableClientArea().width, 0);
+    EXPECT_EQ(System().UsableClientArea().height, 0);
+}
+
 TEST_F(SystemTest, WindowSizeStyleAndFullScreenState) {
     System().Resize(0, 9000, true);
     EXPECT_EQ(System().GetScene().Width(), 1);

@@ -174,7 +174,10 @@ TEST_F(MainTest, FailedMountShowsExactlyOneErrorAndStopsTheLoader) {
     // No package file written.
     EXPECT_EQ(Main(options, seams), kExitInitFailed);
     EXPECT_EQ(Count("ShowError"), 1);
-    EXPECT_EQ(Count("ShowError ERROR / Initialize failed"), 1);
+    // The reason on the second line: which file, and the folder it was looked for in.
+    EXPECT_EQ(Count("ShowError ERROR / Initialize failed\n" + options.archiveFileName + " was not found in " +
+                    fs::current_path().string()),
+              1);
     EXPECT_EQ(Count("ReadProject"), 0);
     EXPECT_EQ(Count("GuiPass"), 0);
     EXPECT_EQ(Count("DeleteGui"), 0);
@@ -207,7 +210,7 @@ TEST_F(MainTest, PackageWithoutAProjectEndsLikeAFailedMount) {
         }
         seams.ReadProject = DefaultStartupSeams().ReadProject;
         EXPECT_EQ(Main(options, seams), kExitInitFailed) << c.name;
-        EXPECT_EQ(Count("ShowError ERROR / Initialize failed"), 1) << c.name;
+        EXPECT_EQ(Count("ShowError ERROR / Initialize failed\n"), 1) << c.name;  // and a reason
         EXPECT_EQ(Count("ApplyProjectSettings"), 0) << c.name;
         EXPECT_EQ(Count("GuiPass"), 0) << c.name;
         EXPECT_EQ(Count("main: unmount"), 1) << c.name;
@@ -221,11 +224,53 @@ TEST_F(MainTest, AThrowingStepStillShutsDownInOrder) {
     WritePackage(SmallTree());
     seams.StartSound = [](KT_DEVICE&) { throw std::runtime_error("no sound"); };
     EXPECT_EQ(Main(options, seams), kExitInitFailed);
+    EXPECT_EQ(Count("ShowError ERROR / Initialize failed\nno sound"), 1);
     EXPECT_EQ(Count("GuiPass"), 0);
     EXPECT_EQ(Count("DestroyWorld"), 1);
     EXPECT_EQ(Count("main: device shutdown"), 1);
     EXPECT_FALSE(pack.LoaderRunning());
     EXPECT_EQ(CurrentProject, nullptr);
+}
+
+TEST_F(MainTest, AnErrorDuringPlayIsShownWithoutTheStartUpText) {
+    WritePackage(SmallTree());
+    seams.GuiPass = [] { throw std::runtime_error("create_directories: savedata: Permission denied"); };
+    EXPECT_EQ(Main(options, seams), kExitInitFailed);
+    EXPECT_EQ(Count("ShowError ERROR / create_directories: savedata: Permission denied"), 1);
+    EXPECT_EQ(Count("DestroyWorld"), 1);
+}
+
+TEST_F(MainTest, AMinimisedWindowRunsTheGameWithoutDrawing) {
+    WritePackage(SmallTree());
+    options.maxFrames = 7;
+    int frame = 0;
+    uint64_t presentedWhenMinimised = 0;
+    auto minimise = [&](bool on) {
+        plat::System* system = plat::System::Current();
+        ASSERT_NE(system, nullptr);
+        system->SimulateMinimize(on);
+        // The frame being drawn is still presented; the window manager's event arrives after it.
+        if (on) presentedWhenMinimised = system->FrameCount() + 1;
+    };
+    seams.GuiPass = [&] {
+        log.push_back("GuiPass");
+        if (++frame == 2) minimise(true);
+    };
+    seams.HiddenFramePass = [&] {
+        log.push_back("HiddenFramePass");
+        EXPECT_TRUE(plat::System::Current()->IsMinimized());
+        // Nothing is presented while minimised.
+        EXPECT_EQ(plat::System::Current()->FrameCount(), presentedWhenMinimised);
+        if (Count("HiddenFramePass") == 3) minimise(false);
+    };
+    ASSERT_EQ(Main(options, seams), kExitOk);
+    std::vector<std::string> frames;
+    for (const std::string& line : log)
+        if (line == "GuiPass" || line == "HiddenFramePass") frames.push_back(line);
+    const std::vector<std::string> want = {"GuiPass",         "GuiPass", "HiddenFramePass", "HiddenFramePass",
+                                           "HiddenFramePass", "GuiPass", "GuiPass"};
+    EXPECT_EQ(frames, want);
+    EXPECT_EQ(Count("FullScreenKey"), 4);  // the full-screen key belongs to the shown frames
 }
 
 TEST_F(MainTest, SettingsLayersReachTheDevice) {
