@@ -107,15 +107,25 @@ bool AccumulateFrame(KT_DEVICE& device) {
     return false;
 }
 
-void GameStep(HN_WORLD* world, KT_DEVICE& device, bool runSteps) {
-    if (GameRunning && runSteps && world != nullptr) {
-        const int32_t n = StepsPerFrame(device, world->Playback != 0);
-        if (AccumulateFrame(device))
-            for (int32_t i = 0; i < n; ++i) {
-                device.PollInput();
-                world->Tick();
-            }
+void RunGameSteps(HN_WORLD* world, KT_DEVICE& device, bool runSteps) {
+    if (!GameRunning || !runSteps || world == nullptr) {
+        device.DropInputLatches();
+        return;
     }
+    const int32_t n = StepsPerFrame(device, world->Playback != 0);
+    if (AccumulateFrame(device))
+        for (int32_t i = 0; i < n; ++i) {
+            device.PollInput();
+            world->Tick();
+        }
+}
+
+void RunGameSteps(bool runSteps) {
+    RunGameSteps(World, Device, runSteps);
+}
+
+void GameStep(HN_WORLD* world, KT_DEVICE& device, bool runSteps) {
+    RunGameSteps(world, device, runSteps);
     if (!device.pRenderTarget) return;
     plat::Renderer* renderer = plat::Renderer::Current();
     device.pRenderTarget->Clear(plat::ColorF(0, 0, 0, 1));

@@ -36,6 +36,11 @@ bool AccumulateFrame(KT_DEVICE& device);
 // One displayed frame: the game steps (when runSteps and GameRunning), then the play field drawn.
 void GameStep(bool runSteps);
 void GameStep(HN_WORLD* world, KT_DEVICE& device, bool runSteps);
+// The game steps of one frame alone, without drawing: GameStep's first half, and the whole frame while
+// the window is minimised. A frame that runs no step because the game is stopped (runSteps false, or not
+// running) drops the input presses latched meanwhile, so they never reach a later step.
+void RunGameSteps(bool runSteps);
+void RunGameSteps(HN_WORLD* world, KT_DEVICE& device, bool runSteps);
 // The game screen into the current render target at (x, y, w, h), then the field targets swapped.
 void PresentGame(int32_t x, int32_t y, int32_t w, int32_t h);
 void PresentGame(KT_DEVICE& device, int32_t x, int32_t y, int32_t w, int32_t h);

@@ -115,6 +115,12 @@ void SeamGuiPass() {
     qel::EndGuiPass(*desktop, *system);
 }
 
+// The frame nobody can see: the game's steps go on at their pace and nothing is drawn. Until the game
+// window with its config screen exists, the steps always run.
+void SeamHiddenFramePass() {
+    RunGameSteps(true);
+}
+
 void SeamFullScreenKey() {
     if (!plat::Input().WentDown(plat::vk::kReturn)) return;
     Device.Full = Device.Full != 0 ? 0 : 1;
@@ -160,6 +166,7 @@ STARTUP_SEAMS DefaultStartupSeams() {
     s.LayoutDesktop = SeamLayoutDesktop;
     s.GuiPass = SeamGuiPass;
     s.FullScreenKey = SeamFullScreenKey;
+    s.HiddenFramePass = SeamHiddenFramePass;
     s.DeleteGui = SeamDeleteGui;
     s.SaveScore = SeamSaveScore;
     s.ReleaseSoundPlayers = SeamReleaseSoundPlayers;

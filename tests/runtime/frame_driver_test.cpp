@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/color.h"
+#include "platform/image.h"
+#include "platform/input.h"
 #include "platform/render_texture.h"
 #include "runtime/hn_runtime.h"
 #include "runtime/runtime_test_util.h"
@@ -105,4 +108,63 @@ TEST_F(RuntimeGl, OversizedLayoutGivesBoundedRenderTargets) {
     EXPECT_EQ(f.device->pRenderTarget->Width(), 8192);
     EXPECT_EQ(f.device->pRenderTarget->Height(), 1);
     f.world->EndStage();
+}
+
+// A frame nobody sees runs the same steps and draws nothing; a press made while the game is stopped
+// never reaches it, a press in a frame that earns no step reaches the next one.
+TEST_F(RuntimeGl, StepsWithoutDrawingAndPressesOnlyWhileTheGameRuns) {
+    RuntimeFixture f;
+    HN_WORLD* w = StartRuntime(*f.project, *f.device);
+    ASSERT_NE(w, nullptr);
+    w->StartStage(f.stage, 0);
+    w->Mode = MODE_GAME;
+    w->SubState = 1;
+    ASSERT_TRUE(f.device->pRenderTarget);
+    f.device->bInputEnabled = 1;
+    plat::InputState input;
+    plat::SetActiveInput(&input);
+    const int32_t shot = 'Z';
+    f.device->Key[0] = shot;
+    int64_t now = 0;
+    auto tap = [&] {
+        input.BeginFrame(now += 16'667);
+        input.OnVirtualKey(shot, true);
+        input.OnVirtualKey(shot, false);
+    };
+    auto quiet = [&] { input.BeginFrame(now += 16'667); };
+
+    const uint32_t red = plat::PackRGBA(255, 0, 0, 255);
+    f.device->pRenderTarget->Clear(plat::ColorF(1, 0, 0, 1));
+    const plat::RenderTexture* field = f.device->pRenderTarget.get();
+    RunGameSteps(w, *f.device, true);
+    EXPECT_EQ(w->FrameCount, 1);
+    EXPECT_EQ(f.device->pRenderTarget.get(), field);
+    EXPECT_EQ(field->ReadPixels().GetPixel(1, 1), red);
+
+    tap();
+    RunGameSteps(w, *f.device, false);  // the config screen is open
+    quiet();
+    RunGameSteps(w, *f.device, true);
+    EXPECT_EQ(f.device->Hold & 1u, 0u);
+
+    f.device->FrameAdd = 0.5;
+    f.device->FrameAcc = 0;
+    tap();
+    RunGameSteps(w, *f.device, true);  // earns half a step
+    const int32_t steps = w->FrameCount;
+    quiet();
+    RunGameSteps(w, *f.device, true);
+    EXPECT_EQ(w->FrameCount, steps + 1);
+    EXPECT_EQ(f.device->Hold & 1u, 1u);
+    quiet();
+    RunGameSteps(w, *f.device, true);
+    quiet();
+    RunGameSteps(w, *f.device, true);
+    EXPECT_EQ(w->FrameCount, steps + 2) << f.device->FrameAcc;
+    EXPECT_EQ(f.device->Release & 1u, 1u);
+
+    plat::SetActiveInput(nullptr);
+    w->EndStage();
+    GameRunning = 0;
+    DestroyWorld();
 }

@@ -31,3 +31,23 @@ bool EnsureSaveFolder(const std::string& folder) {
     }
     return true;
 }
+
+std::string KeepDamagedSaveFile(const std::string& path, const std::string& stamp, std::string* error) {
+    namespace fs = std::filesystem;
+    const fs::path from(path);
+    const std::string stem = from.stem().string(), extension = from.extension().string();
+    // A few tries are plenty: the stamp changes every second.
+    for (int n = 1; n <= 100; ++n) {
+        std::string name = stem + "-damaged-" + stamp;
+        if (n > 1) name += "-" + std::to_string(n);
+        const fs::path to = from.parent_path() / (name + extension);
+        std::error_code ec;
+        if (fs::exists(to, ec) || ec) continue;
+        fs::rename(from, to, ec);
+        if (!ec) return to.string();
+        if (error) *error = ec.message();
+        return {};
+    }
+    if (error) *error = "every name for the copy is taken";
+    return {};
+}

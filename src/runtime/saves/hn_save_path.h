@@ -15,3 +15,9 @@ std::string SaveFilePath(const std::string& folder, const std::string& name);
 // line naming "create_directories" and the folder, when it cannot be created: the caller then writes
 // nothing.
 bool EnsureSaveFolder(const std::string& folder);
+
+// Sets a save file that cannot be read aside before anything is written over it: renames
+// "<folder>/<name>.<ext>" to "<folder>/<name>-damaged-<stamp>.<ext>" beside it (with "-2", "-3" ... when
+// that name is taken; stamp is a date and time such as "2026-12-14-221530"). Returns the new path, or
+// empty (why in `error`) when the file could not be renamed.
+std::string KeepDamagedSaveFile(const std::string& path, const std::string& stamp, std::string* error);

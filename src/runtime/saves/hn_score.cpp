@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "data/byte_order.h"
 #include "data/codec.h"
 #include "data/kt_node.h"
 #include "device/kt_device.h"
+#include "platform/date_time.h"
 #include "platform/log.h"
 #include "project/kt_buttondef.h"
 #include "project/kt_project.h"
@@ -161,22 +164,35 @@ void HN_SCORE::Load() {
     SetDefaults();
     const std::string path = Path();
     if (path.empty()) return;
+    KeepFile = false;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) return;  // no score.bin: defaults, earlier settings
     const auto bytes = ReadPackedFile(path);
-    if (!bytes) return;  // no score.bin: defaults, and the settings of the earlier layers
     KT_NODE root;
-    std::string error;
-    if (root.Parse(bytes->data(), bytes->size(), &error) == 0) {
-        // Reading a damaged file would zero the whole ranking; keep the defaults instead.
-        plat::LogLine("score: " + path + " is not a save file (" + error + "); defaults kept");
+    std::string error = "it cannot be read";
+    if (bytes && root.Parse(bytes->data(), bytes->size(), &error) != 0) {
+        Read(root);
+        root.Free();  // the nodes borrow from `bytes`: gone before it
         return;
     }
-    Read(root);
-    root.Free();  // the nodes borrow from `bytes`: gone before it
+    // Reading a damaged file would zero the whole ranking: the defaults stay, and the file is set aside
+    // so that the next save does not destroy what a repair might still get out of it.
+    std::string why;
+    const std::string kept =
+        KeepDamagedSaveFile(path, plat::FormatDateTime(plat::LocalNow(), "yyyy-MM-dd-HHmmss"), &why);
+    if (!kept.empty()) {
+        plat::LogLine("score: " + path + " is damaged (" + error + "); kept as " + kept +
+                      ", the rankings start from their defaults");
+    } else {
+        KeepFile = true;
+        plat::LogLine("score: " + path + " is damaged (" + error + ") and cannot be set aside (" + why +
+                      "); it will not be written over");
+    }
 }
 
 void HN_SCORE::Save() {
     const std::string path = Path();
-    if (path.empty()) return;
+    if (path.empty() || KeepFile) return;
     KT_NODE root;
     root.Init();
     Write(root);

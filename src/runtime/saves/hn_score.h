@@ -32,7 +32,10 @@ public:
     void Read(KT_NODE& node);
     void Write(KT_NODE& node) const;
     // Defaults, then score.bin when it exists and holds a tree (Read, with the saved settings). A missing
-    // file, or one whose bytes are not a tree, leaves the defaults and the current settings.
+    // file leaves the defaults and the current settings. So does a file that cannot be read or is not a
+    // tree; that one is first renamed to "score-damaged-<date and time>.bin" beside it (the log says so),
+    // so the rankings in it are never written over, and when it cannot be renamed, Save writes nothing
+    // for the rest of the run.
     void Load();
     // Writes score.bin (atomically, packed). The save folder is created first; when it cannot be, a log
     // line says so and nothing is written. A file that cannot be written is silently not written.
@@ -52,6 +55,8 @@ public:
     }
 
     HN_WORLD* World;
+    // A damaged score.bin that could not be set aside: never written over.
+    bool KeepFile = false;
     // Entries 0-99 are the ranking, entry 100 is room for shifting.
     std::array<std::array<HN_SCORE_ENTRY, ENTRIES + 1>, TABLES> Tables{};
 };

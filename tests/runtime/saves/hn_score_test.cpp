@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "platform/log.h"
 #include "project/kt_buttondef.h"
 #include "runtime/runtime_test_util.h"
+#include "runtime/saves/hn_save_path.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -348,6 +350,67 @@ TEST(HnScore, MissingOrDamagedFilesKeepTheDefaultsAndTheSettings) {
     f.score().Load();
     EXPECT_EQ(f.score().Entry(0, 0).SCORE, 10000);
     EXPECT_EQ(f.device->VolumeBgm, 61);
+}
+
+namespace {
+// Files in the save folder whose name starts with `prefix`.
+std::vector<fs::path> FilesStartingWith(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) out.push_back(entry.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+}  // namespace
+
+TEST(HnScore, ADamagedFileIsKeptBesideTheNewOneBeforeAnythingIsWrittenOverIt) {
+    ScoreFixture f;
+    const fs::path folder = f.project->SAVEFOLDER;
+    fs::create_directories(folder);
+    const std::string path = f.score().Path();
+    const std::vector<uint8_t> damaged = {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7};
+    WriteBytes(path, damaged);
+    {
+        LogCapture log;
+        f.score().Load();
+        EXPECT_EQ(f.score().Entry(0, 0).SCORE, 10000);
+        EXPECT_FALSE(fs::exists(path));
+        const auto kept = FilesStartingWith(folder, "score-damaged-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].extension(), ".bin");
+        EXPECT_EQ(ReadBytes(kept[0].string()), damaged);
+        EXPECT_TRUE(log.Has("kept as " + kept[0].string())) << "the log says where";
+    }
+    // The save writes a new file; the copy stays as it was.
+    f.score().Entry(2, 0).SCORE = 424242;
+    f.score().Save();
+    f.score().Load();
+    EXPECT_EQ(f.score().Entry(2, 0).SCORE, 424242);
+    // A second damaged file in the same second gets a name of its own.
+    WriteBytes(path, {9, 9, 9});
+    f.score().Load();
+    const auto kept = FilesStartingWith(folder, "score-damaged-");
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(ReadBytes(kept[0].string()).size() + ReadBytes(kept[1].string()).size(), damaged.size() + 3);
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(HnScore, DamagedCopyNames) {
+    testsupport::TempDir dir;
+    const std::string replay = (dir.Path / "replay07.bin").string();
+    WriteBytes(replay, {1});
+    std::string why;
+    EXPECT_EQ(KeepDamagedSaveFile(replay, "2026-12-14-221530", &why),
+              (dir.Path / "replay07-damaged-2026-12-14-221530.bin").string());
+    WriteBytes(replay, {2});
+    EXPECT_EQ(KeepDamagedSaveFile(replay, "2026-12-14-221530", &why),
+              (dir.Path / "replay07-damaged-2026-12-14-221530-2.bin").string());
+    const std::string bare = (dir.Path / "scores").string();
+    WriteBytes(bare, {3});
+    EXPECT_EQ(KeepDamagedSaveFile(bare, "X", &why), (dir.Path / "scores-damaged-X").string());
+    // A file that is not there cannot be set aside: nothing happens, and the reason is given.
+    EXPECT_EQ(KeepDamagedSaveFile((dir.Path / "missing.bin").string(), "X", &why), "");
+    EXPECT_FALSE(why.empty());
 }
 
 TEST(HnScore, UnpackedTreeIsReadAsStored) {
