@@ -212,6 +212,11 @@ void SdlInputFeeder::Feed(const SDL_Event& e) {
             target_.OnComposition(text, e.edit.start, e.edit.length);
             break;
         }
+        case SDL_TEXTEDITING_EXT:
+            // A composition longer than the short event holds; the pump frees the text afterwards.
+            if (e.editExt.text != nullptr)
+                target_.OnComposition(Utf8ToUtf32(e.editExt.text), e.editExt.start, e.editExt.length);
+            break;
         case SDL_MOUSEMOTION:
             target_.OnMouseMove(e.motion.x, e.motion.y);
             break;

@@ -64,6 +64,8 @@ std::unique_ptr<System> System::Create(const SystemOptions& options, std::string
     sys->headless_ = options.headless;
     sys->sdl_ = std::make_unique<Sdl>();
     if (options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    // Long input-method compositions arrive whole (SDL_TEXTEDITING_EXT) instead of cut at 32 bytes.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(kSubsystems) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
     sys->sdl_->subsystemsUp = true;
     // Keep the GL driver loaded for the whole process: SDL unloads it with the
@@ -221,6 +223,7 @@ void System::PumpEvents() {
             }
         }
         FeedInputEvent(e);
+        if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);
     }
 }
 

@@ -1,6 +1,8 @@
 // The input snapshot fed with SDL events through the platform's SDL bridge, frame by frame.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/input.h"
 #include "platform/input_sdl.h"
 #include "platform/vk_codes.h"
@@ -230,6 +232,22 @@ TEST_F(InputSnapshot, CompositionBoundsAreClampedAndControlCharactersDropped) {
     std::u32string text;
     EXPECT_EQ(state.ApplyTypedText(text, 0, {}), 2u);
     EXPECT_EQ(text, U"qr");
+}
+
+TEST_F(InputSnapshot, LongCompositionsArriveWhole) {
+    // Twenty kana are 60 bytes of UTF-8, more than the short event's 32.
+    std::string kana;
+    for (int i = 0; i < 20; ++i) kana += "\xE3\x81\x82";  // U+3042
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING_EXT;
+    e.editExt.text = kana.data();
+    e.editExt.start = 18;
+    e.editExt.length = 5;
+    state.RequestTextInput({});
+    Frame({e});
+    EXPECT_EQ(state.Composition(), std::u32string(20, U'\u3042'));
+    EXPECT_EQ(state.CompositionTargetStart(), 18);
+    EXPECT_EQ(state.CompositionTargetLength(), 2);
 }
 
 TEST_F(InputSnapshot, LosingTheFocusReleasesEverything) {
