@@ -1,5 +1,6 @@
 // Shows the GUI toolkit at work: a window (or the offscreen one with --headless) with forms that move,
-// size, activate and close, a menu bar with popup menus, check boxes, buttons and scroll bars.
+// size, activate and close, a menu bar with popup menus, check boxes, buttons and scroll bars, and a
+// form with edit boxes, combo boxes and a list box.
 //
 //   tess_gui_demo [--headless] [--frames N] [--shot FILE]
 //
@@ -14,6 +15,7 @@
 #include "gui/qel_desktop.h"
 #include "gui/qel_gui_pass.h"
 #include "gui_demo.h"
+#include "gui_demo_edit.h"
 #include "platform/color.h"
 #include "platform/system.h"
 
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
         qel::DESKTOP desktop;
         desktop.Resize(system->ClientWidth(), system->ClientHeight());
         GUI_DEMO_FORM* main = BuildGuiDemo(desktop);
+        BuildEditDemo(desktop);
         const qel::COMPONENT::WEAKREF mainRef(main);
         int width = system->ClientWidth(), height = system->ClientHeight();
         while (system->Update()) {
