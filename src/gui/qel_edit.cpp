@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "gui/qel_desktop.h"
 #include "gui/qel_gui_mouse.h"
 #include "gui/qel_paint.h"
 #include "gui/qel_text.h"
@@ -51,6 +52,8 @@ EDIT::EDIT(COMPONENT* owner, COMPONENT* parent) : COMPONENT(owner, parent) {
     Focusable = true;
     pModel = std::make_unique<TEXTEDIT>(GetFont());
     pModel->bMultiLine = false;
+    // Key repeat and double clicks keep time with the desktop (a test's desktop runs on a fake clock).
+    if (pDesktop) pModel->UseClock(pDesktop->Clock());
 }
 
 EDIT::~EDIT() = default;

@@ -29,7 +29,7 @@ public:
     static constexpr int32_t MODE_FLOAT = 2;
 
     // Border 1, TabStop, Focusable; the model made with the field's font (the parent's while ParentFont
-    // is set), single-line.
+    // is set), single-line, its timers on the desktop's clock when there is a desktop.
     EDIT(COMPONENT* owner, COMPONENT* parent);
     ~EDIT() override;
 

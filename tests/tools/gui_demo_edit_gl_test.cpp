@@ -100,7 +100,15 @@ TEST_F(GuiDemoEditGl, EditPickAndTick) {
 
     // A name composed through the input method, then committed.
     Click(160, 81);
-    Tap(vk::kDelete);  // the focused field's text was selected: Delete clears it
+    Frame(mx, my, [&] {
+        input.OnVirtualKey(vk::kControl, true);
+        input.OnVirtualKey('A', true);
+    });
+    Frame(mx, my, [&] {
+        input.OnVirtualKey('A', false);
+        input.OnVirtualKey(vk::kControl, false);
+    });
+    Tap(vk::kDelete);
     Frame(mx, my, [&] { input.OnComposition(U"\u306B\u307B\u3093", 0, 2); });
     Shot("gui_demo_edit_compose.png");
     Frame(mx, my, [&] { input.OnTextTyped(U"\u65E5\u672C"); });
