@@ -12,6 +12,7 @@
 #include "project/kt_sprite.h"
 #include "project/kt_stage.h"
 #include "runtime/draw/hn_text_draw.h"
+#include "runtime/object/hn_joint.h"
 #include "runtime/object/hn_object.h"
 #include "runtime/world/hn_world.h"
 
@@ -232,8 +233,12 @@ void HnDrawObject(KT_DEVICE& device, HN_WORLD& world, HN_OBJECT& object, const H
     } else if (choice.placeholder >= 0) {
         DrawPlaceholder(device, req, choice.placeholder == 0 ? 0xFFFF0000u : 0xFF00FF00u);
     }
-    if (object.Has(MF_ENABLE_JOINTS) && object.pJoints != nullptr && hooks != nullptr && hooks->drawJoints)
-        hooks->drawJoints(device, object, req, world.ScrollOffsetX, world.ScrollOffsetY);
+    if (object.Has(MF_ENABLE_JOINTS) && object.pJoints != nullptr) {
+        if (hooks != nullptr && hooks->drawJoints)
+            hooks->drawJoints(device, object, req, world.ScrollOffsetX, world.ScrollOffsetY);
+        else
+            HnDrawJointChain(device, object, req, world.ScrollOffsetX, world.ScrollOffsetY);
+    }
     if (t.ENABLE3D) {
         // Models are not drawn; only the texture state is left clean.
         device.bKitTexture = 0;

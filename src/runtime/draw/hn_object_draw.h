@@ -19,7 +19,7 @@ struct KT_STAGE_PRIO;
 
 // Seams for the parts of drawing that belong to subsystems landing later (draw effects, joint chains,
 // scroll controllers, HUD layouts, players). An empty hook draws nothing for its part, except
-// `drawEffects`, whose absence draws the plain sprite.
+// `drawEffects`, whose absence draws the plain sprite, and `drawJoints`, whose absence draws the chain.
 struct HN_DRAW_HOOKS {
     // A character with an enabled draw effect: every effect's draw, then the divided mesh.
     std::function<void(KT_DEVICE&, HN_OBJECT&, HN_SPRITE_DRAW&)> drawEffects;

@@ -345,10 +345,12 @@ void HN_BODY::SetParams(const HN_BODY_PARAMS& prm) {
             (f & HN_BODY_PARAMS::FRICTION) != 0 && Finite(prm.Friction) && prm.Friction >= 0;
         const bool restitution = (f & HN_BODY_PARAMS::RESTITUTION) != 0 && Finite(prm.Restitution);
         for (b2Fixture* x = body_->GetFixtureList(); x != nullptr; x = x->GetNext()) {
-            if (density) x->SetDensity(prm.Density);  // the body's mass is kept as it is
+            if (density) x->SetDensity(prm.Density);
             if (friction) x->SetFriction(prm.Friction);
             if (restitution) x->SetRestitution(prm.Restitution);
         }
+        // Box2D computes a body's mass from its fixtures' densities only when asked to.
+        if (density) body_->ResetMassData();
         if ((f & HN_BODY_PARAMS::GRAVITY_SCALE) != 0 && Finite(prm.GravityScale))
             body_->SetGravityScale(prm.GravityScale);
         const uint32_t filterBits = HN_BODY_PARAMS::GROUP | HN_BODY_PARAMS::MASK | HN_BODY_PARAMS::CATEGORY;

@@ -70,7 +70,8 @@ public:
     void SyncFromCharacter();
     // Background scrolling of a body that drives its character: moves the body by (dx, dy) pixels.
     void Shift(float dx, float dy);
-    // PHYSICS Params: material, gravity scale, filter and mode changes selected by the flag bits.
+    // PHYSICS Params: material, gravity scale, filter and mode changes selected by the flag bits. A
+    // density change gives the body the mass of its new densities at once.
     void SetParams(const HN_BODY_PARAMS& params);
 
     // For the PHYSICS commands. Forces, impulses and torques act only on dynamic bodies and wake them;

@@ -1,10 +1,11 @@
 // The character's call sites into subsystems that are not part of the core yet: the script interpreter
 // (reached through the world's script host), the draw effects, the joints, the physics bodies and the
-// video state. Each does what is right while its subsystem is absent: no script runs, no effect or
-// joint exists. Physics bodies (hn_body.h) are made at spawn and freed at release here.
+// video state. Each does what is right while its subsystem is absent: no script runs, no effect exists.
+// Joint chains (hn_joint.h) and physics bodies (hn_body.h) are made at spawn and freed at release here.
 #include "project/kt_object.h"
 #include "project/kt_project.h"
 #include "runtime/object/hn_body.h"
+#include "runtime/object/hn_joint.h"
 #include "runtime/object/hn_object.h"
 #include "runtime/world/hn_world.h"
 
@@ -19,9 +20,12 @@ void HnStartScriptTask(HN_OBJECT& object, int32_t task, bool keepPosition) {
 bool HnUpdateEffect(HN_OBJECT&, int32_t) {
     return false;
 }
-void HnUpdateJoints(HN_OBJECT&, float, float) {}
-bool HnJointPlace(const HN_OBJECT&, int32_t, float&, float&, int32_t&) {
-    return false;
+void HnUpdateJoints(HN_OBJECT& object, float tx, float ty) {
+    if (object.pJoints != nullptr)
+        object.pJoints->Update(object.World.angle, object.World.x, object.World.y, tx, ty);
+}
+bool HnJointPlace(const HN_OBJECT& parent, int32_t index, float& x, float& y, int32_t& angle) {
+    return parent.pJoints != nullptr && parent.pJoints->Place(index, x, y, angle);
 }
 void HnBodyPreSync(HN_OBJECT& object) {
     if (object.pBody != nullptr) object.pBody->Sync();
@@ -37,9 +41,11 @@ bool HnBodyDrives(const HN_OBJECT& object) {
 void HnBodyShift(HN_OBJECT& object, float dx, float dy) {
     if (object.pBody != nullptr) object.pBody->Shift(dx, dy);
 }
-// Nothing can create effects, joints or video states yet; their subsystems delete them here.
+// Nothing can create effects or video states yet; their subsystems delete them here. The joint
+// chain's entities are released as the character's children.
 void HnReleaseOwnedParts(HN_OBJECT& object) {
     object.Effects.Reset();
+    delete object.pJoints;
     object.pJoints = nullptr;
     delete object.pBody;  // destroys the Box2D body
     object.pBody = nullptr;
@@ -48,6 +54,7 @@ void HnReleaseOwnedParts(HN_OBJECT& object) {
 void HnCreateSpawnParts(HN_OBJECT& object) {
     HN_WORLD* world = object.pWorld;
     const KT_OBJECT* t = object.pTemplate;
+    object.pJoints = HN_JOINT::Create(object).release();  // owned; deleted by HnReleaseOwnedParts
     // Bodies are made in spawn order, which keeps the physics world's stepping deterministic.
     if (world != nullptr && t != nullptr && world->Project != nullptr && world->Project->BOX2DUSE &&
         t->B2_ENABLE)

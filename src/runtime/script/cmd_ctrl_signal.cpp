@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "project/kt_script.h"
+#include "runtime/object/hn_joint.h"
 #include "runtime/script/cmd_ctrl_util.h"
 #include "runtime/script/hn_script_commands.h"
 #include "runtime/world/hn_world.h"
@@ -72,8 +73,12 @@ HN_SCRIPT_RESULT CmdCtrlSendSig(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIP
             }
             break;
         }
+        case 3:
+            if (self.pJoints != nullptr)
+                for (const HN_JOINT_NODE& n : self.pJoints->Joints)
+                    Deliver(w.FindBySerial(n.EntitySerial), number, mode, value);
+            break;
         default:
-            // 3 (the joint chain) reaches nobody until characters carry joint chains at run time.
             break;
     }
     return SCRIPT_NEXT;

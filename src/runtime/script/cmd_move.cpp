@@ -4,8 +4,10 @@
 
 #include "data/mt19937.h"
 #include "project/kt_script.h"
+#include "runtime/object/hn_joint.h"
 #include "runtime/object/hn_object.h"
 #include "runtime/script/cmd_move_util.h"
+#include "runtime/script/cmd_param.h"
 #include "runtime/script/hn_script_commands.h"
 
 using namespace hn_move;
@@ -15,17 +17,6 @@ namespace {
 // Local variable n, or 0 for a number outside the character's variables.
 int32_t LocalVar(const HN_OBJECT& o, int32_t n) {
     return n >= 0 && n < HN_OBJECT::LOCALS ? o.Locals[static_cast<size_t>(n)] : 0;
-}
-
-// A whole number between a and b, both included and in either order, from the game generator. Equal ends
-// draw nothing.
-int32_t RandomBetween(HN_SCRIPT& runner, int32_t a, int32_t b) {
-    if (a == b) return a;
-    const int64_t lo = a < b ? a : b, hi = a < b ? b : a;
-    Mt19937* random = GameRandom(runner);
-    if (random == nullptr) return static_cast<int32_t>(lo);
-    const uint64_t width = static_cast<uint64_t>(hi - lo) + 1;
-    return static_cast<int32_t>(lo + static_cast<int64_t>(random->Next() % width));
 }
 
 }  // namespace
@@ -268,7 +259,8 @@ HN_SCRIPT_RESULT CmdMoveStop(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIPT_L
         o.Local.vx = o.Local.vy = 0;
         o.World.vx = o.World.vy = 0;
     }
-    // PARAM009 (joint FK transitions): the character has no joint chain to stop.
+    if (p[9] != 0 && runner.pObject != nullptr && runner.pObject->pJoints != nullptr)
+        runner.pObject->pJoints->StopTransitions();
     return SCRIPT_NEXT;
 }
 
@@ -314,7 +306,22 @@ HN_SCRIPT_RESULT CmdMovePosCond(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIP
     return holds ? SCRIPT_BRANCH : SCRIPT_NEXT;
 }
 
-HN_SCRIPT_RESULT CmdMoveJointFk(HN_SCRIPT&, HN_TASK& task, const KT_SCRIPT_LOGIC& cell) {
-    // Characters have no joint chain here, so no joint transition starts: WAIT 1 is done at once.
-    return MoverResult(task, cell, false);
+// The 16-bit halves: PARAM000 joint number and frames, PARAM001 angle (degrees) and relative, PARAM002
+// distance and relative, PARAM003 the follow factor and the damping (percent). PARAM004 low, a third
+// factor of the authoring tool, has no field in the joint to act on.
+HN_SCRIPT_RESULT CmdMoveJointFk(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIPT_LOGIC& cell) {
+    HN_JOINT* chain = runner.pObject != nullptr ? runner.pObject->pJoints : nullptr;
+    const auto& p = cell.PARAM;
+    const int32_t joint = ParamLow(p[0]);
+    if (task.Phase == PHASE_ENTER) {
+        if (chain != nullptr)
+            chain->StartTransition(joint, ParamHigh(p[0]), static_cast<float>(ParamLow(p[1])) * kPi / 180.0f,
+                                   ParamHigh(p[1]) != 0, static_cast<float>(ParamLow(p[2])),
+                                   ParamHigh(p[2]) != 0, static_cast<float>(ParamLow(p[3])) * 0.01f,
+                                   static_cast<float>(ParamHigh(p[3])) * 0.01f);
+        return SCRIPT_NEXT;
+    }
+    const bool active = chain != nullptr && joint < chain->Count() && joint >= 0 &&
+                        chain->Joints[static_cast<size_t>(joint)].FkActive;
+    return MoverResult(task, cell, active);
 }

@@ -90,4 +90,13 @@ Mt19937* GameRandom(HN_SCRIPT& runner) {
     return &runner.pWorld->Project->Random[0];
 }
 
+int32_t RandomBetween(HN_SCRIPT& runner, int32_t a, int32_t b) {
+    if (a == b) return a;
+    const int64_t lo = a < b ? a : b, hi = a < b ? b : a;
+    Mt19937* random = GameRandom(runner);
+    if (random == nullptr) return static_cast<int32_t>(lo);
+    const uint64_t width = static_cast<uint64_t>(hi - lo) + 1;
+    return static_cast<int32_t>(lo + static_cast<int64_t>(random->Next() % width));
+}
+
 }  // namespace hn_move

@@ -42,5 +42,9 @@ HN_SCRIPT_RESULT MoverResult(HN_TASK& task, const KT_SCRIPT_LOGIC& cell, bool ac
 HN_OBJECT* BeginMoverStep(HN_SCRIPT& runner, HN_MOVER& mover);
 // The project's game generator, or null without a project.
 Mt19937* GameRandom(HN_SCRIPT& runner);
+// A whole number between a and b, both included and in either order, from the game generator
+// (Mt19937::Next modulo the width, added to the smaller bound; the width is taken in 64 bits, so the
+// full int32 range works). Equal ends draw nothing; without a generator the smaller bound.
+int32_t RandomBetween(HN_SCRIPT& runner, int32_t a, int32_t b);
 
 }  // namespace hn_move

@@ -83,9 +83,12 @@ struct HN_TASK {
     int32_t X = 0, Y = 0;  // the current column and row
 
     // Scratch fields of single commands.
-    int32_t DestroyTimer = 0;        // SCORE Conditions
-    int32_t SoundFade = 0;           // SOUND SE and BGM
-    HN_SCROLL* pScroll = nullptr;    // the background controller a BG command found
+    int32_t DestroyTimer = 0;  // SCORE Conditions
+    int32_t SoundFade = 0;     // SOUND SE and BGM
+    // The stage layer (index in the running stage's layer list, -1 none) whose background controller a
+    // BG command found last. Controllers are re-made and deleted while a task waits, so the run looks the
+    // controller up through the layer each time instead of keeping it.
+    int32_t ScrollLayer = -1;
     HN_SPAWN* pFormation = nullptr;  // ATTACK Formation (the world's formation queue owns it)
 };
 

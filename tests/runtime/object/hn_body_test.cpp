@@ -401,7 +401,7 @@ TEST(HnBody, SetParamsChangesOnlyWhatItsFlagsSelect) {
     body.SetParams(p);
     EXPECT_TRUE(body.DrivesCharacter());
     EXPECT_FLOAT_EQ(body.Body()->GetGravityScale(), -1.0f);
-    EXPECT_FLOAT_EQ(body.Body()->GetMass(), mass);  // densities change, the mass is kept
+    EXPECT_FLOAT_EQ(body.Body()->GetMass(), 3.0f * mass);  // the mass follows the new densities at once
     for (b2Fixture* x : Fixtures(body.Body())) {
         EXPECT_FLOAT_EQ(x->GetDensity(), 3.0f);
         EXPECT_FLOAT_EQ(x->GetFriction(), 0.25f);
