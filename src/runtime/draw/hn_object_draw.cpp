@@ -14,6 +14,7 @@
 #include "runtime/draw/hn_text_draw.h"
 #include "runtime/object/hn_joint.h"
 #include "runtime/object/hn_object.h"
+#include "runtime/object/hn_object_eff.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
@@ -226,8 +227,8 @@ void HnDrawObject(KT_DEVICE& device, HN_WORLD& world, HN_OBJECT& object, const H
     const HN_DRAW_CHOICE choice = HnChooseSprite(object);
     HN_SPRITE_DRAW req = HnObjectRequest(world, object, choice);
     if (choice.sprite != nullptr) {
-        if (object.HasState(ST_EFFECT_ENABLED) && hooks != nullptr && hooks->drawEffects)
-            hooks->drawEffects(device, object, req);
+        if (object.HasState(ST_EFFECT_ENABLED))
+            HnDrawObjectEffects(device, object, req);
         else
             req.Draw(device);
     } else if (choice.placeholder >= 0) {

@@ -17,12 +17,10 @@ class HN_OBJECT;
 class HN_LAYOUT;
 struct KT_STAGE_PRIO;
 
-// Seams for the parts of drawing that belong to subsystems landing later (draw effects, joint chains,
-// scroll controllers, HUD layouts, players). An empty hook draws nothing for its part, except
-// `drawEffects`, whose absence draws the plain sprite, and `drawJoints`, whose absence draws the chain.
+// Seams for the parts of drawing that belong to subsystems landing later (joint chains, scroll
+// controllers, HUD layouts, players). An empty hook draws nothing for its part, except `drawJoints`, whose
+// absence draws the chain.
 struct HN_DRAW_HOOKS {
-    // A character with an enabled draw effect: every effect's draw, then the divided mesh.
-    std::function<void(KT_DEVICE&, HN_OBJECT&, HN_SPRITE_DRAW&)> drawEffects;
     // The joint chain of a character (MAIN_FLAG bit 4) with the request and the field scroll offset.
     std::function<void(KT_DEVICE&, HN_OBJECT&, const HN_SPRITE_DRAW&, float, float)> drawJoints;
     // A tile layer (KIND 0) whose scroll controller exists and is visible: the tile-layer primitive.
@@ -51,7 +49,7 @@ HN_DRAW_CHOICE HnChooseSprite(const HN_OBJECT& object);
 // game'), Z, world angle and scale, drawing state, chosen pattern and colour bytes.
 HN_SPRITE_DRAW HnObjectRequest(const HN_WORLD& world, const HN_OBJECT& object, const HN_DRAW_CHOICE& choice);
 
-// One character (sprite or placeholder, joint chain, text).
+// One character (sprite, divided mesh when a draw effect is enabled, or placeholder; joint chain, text).
 void HnDrawObject(KT_DEVICE& device, HN_WORLD& world, HN_OBJECT& object,
                   const HN_DRAW_HOOKS* hooks = nullptr);
 // One character's shadow (stage SHADOWED, MAIN_FLAG bit 12, a sprite).

@@ -6,6 +6,8 @@
 #include "project/kt_object.h"
 #include "project/kt_project.h"
 #include "project/kt_stage.h"
+#include "runtime/object/hn_object_eff.h"
+#include "runtime/object/hn_video.h"
 #include "runtime/world/hn_world.h"
 
 HN_OBJECT::HN_OBJECT() {

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "data/kt_array.h"
 #include "runtime/collision/hn_hitbox.h"
@@ -22,6 +24,7 @@ class HN_PLAYER;
 class HN_JOINT;
 class HN_BODY;
 class HN_OBJECT_EFF;
+struct HN_VIDEO;
 class KT_OBJECT;
 class KT_SCRIPT;
 struct HN_SLOT;
@@ -165,12 +168,13 @@ public:
     HN_PLAYER* pPlayer = nullptr;
     HN_OBJECT* pFollow = nullptr;
     uint32_t FollowBits = 0;
-    HN_BODY* pBody = nullptr;  // owned (the physics subsystem frees it through its release seam)
-    void* pVideo = nullptr;    // owned video state (video subsystem)
-    HN_SLOT* pSlot = nullptr;  // the pool slot this character lives in
+    HN_BODY* pBody = nullptr;          // owned (the physics subsystem frees it through its release seam)
+    std::unique_ptr<HN_VIDEO> pVideo;  // made at spawn when the template has a video
+    HN_SLOT* pSlot = nullptr;          // the pool slot this character lives in
     HN_HITBOX AttackArea, DefenceArea, GrazeArea;
     KT_LLIST Children;  // rebuilt every step by the world
-    KT_ARRAY<HN_OBJECT_EFF*> Effects;
+    // Draw effects: the plain mesh first, then one per enabled stored effect (made at spawn).
+    std::vector<std::unique_ptr<HN_OBJECT_EFF>> Effects;
 
     // The velocity MoveDirection was last computed from (the direction is recomputed only when it changes).
     float DirVx = 0, DirVy = 0;

@@ -157,8 +157,8 @@ bool HN_OBJECT::Update() {
     }
     // 20. Effects.
     State &= ~ST_EFFECT_ENABLED;
-    for (int32_t i = 0; i < Effects.Count; ++i)
-        if (HnUpdateEffect(*this, i)) State |= ST_EFFECT_ENABLED;
+    for (size_t i = 0; i < Effects.size(); ++i)
+        if (HnUpdateEffect(*this, static_cast<int32_t>(i))) State |= ST_EFFECT_ENABLED;
     // 21. Animation and hit areas.
     const KT_SPRITE* sprite = nullptr;
     if (SpriteIndex >= 0 && SpriteIndex < static_cast<int32_t>(t.Sprites.size())) {
