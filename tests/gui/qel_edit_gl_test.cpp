@@ -103,6 +103,25 @@ TEST_F(EditGl, FocusedFieldShowsSelectionAndCursor) {
     EXPECT_LT(Channel(cursor, 0) + Channel(cursor, 1) + Channel(cursor, 2), 60) << ColorText(cursor);
 }
 
+TEST_F(EditGl, TextStaysInsideTheClippingParent) {
+    // A panel at (46..105, 66..95) on screen; the field inside it reaches far past its right edge.
+    auto* panel = new qel::COMPONENT(form, form->pDocker);
+    panel->Rect = panel->DesignRect = RECT{20, 20, 60, 30};
+    auto* edit = new qel::EDIT(form, panel);
+    edit->Rect = edit->DesignRect = RECT{5, 5, 200, 20};
+    form->Relayout();
+    if (!edit->GetFont().IsValid()) GTEST_SKIP() << "no font";
+    edit->SetText(U"WWWWWWWWWWWWWWWWWWWW");
+    const plat::Image shot = PaintAndRead();
+    bool inkInside = false, inkOutside = false;
+    for (int y = 71; y < 91; ++y) {
+        for (int x = 52; x < 104; ++x) inkInside |= Channel(shot.GetPixel(x, y), 0) < 60;
+        for (int x = 107; x < 250; ++x) inkOutside |= Channel(shot.GetPixel(x, y), 0) < 60;
+    }
+    EXPECT_TRUE(inkInside);
+    EXPECT_FALSE(inkOutside) << "text drawn outside the parent's clip rectangle";
+}
+
 TEST_F(EditGl, OpenComboListShowsTheSelectedRow) {
     auto* combo = new qel::COMBOBOX(form, form->pDocker);
     combo->Rect = combo->DesignRect = RECT{20, 40, 160, 22};

@@ -172,6 +172,12 @@ TEST_F(TextEdit, EditOperations) {
              d.Tap('V', {kCtrl});
          },
          U"abc", 3, 0, 0},
+        {"paste is capped", U"", 0,
+         [&](DRIVER& d) {
+             plat::SetClipboardText(std::u32string(TEXTEDIT::kMaxPasteLength + 100, U'x'));
+             d.Tap('V', {kCtrl});
+         },
+         std::u32string(TEXTEDIT::kMaxPasteLength, U'x'), TEXTEDIT::kMaxPasteLength, 0, 0},
         {"paste over a selection", U"hello", 0,
          [&](DRIVER& d) {
              plat::SetClipboardText(U"J");
