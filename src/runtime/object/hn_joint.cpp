@@ -107,10 +107,10 @@ const HN_JOINT::HISTORY_ENTRY& HN_JOINT::HistoryAt(int32_t n) const {
 }
 
 void HN_JOINT::Update(int32_t angle, float px, float py, float tx, float ty) {
+    BaseAngle = angle;
     if (!Joints.empty()) {
         switch (ControlMode) {
             case JOINT_IK:
-                BaseAngle = angle;
                 UpdateIk(px, py, tx, ty);
                 break;
             case JOINT_FK:
@@ -202,7 +202,6 @@ void HN_JOINT::UpdateIk(float px, float py, float tx, float ty) {
 }
 
 void HN_JOINT::UpdateFk(int32_t angle, float px, float py) {
-    BaseAngle = angle;
     float a = 0, s = 0;
     const float owner = ToRadians(angle);
     for (size_t j = 0; j < Joints.size(); ++j) {

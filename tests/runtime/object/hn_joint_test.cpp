@@ -234,6 +234,7 @@ TEST(HnJoint, TrailFollowsTheOwnersPath) {
         EXPECT_EQ(c.Joints[1].X, static_cast<float>(std::max(0, s - 8) * 10)) << s;
         EXPECT_EQ(c.Joints[0].AbsoluteAngle, s > 4 ? s - 4 : 7);
     }
+    EXPECT_EQ(c.BaseAngle, 20);  // every mode keeps the angle of the last update
     // A negative span counts as 0.
     HN_OBJECT* n = f.Chain(JOINT_HOMING, {Joint(0, 0, 0, 0, -5)});
     EXPECT_EQ(n->pJoints->HistoryLength, 1);
