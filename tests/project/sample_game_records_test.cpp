@@ -121,7 +121,7 @@ TEST(SampleGameRecords, EveryKindIsReadLinkedLoadedAndBuilt) {
             EXPECT_GT(pack.GetSize(music->MUSICNAME), 0) << music->MUSICNAME;
         }
     }
-    EXPECT_EQ(maps, 2);
+    EXPECT_EQ(maps, 3);  // the island sea, the fortress and the clouds
 
     for (auto& record : project->Records) record->Release();
     for (auto& record : project->Records)

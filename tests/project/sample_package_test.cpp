@@ -34,7 +34,7 @@ TEST(SamplePackage, EveryRecordLoadsAndBuilds) {
     ASSERT_NE(project->SEPAUSE.As<KT_SOUND>(), nullptr);
     EXPECT_EQ(project->SEPAUSE.As<KT_SOUND>()->TITLE, "Pause");
     EXPECT_NE(project->DEFSEEXP.As<KT_SOUND>(), nullptr);
-    EXPECT_EQ(project->PreloadSprites.size(), 2u);
+    EXPECT_EQ(project->PreloadSprites.size(), 5u);
     for (const KT_REF& ref : project->PreloadSprites) EXPECT_NE(ref.As<KT_SPRITE>(), nullptr);
 
     for (auto& record : project->Records) record->Acquire();
@@ -78,8 +78,16 @@ TEST(SamplePackage, EveryRecordLoadsAndBuilds) {
     EXPECT_EQ(factory.ImagesMade, banks + scrollBanks);
 
     const KT_SPRITE* ship = project->PreloadSprites[0].As<KT_SPRITE>();
-    ASSERT_EQ(ship->Patterns.size(), 2u);
-    EXPECT_EQ(ship->Patterns[0].pDefence->Count(), 6);  // 20 x 12 in 8-pixel cells
+    ASSERT_EQ(ship->Patterns.size(), 6u);
+    EXPECT_EQ(ship->Patterns[0].pDefence->Count(), 1);  // the small core
+    // The boss's hull is divided into 8-pixel cells: 112 x 48 and 56 x 32 give 14 x 6 + 7 x 4.
+    const auto* boss = dynamic_cast<const KT_SPRITE*>(project->FindByGuid([&] {
+        for (auto& r : project->Records)
+            if (r->TITLE == "Boss" && dynamic_cast<KT_SPRITE*>(r.get()) != nullptr) return r->GUID;
+        return 0;
+    }()));
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->Patterns[0].pDefence->Count(), 14 * 6 + 7 * 4);
 
     for (auto& record : project->Records) record->Release();
     for (auto& record : project->Records)

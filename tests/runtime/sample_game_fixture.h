@@ -17,6 +17,7 @@
 #include "project/kt_project_load.h"
 #include "project/kt_sound_players.h"
 #include "runtime/hn_runtime.h"
+#include "runtime/world/hn_world.h"
 #include "sample_game.h"
 #include "support/headless_assets.h"
 #include "support/temp_dir.h"
@@ -56,6 +57,21 @@ struct SampleGameFixture {
     SampleGameFixture(const SampleGameFixture&) = delete;
     SampleGameFixture& operator=(const SampleGameFixture&) = delete;
 };
+
+// From the title into the first stage as a player does it: button 0 on the title, then button 0 again
+// on the player-select menu (pressed every few steps until the menu takes it). A press is held for one
+// step, as the input poll reports it (held and newly pressed). `step` runs one game step (a tick, or a
+// whole displayed frame). False when the game has not started within `limit` steps.
+template <typename Step>
+bool StartGameFromTitle(HN_WORLD& w, KT_DEVICE& device, Step step, int limit = 2000) {
+    for (int i = 0; i < limit && w.Mode != MODE_GAME; ++i) {
+        const bool press = (w.Mode == MODE_TITLE || w.Mode == MODE_SELECT) && i % 8 == 0;
+        device.Trigger = device.Hold = press ? 0x1u : 0u;
+        step();
+        device.Trigger = device.Hold = 0;
+    }
+    return w.Mode == MODE_GAME;
+}
 
 // The build folder (TESS_BUILD_DIR, else the current folder): where the build generates the sample game and
 // where tests leave screenshots for a person to look at.

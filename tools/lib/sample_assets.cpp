@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "platform/image.h"
-
 namespace {
 
 void PutU16(std::vector<uint8_t>& out, uint32_t v) {
@@ -21,43 +19,6 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
 }
 
 }  // namespace
-
-std::vector<uint8_t> MakeFramedPng(int w, int h, uint32_t fill, uint32_t frame) {
-    plat::Image image(w, h, fill);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-            const bool stripe = (x + y) % 16 < 2;
-            if (edge || stripe) image.SetPixel(x, y, frame);
-        }
-    return image.EncodePNG();
-}
-
-std::vector<uint8_t> MakeCellSheetPng(int cols, int rows, int cell, uint32_t background, uint32_t ink) {
-    plat::Image image(cols * cell, rows * cell, background);
-    const double r = cell * 0.4;
-    for (int cy = 0; cy < rows; ++cy)
-        for (int cx = 0; cx < cols; ++cx)
-            for (int y = 0; y < cell; ++y)
-                for (int x = 0; x < cell; ++x) {
-                    const double dx = x + 0.5 - cell / 2.0, dy = y + 0.5 - cell / 2.0;
-                    if (dx * dx + dy * dy <= r * r) image.SetPixel(cx * cell + x, cy * cell + y, ink);
-                }
-    return image.EncodePNG();
-}
-
-std::vector<uint8_t> MakeSplashPng(int w, int h) {
-    plat::Image image(w, h, 0xFF000000u);
-    for (int y = 0; y < h; ++y) {
-        const uint32_t shade = static_cast<uint32_t>(40 + (y * 150) / (h > 1 ? h - 1 : 1));
-        for (int x = 0; x < w; ++x) {
-            const bool edge = x < 3 || y < 3 || x >= w - 3 || y >= h - 3;
-            image.SetPixel(x, y,
-                           edge ? 0xFFFFFFFFu : (0xFF000000u | (shade << 16) | ((shade / 2) << 8) | 20u));
-        }
-    }
-    return image.EncodePNG();
-}
 
 std::vector<uint8_t> MakeToneWav(int milliseconds, double startHz, double endHz, double noise) {
     const uint32_t rate = 22050;

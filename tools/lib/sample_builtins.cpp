@@ -5,7 +5,7 @@
 #include "data/kt_node.h"
 #include "project/kt_record_factory.h"
 #include "project/kt_sprite.h"
-#include "sample_assets.h"
+#include "sample_font.h"
 #include "sample_game.h"
 #include "sample_game_steps.h"
 
@@ -20,35 +20,30 @@ void AddBuiltin(SampleGameBuilder& game, int32_t kind, int32_t guid, const char*
     game.AddRecord(kind, std::move(record));
 }
 
-// The system sprite: 96 glyph cells of 8 x 8 pixels (codes 0x20..0x7F) embedded in the project tree.
+// The system sprite: the 96 glyphs 0x20..0x7F of the system font (the pause and continue texts, and every
+// text that names no font of its own), embedded in the project tree.
 void AddSystemSprite(SampleGameBuilder& game) {
     auto sprite = std::make_unique<KT_SPRITE>();
     sprite->GUID = KT_GUID_SYSTEM_FIFTH;
     sprite->TITLE = "System Sprite";
     sprite->CATEGORY2 = 2;
     sprite->BUILDIN = true;
-    const std::vector<uint8_t> sheet = MakeCellSheetPng(16, 6, 8, 0xFF000000u, 0xFFFFFFFFu);
+    const SampleGlyphSheet glyphs =
+        MakeGlyphSheet(16, Rgba(255, 255, 255), Rgba(220, 220, 220), Rgba(0, 0, 0, 230));
+    const std::vector<uint8_t> sheet = glyphs.Canvas.Png();
     KT_TEXTURE& bank = sprite->Banks[0];
     KT_NODE staging;  // the bank's embedded bytes go in through its reader, like a stored project
     staging.Init();
-    staging.WriteFloat("SIZEX", 128.0f);
-    staging.WriteFloat("SIZEY", 48.0f);
+    staging.WriteFloat("SIZEX", static_cast<float>(glyphs.Canvas.Width()));
+    staging.WriteFloat("SIZEY", static_cast<float>(glyphs.Canvas.Height()));
     staging.WriteString("IMAGENAME", "system_font.png");
-    staging.WriteInt("COLORKEY", static_cast<int32_t>(0xFF000000u));
+    staging.WriteInt("COLORKEY", 0);
     staging.WriteBool("BUILDIN", true);
     staging.WriteInt("MEMORYSIZE", static_cast<int32_t>(sheet.size()));
     staging.WriteArray("MEMORY", sheet.data(), static_cast<int32_t>(sheet.size()));
     bank.Read(staging);
     staging.Free();
-    for (int32_t i = 0; i < 96; ++i) {
-        KT_SPRITE_PTN& ptn = sprite->Patterns.emplace_back();
-        ptn.RX = static_cast<float>((i % 16) * 8);
-        ptn.RY = static_cast<float>((i / 16) * 8);
-        ptn.RW = 8;
-        ptn.RH = 8;
-        ptn.CX = 4;
-        ptn.CY = 4;
-    }
+    AddGlyphPatterns(*sprite, glyphs, 0);
     game.Add(std::move(sprite));
 }
 

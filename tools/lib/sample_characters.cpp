@@ -1,6 +1,8 @@
-// Sample game: music, the score font, bullet patterns, a path, the characters with their logic-sheet
-// scripts, a formation, the player ship with its weapons, options, gauge and power-up panel, an effect
-// record and a model record.
+// Sample game: music, the fonts, bullet patterns, paths, the character templates (their scripts come in
+// sample_scripts.cpp), the formation, the player ship with its weapons, options, gauge and power-up panel,
+// an effect record and a model record.
+#include "sample_characters.h"
+
 #include <memory>
 
 #include "project/kt_danmak.h"
@@ -15,20 +17,10 @@
 #include "sample_game.h"
 #include "sample_game_records.h"
 #include "sample_ogg.h"
-#include "sample_script_builder.h"
 
 namespace {
 
-// Script categories and commands used here.
-constexpr int32_t kCtrl = KT_SCRIPT_CTRL, kMove = KT_SCRIPT_MOVE, kAttack = KT_SCRIPT_ATTACK;
-constexpr int32_t kNop = 0, kDestroy = 1;
-constexpr int32_t kMoveXY = 0;
-// MAIN_FLAG bits.
-constexpr uint32_t kCanAttack = 1u << 0, kCanDefend = 1u << 1, kOutsideOfGame = 1u << 5,
-                   kControlPlayer = 1u << 10;
-// MAIN_KIND values.
-constexpr int32_t kAerialEnemy = 0, kGroundEnemy = 1, kEnemyBullet = 2, kPlayer = 4, kOption = 5, kBomb = 8,
-                  kItem = 9, kAerialAttack = 10, kUserDefined = 12;
+using namespace sample;
 
 int32_t Guid(SampleGameBuilder& game, const char* title, int32_t kind) {
     KT_MNG* r = game.Find(title, kind);
@@ -47,6 +39,29 @@ KT_OBJECT& AddObject(SampleGameBuilder& game, const char* title, int32_t mainKin
     return game.Add(std::move(o));
 }
 
+// An enemy: life, attack 1 (what touching it costs the ship), score.
+KT_OBJECT& AddEnemy(SampleGameBuilder& game, const char* title, int32_t mainKind, uint32_t flags,
+                    const char* sprite, int32_t pattern, int32_t life, int32_t score) {
+    KT_OBJECT& o = AddObject(game, title, mainKind, kCanAttack | kCanDefend | flags, sprite, pattern);
+    o.PARAM[1] = life;
+    o.PARAM[2] = 1;
+    o.PARAM[4] = score;
+    return o;
+}
+
+KT_OBJECT& AddItem(SampleGameBuilder& game, const char* title, int32_t pattern, int32_t effect,
+                   int32_t amount) {
+    KT_OBJECT& o = AddObject(game, title, kItem, kCanDefend, "Items", pattern);
+    o.ITEM_ENABLED[static_cast<size_t>(effect)] = true;
+    o.ITEM_PARAM[static_cast<size_t>(effect)] = amount;
+    // Drawn to the ship from 48 pixels while it fires, from anywhere once it has not fired for a second.
+    o.ASPILRANGE0 = 48;
+    o.ASPILRANGE1 = 600;
+    o.ASPILSPAN = 60;
+    o.ASPILSPEED = 8;
+    return o;
+}
+
 void AddMusic(SampleGameBuilder& game, const char* title, const char* file, const SampleTune& tune) {
     auto music = std::make_unique<KT_MUSIC>();
     music->TITLE = title;
@@ -57,6 +72,14 @@ void AddMusic(SampleGameBuilder& game, const char* title, const char* file, cons
     game.AddFile(file, MakeSampleOgg(tune));
 }
 
+void AddFont(SampleGameBuilder& game, const char* title, const char* sprite) {
+    auto font = std::make_unique<KT_FONT>();
+    font->TITLE = title;
+    font->CATEGORY2 = 4;
+    font->SPRITEGUID = KT_REF(Guid(game, sprite, KT_KIND_SPRITE));
+    game.Add(std::move(font));
+}
+
 KT_DANMAK& AddPattern(SampleGameBuilder& game, const char* title) {
     auto d = std::make_unique<KT_DANMAK>();
     d->TITLE = title;
@@ -64,8 +87,25 @@ KT_DANMAK& AddPattern(SampleGameBuilder& game, const char* title) {
     return game.Add(std::move(d));
 }
 
-void AddBullets(KT_PLAYER_WEAPON& w, int32_t shot, int32_t sound, int32_t levels, int32_t speedY,
-                int32_t repeat) {
+void AddPath(SampleGameBuilder& game, const char* title,
+             std::initializer_list<std::pair<float, float>> points, float bend) {
+    auto path = std::make_unique<KT_PATH>();
+    path->TITLE = title;
+    path->CATEGORY2 = 4;
+    for (auto [x, y] : points) {
+        KT_PATH_POINT p;
+        p.POSX = x;
+        p.POSY = y;
+        p.CTRLFY = bend;
+        p.CTRLBY = -bend;
+        path->Points.push_back(p);
+    }
+    path->UpdateLengths();
+    game.Add(std::move(path));
+}
+
+void AddBullets(KT_PLAYER_WEAPON& w, int32_t shot, int32_t ptnno, int32_t sound, int32_t levels,
+                int32_t speedY, int32_t repeat) {
     for (int32_t level = 0; level < levels; ++level)
         for (int32_t k = -level; k <= level; ++k) {
             KT_PLAYER_BULLET b;
@@ -73,12 +113,13 @@ void AddBullets(KT_PLAYER_WEAPON& w, int32_t shot, int32_t sound, int32_t levels
             b.SNDGUID = KT_REF(k == 0 ? sound : 0);
             b.LEVEL = level;
             b.REPEAT = repeat;
-            b.OFFSETX = 8 * k;
+            b.PTNNO = ptnno;  // without it the shot would show pattern 0: nothing, and no hit box
+            b.OFFSETX = 10 * k;
             b.OFFSETY = -16;
-            b.SPEEDX = 60 * k;
+            b.SPEEDX = 90 * k;
             b.SPEEDY = speedY;
             b.POWER = 1 + level;
-            b.SHOTMAX = 24;
+            b.SHOTMAX = 40;
             b.SHOTMIN = 1;
             b.UpdateTurned();
             w.Bullets.push_back(b);
@@ -92,12 +133,11 @@ void AddSampleCharacters(SampleGameBuilder& game) {
     AddMusic(game, "Stage Theme", "bgm/stage.ogg", {3, 261.6, 22050, 44100});
     AddMusic(game, "Boss Theme", "bgm/boss.ogg", {2, 196.0, 0, 0});
 
-    auto font = std::make_unique<KT_FONT>();
-    font->TITLE = "Score Font";
-    font->CATEGORY2 = 4;
-    font->SPRITEGUID = KT_REF(KT_GUID_SYSTEM_FIFTH);
-    game.Add(std::move(font));
+    AddFont(game, "Score Font", "Score Font Sprite");
+    AddFont(game, "HUD Font", "HUD Font Sprite");
+    AddFont(game, "Title Font", "Title Font Sprite");
 
+    // Bullet patterns for the barrage emitters.
     KT_DANMAK& burst = AddPattern(game, "Aimed Burst");
     burst.SPEED = {0, 250, 320};
     burst.ANGLE = {1, -20, 20};
@@ -110,134 +150,104 @@ void AddSampleCharacters(SampleGameBuilder& game) {
     spiral.ANGLE = {2, 0, 360};
     spiral.SPEED = {0, 180, 180};
     spiral.INTERVAL = {0, 6, 6};
-    spiral.SHOOTNUM = {0, 8, 8};
-    spiral.ADDANGLE = 45;
+    spiral.SHOOTNUM = {0, 6, 6};
+    spiral.ADDANGLE = 60;
     spiral.LIFEFRAME = 600;
     spiral.LOCK = true;
+    KT_DANMAK& ring = AddPattern(game, "Ring Burst");
+    ring.TARGETMODE = 2;
+    ring.ANGLE = {0, 0, 0};
+    ring.SPEED = {0, 160, 160};
+    ring.INTERVAL = {0, 40, 40};
+    ring.SHOOTNUM = {0, 16, 16};
+    ring.ADDANGLE = 22;
+    ring.LIFEFRAME = 120;
 
-    auto path = std::make_unique<KT_PATH>();
-    path->TITLE = "Swoop";
-    path->CATEGORY2 = 4;
-    for (auto [x, y] : {std::pair{0.0f, 0.0f}, {120.0f, 160.0f}, {-120.0f, 320.0f}}) {
-        KT_PATH_POINT p;
-        p.POSX = x;
-        p.POSY = y;
-        p.CTRLFY = 60;
-        p.CTRLBY = -60;
-        path->Points.push_back(p);
+    // Paths: a swoop across the field and a loop.
+    AddPath(game, "Swoop", {{0.0f, 0.0f}, {120.0f, 160.0f}, {-120.0f, 320.0f}, {0.0f, 520.0f}}, 60.0f);
+    AddPath(game, "Dive", {{0.0f, 0.0f}, {-80.0f, 120.0f}, {60.0f, 220.0f}, {140.0f, 520.0f}}, 80.0f);
+
+    // Bullets.
+    for (auto [title, pattern, flags] :
+         {std::tuple{"Enemy Bullet", 1, 0u}, std::tuple{"Blue Bullet", 2, 0u},
+          std::tuple{"Rice Bullet", 3, kTurnToMove}, std::tuple{"Star Bullet", 4, 0u},
+          std::tuple{"Pellet", 5, 0u}, std::tuple{"Big Bullet", 6, 0u}}) {
+        KT_OBJECT& b = AddObject(game, title, kEnemyBullet, kCanAttack | flags, "Bullets", pattern);
+        b.PARAM[2] = 1;
     }
-    path->UpdateLengths();
-    const int32_t swoop = game.Add(std::move(path)).GUID;
 
-    // Characters.
-    const int32_t explosionSound = Guid(game, "Explosion", KT_KIND_SOUND);
-    const int32_t shotSound = Guid(game, "Shot", KT_KIND_SOUND);
-    KT_OBJECT& enemyBullet = AddObject(game, "Enemy Bullet", kEnemyBullet, kCanAttack, "Bullets", 1);
-    enemyBullet.PARAM[2] = 1;
-    KT_OBJECT& explosion = AddObject(game, "Explosion", kUserDefined, 0, "Bullets", 4);
+    // The explosion, drawn on a divided mesh so it can swell and ripple.
+    KT_OBJECT& explosion = AddObject(game, "Explosion", kUserDefined, 0, "Explosion", -1);
     explosion.KINDPRIO = 3;
     explosion.EFFDIVX = explosion.EFFDIVY = 4;
     explosion.Effects.push_back(KT_OBJECT_EFF::Create(KT_OBJECT_EFF::ASPECT));
     explosion.Effects.push_back(KT_OBJECT_EFF::Create(KT_OBJECT_EFF::RASX));
     for (auto& e : explosion.Effects) e->ENABLED = true;
-    KT_OBJECT& item = AddObject(game, "Power Item", kItem, kCanDefend, "Bullets", 3);
-    item.ITEM_ENABLED[12] = true;  // one option more
-    item.ITEM_PARAM[12] = 1;
-    item.ASPILRANGE0 = 64;
-    item.ASPILSPEED = 8;
-    KT_OBJECT& shot = AddObject(game, "Player Shot", kAerialAttack, kCanAttack, "Bullets", 2);
+    // Embers thrown out by an explosion: physics bodies that fall and tumble.
+    KT_OBJECT& debris = AddObject(game, "Debris", kUserDefined, 0, "Bullets", 6);
+    debris.KINDPRIO = 3;
+    debris.B2_ENABLE = true;
+    debris.B2_PHYSICS = true;
+    debris.B2_RESTITUTION = 0.3f;
+    debris.B2_GROUP = -1;  // embers pass through one another
+    KT_OBJECT_SHAPE ember;
+    ember.TYPE = 0;
+    ember.SX[0] = 6;
+    ember.SY[0] = 6;
+    debris.Shapes.push_back(ember);
+
+    // Items.
+    KT_OBJECT& power = AddItem(game, "Power Item", 1, 7, 1);  // weapon experience: one level more
+    AddItem(game, "Speed Item", 2, 8, 1);
+    AddItem(game, "Bomb Item", 3, 3, 1);
+    KT_OBJECT& optionItem = AddItem(game, "Option Item", 4, 12, 1);
+    AddItem(game, "Score Star", 5, 0, 500);
+
+    // The player's side.
+    KT_OBJECT& shot = AddObject(game, "Player Shot", kAerialAttack, kCanAttack, "Shots", 1);
     shot.PARAM[2] = 1;
-    KT_OBJECT& bomb = AddObject(game, "Player Bomb", kBomb, kCanAttack, "Bullets", 4);
+    KT_OBJECT& laser = AddObject(game, "Player Laser", kAerialAttack, kCanAttack, "Shots", 2);
+    laser.PARAM[2] = 1;
+    KT_OBJECT& bomb = AddObject(game, "Player Bomb", kBomb, kCanAttack, "Shots", 3);
     bomb.PARAM[2] = 40;
     bomb.ENABLEBLUR = true;
-    KT_OBJECT& option = AddObject(game, "Option", kOption, 0, "Bullets", 2);
-    // Under player control from its first step: the sample has no entry script to fly it in.
-    KT_OBJECT& ship =
-        AddObject(game, "Player Ship", kPlayer, kCanAttack | kCanDefend | kControlPlayer, "Ship", -1);
+    KT_OBJECT& option = AddObject(game, "Option", kOption, 0, "Items", -1);
+    // The ship flies in by its script and takes the controls when it arrives.
+    KT_OBJECT& ship = AddObject(game, "Player Ship", kPlayer, kCanAttack | kCanDefend, "Ship", -1);
     ship.PARAM[1] = 1;
-    KT_OBJECT& popcorn = AddObject(game, "Popcorn", kAerialEnemy, kCanAttack | kCanDefend, "Enemy", 1);
-    popcorn.PARAM[1] = 3, popcorn.PARAM[2] = 1, popcorn.PARAM[4] = 100;
-    KT_OBJECT& leader =
-        AddObject(game, "Formation Leader", kAerialEnemy, kCanAttack | kCanDefend, "Enemy", 1);
-    leader.PARAM[1] = 10, leader.PARAM[4] = 300;
-    KT_OBJECT& turret = AddObject(game, "Boss Turret", kGroundEnemy, kCanAttack | kCanDefend, "Enemy", 2);
-    turret.PARAM[1] = 30, turret.PARAM[4] = 500;
-    KT_OBJECT& boss = AddObject(game, "Boss", kAerialEnemy, kCanAttack | kCanDefend, "Enemy", 1);
-    boss.PARAM[1] = 300, boss.PARAM[2] = 2, boss.PARAM[4] = 10000;
-    boss.STRENABLED = true;
-    boss.STRING = "BOSS %d";
-    boss.FONTGUID = KT_REF(Guid(game, "Score Font", KT_KIND_FONT));
-    boss.Born.CONTROL = 3;  // a relaxed chain trailing the boss
-    for (int32_t i = 0; i < 3; ++i)
-        boss.Born.Joints.push_back({-30, 30, 300, 12, 16, 2, 4, KT_REF(i == 2 ? turret.GUID : 0)});
 
-    // Scripts.
-    KT_SCRIPT& bulletTimer = AddSampleScript(game, "Explosion Script");
-    SetSheetColumn(bulletTimer, 0, {{kCtrl, kNop, 2, 30, {}}, {kCtrl, kDestroy, 0, 0, {}}});
-    explosion.Scripts.emplace_back(bulletTimer.GUID);
-
-    KT_SCRIPT& popcornScript = AddSampleScript(game, "Popcorn Script");
-    SetSheetColumn(
-        popcornScript, 0,
-        {{kMove, kMoveXY, 1, 0, {{1, 1}, {4, 120}, {5, 60}, {14, 1}}},
-         {kAttack, KT_ATTACK_BARRAGE, 2, 90, {{0, burst.GUID}, {2, enemyBullet.GUID}, {4, shotSound}}},
-         {kMove, kMoveXY, 1, 0, {{1, 1}, {4, 600}, {5, 180}}},
-         {kCtrl, kDestroy, 0, 0, {}}});
-    popcorn.Scripts.emplace_back(popcornScript.GUID);
-
-    KT_SCRIPT& swoopScript = AddSampleScript(game, "Swoop Script");
-    SetSheetColumn(
-        swoopScript, 0,
-        {{kMove, KT_MOVE_PATH, 1, 0, {{0, swoop}}},
-         {kAttack, KT_ATTACK_SHOT, 0, 0, {{1, 1}, {3, 20}, {4, 1}, {7, 300}, {8, enemyBullet.GUID}}},
-         {kCtrl, kDestroy, 0, 0, {}}});
+    // Enemies.
+    AddEnemy(game, "Popcorn", kAerialEnemy, 0, "Enemies", -1, 3, 100);
+    AddEnemy(game, "Dart", kAerialEnemy, kTurnToMove, "Enemies", -2, 2, 150);
+    AddEnemy(game, "Formation Leader", kAerialEnemy, 0, "Enemies", -3, 14, 500);
+    AddEnemy(game, "Ground Turret", kGroundEnemy, kSyncBackground, "Turret", -1, 6, 300);
+    AddEnemy(game, "Escort", kAerialEnemy, 0, "Enemies", -3, 24, 1000);
+    KT_OBJECT& turret = AddEnemy(game, "Boss Turret", kAerialEnemy, 0, "Turret", -1, 40, 800);
+    KT_OBJECT& boss =
+        AddEnemy(game, "Boss", kAerialEnemy, kJoints | kLifeGauge | kImportant, "Boss", 1, 400, 20000);
+    boss.PARAM[2] = 5;
+    // A tail of links hangs from the hull, swung by the boss's script (forward kinematics); the first joint
+    // is the hull's edge (not drawn), the last carries the turret.
+    boss.Born.CONTROL = 1;
+    boss.Born.Joints.push_back({0, 0, 0, 40, 40, 0, 0, KT_REF(0)});
+    for (int32_t i = 0; i < 4; ++i) boss.Born.Joints.push_back({0, 0, 0, 22, 22, -1, 0, KT_REF(0)});
+    boss.Born.Joints.push_back({0, 0, 0, 22, 22, 0, 0, KT_REF(turret.GUID)});
 
     auto group = std::make_unique<KT_GROUP>();
     group->TITLE = "V Formation";
     group->CATEGORY2 = 4;
     group->SCORE = 1000;
     for (int32_t i = 0; i < 5; ++i)
-        group->Members.push_back({(i - 2) * 32, -std::abs(i - 2) * 24, i * 8, KT_REF(popcorn.GUID),
-                                  KT_REF(i == 2 ? swoopScript.GUID : 0)});
-    const int32_t formation = game.Add(std::move(group)).GUID;
+        group->Members.push_back({(i - 2) * 36, -std::abs(i - 2) * 28, i * 8,
+                                  KT_REF(Guid(game, "Dart", KT_KIND_OBJECT)), KT_REF(0)});
+    game.Add(std::move(group));
 
-    KT_SCRIPT& leaderScript = AddSampleScript(game, "Leader Script");
-    SetSheetColumn(leaderScript, 0,
-                   {{kAttack, KT_ATTACK_FORMATION, 0, 0, {{0, formation}, {7, item.GUID}}},
-                    {kMove, kMoveXY, 1, 0, {{1, 1}, {4, 500}, {5, 240}}},
-                    {kCtrl, kDestroy, 0, 0, {}}});
-    leader.Scripts.emplace_back(leaderScript.GUID);
-
-    KT_SCRIPT& turretScript = AddSampleScript(game, "Turret Script");
-    SetSheetColumn(turretScript, 0,
-                   {{kAttack,
-                     KT_ATTACK_SHOT,
-                     2,
-                     45,
-                     {{1, 3}, {2, 30}, {3, 10}, {4, 1}, {7, 200}, {8, enemyBullet.GUID}, {10, shotSound}}}});
-    turret.Scripts.emplace_back(turretScript.GUID);
-
-    KT_SCRIPT& bossScript = AddSampleScript(game, "Boss Script");
-    SetSheetColumn(bossScript, 0,
-                   {{kMove, kMoveXY, 1, 0, {{1, 1}, {4, 140}, {5, 120}, {14, 1}}},
-                    {kAttack, KT_ATTACK_CHILD, 0, 0, {{1, turret.GUID}}},
-                    {kAttack, KT_ATTACK_BARRAGE, 2, 300, {{0, spiral.GUID}, {2, enemyBullet.GUID}}},
-                    {kMove, KT_MOVE_PATH, 1, 0, {{0, swoop}}},
-                    {kAttack, KT_ATTACK_FLASH, 2, 60, {{0, explosion.GUID}}}});
-    SetSheetColumn(bossScript, 1,
-                   {{kAttack,
-                     KT_ATTACK_BARRAGE,
-                     2,
-                     200,
-                     {{0, burst.GUID}, {2, enemyBullet.GUID}, {4, explosionSound}}}});
-    boss.Scripts.emplace_back(bossScript.GUID);
-
-    // The player ship.
+    // The player.
     auto player = std::make_unique<KT_PLAYER>();
     player->TITLE = "Fighter";
     player->CATEGORY2 = 4;
     player->OBJGUID = KT_REF(ship.GUID);
-    player->DEADITEMGUID = KT_REF(item.GUID);
+    player->DEADITEMGUID = KT_REF(power.GUID);
     player->MAXSPEED = 3;
     player->MAXPOWER = 2;
     for (int32_t i = 0; i < KT_PLAYER::SPEED_LEVELS; ++i) {
@@ -246,59 +256,71 @@ void AddSampleCharacters(SampleGameBuilder& game) {
         player->SPDMAX[i] = 450 + 50 * i;
     }
     player->BUTTON = {1, 1, 2, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};  // shot, sub (held), bomb, slow
-    player->PATTERN = {1, 1, 1, 2, 2, 1, 1, 2, 2};
+    // Level flight, banking left and right, each an animation of the flame.
+    player->PATTERN = {-1, -2, -3, -1, -1, -2, -3, -2, -3};
     player->BTNPRESS = 30;
     player->BOMBMUTEK = 180;
     player->DEADMUTEK = 120;
     player->MAXOPTION = 2;
     player->INITOPTION = 0;
-    player->POWSPRITE = KT_REF(Guid(game, "Bullets", KT_KIND_SPRITE));
-    player->BASEPTNNO = 4;
+    player->POWSPRITE = KT_REF(Guid(game, "Items", KT_KIND_SPRITE));
+    player->BASEPTNNO = 5;
+    player->COLOR0 = 0x90FFFFFFu;  // panel entries; the one under the cursor in full colour
+    player->COLOR1 = 0xFFFFFFFFu;
+    const int32_t shotSound = Guid(game, "Shot", KT_KIND_SOUND);
     KT_PLAYER_WEAPON vulcan;
     vulcan.NAME = "Vulcan";
     vulcan.KIND = KT_PLAYER_WEAPON::KIND_MAIN;
     vulcan.MAXPOWER = 2;
-    AddBullets(vulcan, shot.GUID, shotSound, 3, -1200, 4);
-    KT_PLAYER_WEAPON laser;
-    laser.NAME = "Laser";
-    laser.KIND = KT_PLAYER_WEAPON::KIND_SUB;
-    AddBullets(laser, shot.GUID, shotSound, 1, -1600, 0);
+    AddBullets(vulcan, shot.GUID, 1, shotSound, 3, -1200, 4);
+    KT_PLAYER_WEAPON beam;
+    beam.NAME = "Laser";
+    beam.KIND = KT_PLAYER_WEAPON::KIND_SUB;
+    AddBullets(beam, laser.GUID, 2, shotSound, 1, -1600, 0);
     KT_PLAYER_WEAPON nova;
     nova.NAME = "Nova";
     nova.KIND = KT_PLAYER_WEAPON::KIND_BOMB;
-    AddBullets(nova, bomb.GUID, explosionSound, 1, -200, -1);
+    AddBullets(nova, bomb.GUID, 3, Guid(game, "Big Explosion", KT_KIND_SOUND), 1, -300, -1);
     nova.Bullets[0].GAUGE = 0;
-    player->Weapons = {vulcan, laser, nova};
-    KT_PLAYER_GAUGE& power = player->Gauges[0];
-    power.ENABLED = true;
-    power.TITLE = "Power";
-    power.MAX = 100;
-    power.INCREMENT[3] = 1;  // per hit of a shot
-    power.EFFECT[1] = true;  // one bomb more when full
-    power.EFFECT[0] = true;  // then empty again
+    player->Weapons = {vulcan, beam, nova};
+    KT_PLAYER_GAUGE& charge = player->Gauges[0];
+    charge.ENABLED = true;
+    charge.TITLE = "Power";
+    charge.MAX = 100;
+    charge.INCREMENT[3] = 1;  // per hit of a shot
+    charge.INCREMENT[4] = 5;  // per enemy destroyed
+    charge.EFFECT[1] = true;  // one bomb more when full
+    charge.EFFECT[0] = true;  // then empty again
     for (int32_t i = 0; i < 2; ++i) {
         KT_PLAYER_OPTION& o = player->Options[i];
         o.OBJECTGUID0 = KT_REF(option.GUID);
         o.COMMON = true;
         o.TYPE = 0;
-        o.Placement[0] = {i == 0 ? -24 : 24, 8, 0, 0};
-        o.Placement[1] = {i == 0 ? -12 : 12, -16, 0, 0};
+        o.Placement[0] = {i == 0 ? -26 : 26, 8, 0, 0};
+        o.Placement[1] = {i == 0 ? -12 : 12, -18, 0, 0};
         o.DerivePlacements();
     }
     KT_PLAYER_POW speedUp;
     speedUp.NAME = "Speed Up";
-    speedUp.PTNNO = 1;
+    speedUp.PTNNO = 2;
     speedUp.SEGUID = KT_REF(Guid(game, "Item", KT_KIND_SOUND));
     speedUp.ITEM_ENABLED[8] = true;
     speedUp.ITEM_PARAM[8] = 1;
     KT_PLAYER_POW moreOptions = speedUp;
     moreOptions.NAME = "Option";
-    moreOptions.PTNNO = 2;
+    moreOptions.PTNNO = 4;
     moreOptions.ITEM_ENABLED = {};
     moreOptions.ITEM_ENABLED[12] = true;
     moreOptions.ITEM_PARAM[12] = 1;
-    player->Pows = {speedUp, moreOptions};
+    KT_PLAYER_POW morePower = speedUp;
+    morePower.NAME = "Power";
+    morePower.PTNNO = 1;
+    morePower.ITEM_ENABLED = {};
+    morePower.ITEM_ENABLED[7] = true;
+    morePower.ITEM_PARAM[7] = 1;
+    player->Pows = {speedUp, moreOptions, morePower};
     game.Add(std::move(player));
+    (void)optionItem;
 
     auto effect = std::make_unique<KT_EFFECT>();
     effect->TITLE = "Spark Seeds";

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "project_tree_writer.h"
-#include "sample_assets.h"
+#include "sample_art.h"
 
 SampleGameBuilder::SampleGameBuilder() {
     project_.bPlayer = false;
@@ -44,7 +44,7 @@ bool SampleGameBuilder::Write(const std::string& folder, std::string* error) {
     const std::string base = folder.empty() ? std::string(".") : folder;
     if (!package.Write(base + "/" + kSamplePackageName, error)) return false;
 
-    const std::vector<uint8_t> splash = splash_.empty() ? MakeSplashPng(320, 120) : splash_;
+    const std::vector<uint8_t> splash = splash_.empty() ? PaintSplash(320, 120).Png() : splash_;
     const std::string splashPath = base + "/" + kSampleSplashName;
     std::FILE* f = std::fopen(splashPath.c_str(), "wb");
     if (f == nullptr) {

@@ -7,7 +7,7 @@
 //         auto sprite = std::make_unique<KT_SPRITE>();
 //         ...
 //         game.AddRecord(KT_KIND_SPRITE, std::move(sprite));
-//         game.AddFile("image/ship.png", MakeFramedPng(...));
+//         game.AddFile("image/ship.png", PaintShipSheet().Png());
 //     }
 // Steps find what earlier steps added through Find (by title) or the GUIDs they were given.
 #pragma once

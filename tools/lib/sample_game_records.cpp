@@ -5,5 +5,6 @@
 void AddSampleGameRecords(SampleGameBuilder& game) {
     AddSampleBuiltinRecords(game);
     AddSampleCharacters(game);
+    AddSampleScripts(game);
     AddSampleStages(game);
 }

@@ -6,9 +6,11 @@ class SampleGameBuilder;
 
 // The built-in default script, layout, stage and font as records of their own classes.
 void AddSampleBuiltinRecords(SampleGameBuilder& game);
-// Music (Ogg Vorbis with loop tags), the score font, bullet patterns, a path, the characters and their
-// scripts, a formation, the player ship, an effect record and a model record.
+// Music (Ogg Vorbis with loop tags), the fonts, bullet patterns, paths, the character templates, a
+// formation, the player ship, an effect record and a model record.
 void AddSampleCharacters(SampleGameBuilder& game);
+// The logic sheets of the characters of AddSampleCharacters.
+void AddSampleScripts(SampleGameBuilder& game);
 // Scroll maps, the HUD and ranking layouts, the stages from title to ranking, and the project references
 // to them (stage scenes, stage list, player list, main layout, default bullet and explosion).
 void AddSampleStages(SampleGameBuilder& game);

@@ -20,7 +20,31 @@ void SetSheetColumn(KT_SCRIPT& script, int32_t sheet, std::initializer_list<Samp
         cell.OUTDIR = 0;
         cell.WAIT = static_cast<uint8_t>(c.Wait);
         cell.FRAME = c.Frame;
-        for (auto [param, value] : c.Params) cell.PARAM[static_cast<size_t>(param)] = value;
+        for (auto [param, value] : c.Params)
+            if (param >= 0 && param < 16) cell.PARAM[static_cast<size_t>(param)] = value;
+    }
+    script.RebuildGates();
+}
+
+void SetSheetGrid(KT_SCRIPT& script, int32_t sheet, int32_t columns, int32_t rows,
+                  std::initializer_list<SampleCell> cells, int32_t gateX, int32_t gateY) {
+    KT_SCRIPT_SHEET& s = script.Sheet[static_cast<size_t>(sheet)];
+    s.SIZEX = columns;
+    s.SIZEY = rows;
+    s.GATEX = gateX;
+    s.GATEY = gateY;
+    s.Cells.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), KT_SCRIPT_LOGIC{});
+    s.LOGICNUM = columns * rows;
+    for (const SampleCell& c : cells) {
+        if (c.X < 0 || c.Y < 0 || c.X >= columns || c.Y >= rows) continue;
+        KT_SCRIPT_LOGIC& cell = s.Cells[static_cast<size_t>(c.Y) * static_cast<size_t>(columns) + c.X];
+        cell.GROUP = static_cast<uint8_t>(c.Command.Group);
+        cell.INDEX = static_cast<uint8_t>(c.Command.Index);
+        cell.OUTDIR = static_cast<uint8_t>(c.OutDir);
+        cell.WAIT = static_cast<uint8_t>(c.Command.Wait);
+        cell.FRAME = c.Command.Frame;
+        for (auto [param, value] : c.Command.Params)
+            if (param >= 0 && param < 16) cell.PARAM[static_cast<size_t>(param)] = value;
     }
     script.RebuildGates();
 }

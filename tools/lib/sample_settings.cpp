@@ -20,6 +20,8 @@ void AddSampleSettings(SampleGameBuilder& game) {
     p.VELOCITYIT = 6;
     p.POSITIONIT = 2;
     p.GRAVITYY = 9.8f;
+    p.BOX2DUSE = true;  // the embers of explosions are physics bodies
+    p.AUTODEMO = true;  // the title plays the demo files beside the game after AUTOSEC seconds
     p.AUTOSEC = 10;
     p.DEMOSEC = 30;
     p.VSYNC = true;
@@ -59,6 +61,6 @@ void AddSampleReferences(SampleGameBuilder& game) {
     p.SYSTEMFONT = KT_REF(KT_GUID_SYSTEM_FONT);
     p.DEFSTAGE = KT_REF(KT_GUID_SYSTEM_STAGE);
     p.PreloadSprites.clear();
-    for (const char* title : {"Ship", "Bullets"})
+    for (const char* title : {"Ship", "Bullets", "Shots", "Explosion", "Items"})
         if (KT_MNG* sprite = game.Find(title, KT_KIND_SPRITE)) p.PreloadSprites.emplace_back(sprite->GUID);
 }

@@ -26,4 +26,7 @@ void AddSampleSounds(SampleGameBuilder& game) {
     AddSound(game, "Explosion", "se/explosion.wav", 100, MakeToneWav(400, 200.0, 40.0, 0.7));
     AddSound(game, "Pause", "se/pause.wav", 90, MakeToneWav(150, 660.0, 880.0));
     AddSound(game, "Item", "se/item.wav", 70, MakeToneWav(120, 1200.0, 2400.0));
+    AddSound(game, "Hit", "se/hit.wav", 50, MakeToneWav(40, 900.0, 600.0, 0.3));
+    AddSound(game, "Alarm", "se/alarm.wav", 90, MakeToneWav(600, 440.0, 880.0));
+    AddSound(game, "Big Explosion", "se/big_explosion.wav", 100, MakeToneWav(1200, 120.0, 20.0, 0.8));
 }

@@ -92,9 +92,11 @@ TEST(SampleGameCtrl, TheTitleLogoWaitsOnItsButtonCell) {
     ASSERT_EQ(w.Mode, MODE_TITLE);
     HN_OBJECT* logo = g.Find("Title Logo");
     ASSERT_NE(logo, nullptr);
-    // Without a press the logo's task stays on the Button cell and the Next below it never runs.
+    // Without a press the logo's task stays on the Button cell (below the cell that sets its blending)
+    // and the Next beside it never runs.
     EXPECT_EQ(logo->Script.Tasks[0].Active, 1);
-    EXPECT_EQ(logo->Script.Tasks[0].Y, 0);
+    EXPECT_EQ(logo->Script.Tasks[0].X, 0);
+    EXPECT_EQ(logo->Script.Tasks[0].Y, 1);
     EXPECT_EQ(logo->Script.Tasks[0].Phase, PHASE_RUN);
     EXPECT_LT(w.FrameCount, 100);
     EXPECT_EQ(w.NextStage, -1);
@@ -108,11 +110,10 @@ TEST(SampleGameCtrl, TheSelectMenuStartsItsMoverAndItsNextCellEndsTheScreen) {
     SampleGame g;
     ASSERT_NE(g.w, nullptr);
     HN_WORLD& w = *g.w;
-    // The select stage's time limit is 0 in the sample, so the screen would end by time before its
-    // characters ran; a long limit shows that the menu's own Next cell ends it.
+    // The select stage runs long enough for its menu to answer: the menu's own Next cell ends it.
     KT_STAGE* select = g.project->STAGEPLAYER.As<KT_STAGE>();
     ASSERT_NE(select, nullptr);
-    select->TOTALTIME = 100000;
+    EXPECT_GE(select->TOTALTIME, 600);
     for (int i = 0; i < 10; ++i) w.Tick();
     g.PressButton0();
     ASSERT_EQ(w.Mode, MODE_SELECT);
@@ -123,8 +124,9 @@ TEST(SampleGameCtrl, TheSelectMenuStartsItsMoverAndItsNextCellEndsTheScreen) {
         if (menu != nullptr && menu->Script.Menu.Active) break;
     }
     ASSERT_NE(menu, nullptr);
-    // Menu (WAIT 1) started the mover, which has no items and waits for button 0; the Next cell below
-    // it has not run yet.
+    // Menu (WAIT 1) started the mover, which waits for button 0 once its items are ready; the Next cell
+    // below it has not run yet.
+    for (int i = 0; i < 10 && menu->Script.Menu.State == 0; ++i) w.Tick();
     EXPECT_EQ(menu->Script.Menu.Active, 1);
     EXPECT_EQ(menu->Script.Menu.State, 1);
     EXPECT_EQ(menu->Script.Menu.SystemMode, 1);
@@ -136,7 +138,8 @@ TEST(SampleGameCtrl, TheSelectMenuStartsItsMoverAndItsNextCellEndsTheScreen) {
     // follows it, and Next (transit now) ends the screen.
     g.PressButton0();
     EXPECT_EQ(menu->Script.Menu.State, 2);
-    w.Tick();
+    // The menu ends once its items have heard the decision and left their menu tasks.
+    for (int i = 0; i < 30 && menu->Signals[0].Received == 0; ++i) w.Tick();
     EXPECT_EQ(menu->Signals[0].Received, 1);
     EXPECT_EQ(menu->Signals[0].Value, 0);
     EXPECT_EQ(w.PlayerType, 0);
@@ -152,7 +155,10 @@ TEST(SampleGameCtrl, OpeningAndEndingTextsDestroyThemselvesAfterTheirWait) {
     HN_WORLD& w = *g.w;
     for (int i = 0; i < 10; ++i) w.Tick();
     g.PressButton0();
-    for (int i = 0; i < 10 && w.Mode != MODE_OPENING; ++i) w.Tick();
+    for (int i = 0; i < 60 && w.Mode != MODE_OPENING; ++i) {
+        if (i % 8 == 0) g.PressButton0();  // the select menu's decision
+        w.Tick();
+    }
     ASSERT_EQ(w.Mode, MODE_OPENING);
     // Placed at frame 10, the text waits 200 frames on its Nop and then destroys itself, well before
     // the opening's 240 frames end.

@@ -46,12 +46,10 @@ TEST(SampleGameModes, BootRunsTheTitleAndButtonZeroStartsTheFirstStage) {
     EXPECT_EQ(w->Mode, MODE_SELECT);
     EXPECT_EQ(w->Recording, 1);
 
-    int steps = 0;
-    while (w->Mode != MODE_GAME && steps < 1000) {
-        w->Tick();
-        ++steps;
-    }
-    ASSERT_EQ(w->Mode, MODE_GAME);
+    // The select screen waits for its menu: button 0 decides.
+    for (int i = 0; i < 30; ++i) w->Tick();
+    EXPECT_EQ(w->Mode, MODE_SELECT);
+    ASSERT_TRUE(tess::test::StartGameFromTitle(*w, *game.device, [&] { w->Tick(); }));
     EXPECT_EQ(w->Stage, first);
     EXPECT_EQ(w->StageIndex, 0);
     for (int i = 0; i < 10; ++i) w->Tick();

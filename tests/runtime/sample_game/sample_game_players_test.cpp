@@ -38,15 +38,7 @@ TEST(SampleGamePlayers, TheFirstStagesShipSpawnsAndMovesWithTheHeldDirections) {
     for (int i = 0; i < 30; ++i) w->Tick();
     ASSERT_EQ(w->Mode, MODE_TITLE);
     EXPECT_EQ(w->Players.Count, 0);
-    game.device->Trigger = 0x1;
-    w->Tick();
-    game.device->Trigger = 0;
-    int steps = 0;
-    while (w->Mode != MODE_GAME && steps < 1000) {
-        w->Tick();
-        ++steps;
-    }
-    ASSERT_EQ(w->Mode, MODE_GAME);
+    ASSERT_TRUE(tess::test::StartGameFromTitle(*w, *game.device, [&] { w->Tick(); }));
     ASSERT_EQ(w->Stage, first);
 
     // One player of the sample's ship record, with the project's lives and bombs.
@@ -61,11 +53,18 @@ TEST(SampleGamePlayers, TheFirstStagesShipSpawnsAndMovesWithTheHeldDirections) {
     EXPECT_EQ(ship, p->Ship);
     EXPECT_TRUE(ship->HasState(ST_PLAYER_SHIP));
     EXPECT_EQ(ship->Signals[7].Value, 9000);
-    // Respawned centred below the field; the stage's first step under control brought it 8 pixels
-    // inside the bottom edge.
+    // Respawned centred below the field, out of the player's control; once the field has faded in, its
+    // script flies it in to 64 pixels above the bottom edge and then hands it the controls.
     const float fieldW = static_cast<float>(w->FieldRect.w), fieldH = static_cast<float>(w->FieldRect.h);
     EXPECT_FLOAT_EQ(ship->Local.x, fieldW * 0.5f);
-    EXPECT_FLOAT_EQ(ship->Local.y, fieldH - 8);
+    EXPECT_GT(ship->Local.y, fieldH);
+    EXPECT_FALSE(ship->MainFlag & MF_CONTROL_PLAYER);
+    int flight = 0;
+    for (; flight < 120 && !(ship->MainFlag & MF_CONTROL_PLAYER); ++flight) w->Tick();
+    EXPECT_LT(flight, 90);
+    ASSERT_TRUE(ship->MainFlag & MF_CONTROL_PLAYER);
+    EXPECT_FLOAT_EQ(ship->Local.x, fieldW * 0.5f);
+    EXPECT_NEAR(ship->Local.y, fieldH - 64, 0.01f);
 
     // Normal speed of level 0: 3 pixels a step.
     const float x0 = ship->Local.x, y0 = ship->Local.y;

@@ -24,13 +24,13 @@
 namespace {
 using SampleRun = tess::test::SampleGameFixture;
 
-// Templates of the game with a sprite that has patterns.
+// Templates of the game with a sprite that has patterns, moved by their velocity (not by a physics body).
 std::vector<const KT_OBJECT*> DrawableTemplates(const KT_PROJECT& project) {
     std::vector<const KT_OBJECT*> out;
     for (const auto& r : project.Records) {
         if (r->ClassKind() != KT_KIND_OBJECT) continue;
         const auto* t = static_cast<const KT_OBJECT*>(r.get());
-        if (t->Sprites.empty()) continue;
+        if (t->Sprites.empty() || (t->B2_ENABLE && t->B2_PHYSICS)) continue;
         const KT_SPRITE* s = t->Sprites[0].As<KT_SPRITE>();
         if (s != nullptr && !s->Patterns.empty()) out.push_back(t);
     }

@@ -89,15 +89,17 @@ TEST_F(SampleGameScreen, StageOneShowsTheSeaInsideTheMainRectangle) {
     std::filesystem::create_directories(out);
     EXPECT_TRUE(title.SavePNG((out / "title_screen.png").string(), &error)) << error;
 
-    // Button 0 on the title, through the device's trigger mask as the input poll leaves it.
-    device->Trigger = 0x1;
-    w->Tick();
-    device->Trigger = 0;
-    ASSERT_EQ(w->Mode, MODE_SELECT);
-    for (int i = 0; i < 2000 && w->Mode != MODE_GAME; ++i) Frame(w, *device);
-    ASSERT_EQ(w->Mode, MODE_GAME);
+    // Button 0 on the title and on the select menu, through the device's masks as the input poll leaves
+    // them (a frame would poll the disabled live input over them, so a press step is a bare tick).
+    ASSERT_TRUE(tess::test::StartGameFromTitle(*w, *device, [&] {
+        if (device->Trigger != 0)
+            w->Tick();
+        else
+            Frame(w, *device);
+    }));
     KT_STAGE* first = project->Stages.at(0).As<KT_STAGE>();
     ASSERT_EQ(w->Stage, first);
+    // Half a second in: the field has faded in, the ship is still below it.
     for (int i = 0; i < 30; ++i) Frame(w, *device);
     ASSERT_EQ(w->Stage, first);
     ASSERT_NE(w->Layout, nullptr);
@@ -113,7 +115,8 @@ TEST_F(SampleGameScreen, StageOneShowsTheSeaInsideTheMainRectangle) {
     EXPECT_TRUE(shot.SavePNG((out / "game_screen.png").string(), &error)) << error;
 
     // Inside the MAIN rectangle: the play field as the field pass drew it this frame (the previous target
-    // after the swap), the sea (no black, the water and its stripes, blue). Outside it, left of it: black.
+    // after the swap), the sea (no black, mostly blue water around its islands). Outside it, left of it:
+    // black.
     ASSERT_TRUE(device->pRenderTargetPrev);
     const plat::Image field = device->pRenderTargetPrev->ReadPixels();
     ASSERT_EQ(field.Width(), main.w);

@@ -1,5 +1,6 @@
-// The sample game's first stage played through the game mode: its placements bring their characters in
-// at their frames and positions, and its V formation comes in member after member on its delays.
+// The sample game's first stage played through the game mode to its end: its placements bring their
+// characters in at their frames and positions (the turrets when the scroll reaches their islands), and its
+// V formation comes in member after member on its delays.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -66,7 +67,8 @@ TEST(SampleGameTimeline, FirstStagePlacementsSpawnTheirCharacters) {
                     if (serial != 0) placedMembers.insert(serial);
     };
     look(0);
-    while (w->Stage == stage && w->FrameCount < 960) {
+    // The whole stage, to its last step.
+    while (w->Stage == stage && w->FrameCount < stage->TOTALTIME) {
         const int32_t frame = w->FrameCount;
         w->Tick();
         look(frame);
@@ -107,33 +109,35 @@ TEST(SampleGameTimeline, FirstStagePlacementsSpawnTheirCharacters) {
     }
     for (int32_t serial : placedMembers) came.push_back(seen.at(serial).frame);
     EXPECT_EQ(came, expected);
-    // The position placement came in the step in which the main layer's scroll reached it: on this
+    // Each position placement came in the step in which the main layer's scroll reached it: on this
     // vertical stage once POSY >= y - 32, with y the layer's position after that step's scroll update.
-    const KT_STAGE_PLACE* byPosition = nullptr;
-    for (const auto& p : stage->Events)
-        if (p->TYPE != 0) byPosition = p.get();
-    ASSERT_NE(byPosition, nullptr);
-    const auto* t = byPosition->OBJECTGUID.As<KT_OBJECT>();
-    ASSERT_NE(t, nullptr);
     const KT_STAGE_PRIO* main = stage->MainLayer();
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(main->SCROLLSPDX, 0);
-    float y = static_cast<float>(main->INITPOSY);
-    int32_t reachedAt = -1;
-    for (int32_t f = 0; f < 960 && reachedAt < 0; ++f) {
-        y -= static_cast<float>(main->SCROLLSPDY) * 0.01f;
-        if (static_cast<float>(byPosition->POSY) >= y - 32.0f) reachedAt = f;
+    int32_t positioned = 0;
+    for (const auto& byPosition : stage->Events) {
+        if (byPosition->TYPE == 0) continue;
+        ++positioned;
+        const auto* t = byPosition->OBJECTGUID.As<KT_OBJECT>();
+        ASSERT_NE(t, nullptr);
+        float y = static_cast<float>(main->INITPOSY);
+        int32_t reachedAt = -1;
+        for (int32_t f = 0; f < stage->TOTALTIME && reachedAt < 0; ++f) {
+            y -= static_cast<float>(main->SCROLLSPDY) * 0.01f;
+            if (static_cast<float>(byPosition->POSY) >= y - 32.0f) reachedAt = f;
+        }
+        ASSERT_GE(reachedAt, 0) << "a position placement at y " << byPosition->POSY << " is never reached";
+        // In the first step a placement already in view is put where it stands; later ones come in 32
+        // pixels above the field.
+        const float ex = static_cast<float>(t->PARAM[8] + byPosition->POSX - main->INITPOSX);
+        const float ey = reachedAt == 0 ? static_cast<float>(t->PARAM[9] + byPosition->POSY) - y
+                                        : static_cast<float>(t->PARAM[9] - 32);
+        bool positionCame = false;
+        for (const auto& [serial, s] : seen)
+            if (s.frame == reachedAt && !s.formation && s.x == ex && s.y == ey) positionCame = true;
+        EXPECT_TRUE(positionCame) << "expected at frame " << reachedAt << " at " << ex << ", " << ey;
     }
-    ASSERT_GE(reachedAt, 0) << "the sample's position placement is never reached in 960 steps";
-    // In the first step a placement already in view is put where it stands; later ones come in 32 pixels
-    // above the field.
-    const float ex = static_cast<float>(t->PARAM[8] + byPosition->POSX - main->INITPOSX);
-    const float ey = reachedAt == 0 ? static_cast<float>(t->PARAM[9] + byPosition->POSY) - y
-                                    : static_cast<float>(t->PARAM[9] - 32);
-    bool positionCame = false;
-    for (const auto& [serial, s] : seen)
-        if (s.frame == reachedAt && !s.formation && s.x == ex && s.y == ey) positionCame = true;
-    EXPECT_TRUE(positionCame) << "expected at frame " << reachedAt << " at " << ex << ", " << ey;
+    EXPECT_GT(positioned, 0);
     w->EndStage();
     EXPECT_EQ(w->FormationQueue.Count, 0);
 }

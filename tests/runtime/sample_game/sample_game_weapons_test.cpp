@@ -34,21 +34,15 @@ TEST(SampleGameWeapons, HoldingTheShotButtonFiresShotsThatTravelUp) {
     w->TickSource = [] { return 0u; };
     for (int i = 0; i < 30; ++i) w->Tick();
     ASSERT_EQ(w->Mode, MODE_TITLE);
-    game.device->Trigger = 0x1;
-    w->Tick();
-    game.device->Trigger = 0;
-    int steps = 0;
-    while (w->Mode != MODE_GAME && steps < 1000) {
-        w->Tick();
-        ++steps;
-    }
-    ASSERT_EQ(w->Mode, MODE_GAME);
+    ASSERT_TRUE(tess::test::StartGameFromTitle(*w, *game.device, [&] { w->Tick(); }));
     ASSERT_EQ(w->Players.Count, 1);
     HN_PLAYER* p = w->Players[0];
     HN_OBJECT* ship = p->Ship;
     ASSERT_NE(ship, nullptr);
-    // Let the button of the title be released and the ship settle.
-    for (int i = 0; i < 5; ++i) w->Tick();
+    // Let the ship fly in and take the controls.
+    for (int i = 0; i < 120 && !(ship->MainFlag & MF_CONTROL_PLAYER); ++i) w->Tick();
+    ASSERT_TRUE(ship->MainFlag & MF_CONTROL_PLAYER);
+    w->Tick();
     EXPECT_EQ(p->Shots[0].Count, 0);
 
     // The press fires the vulcan at once: one shot 16 pixels above the ship, flying up 12 pixels a step

@@ -124,6 +124,9 @@ TEST_F(SampleStageScreenshot, FirstStageShowsItsScrollingSea) {
     const KT_SCROLL& map = *sea->Map;
     ASSERT_TRUE(w->MainLayer->WRAPAROUND);
     EXPECT_EQ(w->MainLayer->DRAWFUNC, 0);  // opaque: the texels land as they are
+    // The sea alone: the clouds drifting over it are another layer, hidden here.
+    for (const auto& layer : stage->Layers)
+        if (layer.get() != w->MainLayer && layer->pScroll != nullptr) layer->pScroll->Visible = 0;
     const plat::Image sheet = LoadImage(pack, map.Banks[0]->IMAGENAME);
     ASSERT_FALSE(sheet.IsEmpty()) << map.Banks[0]->IMAGENAME;
     const float startY = sea->Y;
@@ -141,7 +144,7 @@ TEST_F(SampleStageScreenshot, FirstStageShowsItsScrollingSea) {
     std::filesystem::create_directories(out);
     EXPECT_TRUE(shot.SavePNG((out / "stage1.png").string(), &error)) << error;
 
-    // Not blank: no black left, and the sea's two colours (water and wave stripes) both show.
+    // Not blank: no black left, and the sea's colours (water, waves, islands) show.
     std::set<uint32_t> colours;
     int64_t black = 0;
     for (int y = 0; y < shot.Height(); ++y)
@@ -164,7 +167,7 @@ TEST_F(SampleStageScreenshot, FirstStageShowsItsScrollingSea) {
                 << " expected " << tess::test::ColorText(expected.GetPixel(x, y));
             sampledColours.insert(expected.GetPixel(x, y));
         }
-    EXPECT_GE(sampledColours.size(), 2u);  // the points tell water from stripes
+    EXPECT_GE(sampledColours.size(), 2u);  // the points tell water from waves and islands
     const Comparison first = Compare(shot, expected);
     EXPECT_EQ(first.mismatched, 0) << "of " << first.total << "; first " << first.firstMismatch;
 
