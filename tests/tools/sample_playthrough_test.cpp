@@ -2,9 +2,11 @@
 // (the game step, the play field, the front with the HUD, the present onto the game screen), driven by
 // the play-through input (tools/play/sample_play_input.h) fed through the device's masks as the input poll
 // leaves them. The game goes from the title through the player select and the opening into stage 1 and
-// stage 2 with its boss, then the ending, the ranking with name entry, and back to the title; along the
-// way the score rises, shots fly, items are picked up, and the ranking entry reaches score.bin, where a
-// restarted runtime reads it back. A second run plays with input drawn from a seed.
+// stage 2 with its boss (its fall, and the stage's director ending the stage), then the ending,
+// the ranking with name entry, and back to the title; along the way the score rises, shots fly, enemies
+// fall, items are picked up, the opening counts the game in a global flag, and the ranking entry and the
+// flags reach score.bin, where a restarted runtime reads them back. A second run plays with input drawn from
+// a seed.
 //
 // The title's attract mode plays the demo the build recorded (demo00.bin beside the package).
 //
@@ -63,8 +65,11 @@ bool IsTemplate(const HN_OBJECT* o, int32_t mainKind) {
 // What the run saw.
 struct Seen {
     std::set<int32_t> modes;
-    bool stage1 = false, stage2 = false, boss = false;
-    bool backToTitle = false;  // the title again after the name entry
+    bool stage1 = false, stage2 = false, boss = false, bossDown = false;
+    bool stage2Transit = false;  // stage 2 was ended by its director's Next once the boss was down
+    int32_t stage2Frames = 0;    // the last frame stage 2 played
+    int32_t sorties = -1;        // global flag 0 at the end: the games started, counted by the opening
+    bool backToTitle = false;    // the title again after the name entry
     int32_t maxScore = 0;
     int32_t finalScore = -1;  // the first player's score in the last step of the game
     int32_t shipShots = 0;    // most of the ship's shots alive at once
@@ -149,7 +154,13 @@ protected:
             if (w->Mode == MODE_TITLE && ++titleSteps == 50 && screenshots) Shoot(w, "playthrough_title.png");
             if (w->Mode == MODE_GAME && w->Stage != nullptr) {
                 if (w->Stage == project_->Stages[0].As<KT_STAGE>()) seen.stage1 = true;
-                if (w->Stage == project_->Stages[1].As<KT_STAGE>()) seen.stage2 = true;
+                if (w->Stage == project_->Stages[1].As<KT_STAGE>()) {
+                    seen.stage2 = true;
+                    if (w->FrameCount >= (1 << 24))
+                        seen.stage2Transit = true;  // Next's "transit now" ends the stage by time
+                    else
+                        seen.stage2Frames = w->FrameCount;
+                }
                 if (seen.stage1 && !seen.stage2 && w->FrameCount == 950 && screenshots)
                     Shoot(w, "playthrough_stage1.png");
             }
@@ -166,7 +177,10 @@ protected:
                 if ((IsTemplate(o, sample::kAerialEnemy) || IsTemplate(o, sample::kGroundEnemy)) &&
                     o->HasState(ST_DESTROYED))
                     enemies.insert(o->Serial);
-                if (o->pTemplate->TITLE == "Boss") bossAlive = true;
+                if (o->pTemplate->TITLE == "Boss") {
+                    bossAlive = true;
+                    if (o->HasState(ST_DESTROYED)) seen.bossDown = true;
+                }
             }
             if (bossAlive) {
                 seen.boss = true;
@@ -182,18 +196,24 @@ protected:
             }
             (void)stageFrame;
         }
+        seen.sorties = w->GlobalFlag[0];
         seen.itemsPicked = static_cast<int32_t>(items.size());
         seen.enemiesDestroyed = static_cast<int32_t>(enemies.size());
         return seen;
     }
 
-    // The runtime started anew on the same save folder: the ranking entry of `rank` as score.bin gave it.
-    HN_SCORE_ENTRY Reread(int32_t rank) {
+    // The runtime started anew on the same save folder: the ranking entry of `rank` and global flag 0 as
+    // score.bin gave them.
+    struct Saved {
+        HN_SCORE_ENTRY entry;
+        int32_t sorties = -1;
+    };
+    Saved Reread(int32_t rank) {
         Stop();
         HN_WORLD* w = Start();
         if (w == nullptr) return {};
         const HN_SCORE_ENTRY* e = w->Score->Find(0, rank);
-        return e != nullptr ? *e : HN_SCORE_ENTRY{};
+        return {e != nullptr ? *e : HN_SCORE_ENTRY{}, w->GlobalFlag[0]};
     }
 
     tess::test::SampleGamePackage package_;
@@ -209,6 +229,10 @@ void ExpectPlayedThrough(const Seen& seen) {
     EXPECT_TRUE(seen.stage1);
     EXPECT_TRUE(seen.stage2);
     EXPECT_TRUE(seen.boss) << "the boss never came";
+    EXPECT_TRUE(seen.bossDown) << "the boss was not brought down";
+    EXPECT_TRUE(seen.stage2Transit) << "stage 2 was not ended by its director";
+    EXPECT_LT(seen.stage2Frames, 6000) << "stage 2 ran to its time limit instead of ending after the boss";
+    EXPECT_EQ(seen.sorties, 1) << "the opening did not count the game";
     EXPECT_TRUE(seen.backToTitle) << "the game did not come back to the title after the name entry";
     EXPECT_GT(seen.shipShots, 0) << "the ship never fired";
     EXPECT_GT(seen.enemiesDestroyed, 5);
@@ -227,11 +251,12 @@ TEST_F(SamplePlaythrough, FixedInputFromBootToTheRankingAndScoreBin) {
     ASSERT_GE(seen.newRank, 0);
     EXPECT_TRUE(fs::exists(saves_ / "score.bin"));
     // A restarted runtime reads the entry back from score.bin.
-    const HN_SCORE_ENTRY again = Reread(seen.newRank);
-    EXPECT_EQ(again.SCORE, seen.finalScore);
-    EXPECT_EQ(std::string(again.NAME.data(), strnlen(again.NAME.data(), again.NAME.size()))
+    const Saved again = Reread(seen.newRank);
+    EXPECT_EQ(again.entry.SCORE, seen.finalScore);
+    EXPECT_EQ(std::string(again.entry.NAME.data(), strnlen(again.entry.NAME.data(), again.entry.NAME.size()))
                   .rfind(SamplePlayInput::kName, 0),
               0u);
+    EXPECT_EQ(again.sorties, 1);  // the global flags were saved with the scores
 }
 
 TEST_F(SamplePlaythrough, TheTitlePlaysTheBuiltDemoInAttractMode) {
@@ -276,5 +301,5 @@ TEST_F(SamplePlaythrough, SeededRandomInputAlsoPlaysThrough) {
     const Seen seen = Play(12345, false);
     ExpectPlayedThrough(seen);
     ASSERT_GE(seen.newRank, 0);
-    EXPECT_EQ(Reread(seen.newRank).SCORE, seen.finalScore);
+    EXPECT_EQ(Reread(seen.newRank).entry.SCORE, seen.finalScore);
 }

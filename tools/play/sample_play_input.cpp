@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "device/kt_pad_codes.h"
+#include "project/kt_object.h"
 #include "runtime/hud/hn_layout.h"
+#include "runtime/object/hn_object.h"
 #include "runtime/player/hn_player.h"
 #include "runtime/world/hn_world.h"
 
@@ -76,8 +78,18 @@ uint32_t SamplePlayInput::Play(const HN_WORLD& world) {
             targetX_ = 40.0f + static_cast<float>(rng_() % 305);
             targetUntil_ = playSteps_ + 30 + static_cast<int32_t>(rng_() % 90);
         } else {
-            targetX_ = 192.0f + 130.0f * std::sin(static_cast<float>(playSteps_) / 70.0f);
-            targetUntil_ = playSteps_ + 20;
+            // Under the lowest enemy ahead when there is one (the boss most of all), else across the field.
+            const HN_OBJECT* aim = nullptr;
+            for (const HN_OBJECT* o : world.Objects) {
+                if (o == nullptr || o->pTemplate == nullptr || o->HasState(ST_DESTROYED)) continue;
+                const int32_t kind = o->pTemplate->MAINKIND;
+                if (kind != 0 && kind != 1) continue;  // aerial and ground enemies
+                if (o->World.y < 0 || o->World.y > ship->World.y - 40) continue;
+                if (aim == nullptr || o->World.y > aim->World.y) aim = o;
+            }
+            targetX_ = aim != nullptr ? aim->World.x + 12.0f * std::sin(static_cast<float>(playSteps_) / 9.0f)
+                                      : 192.0f + 130.0f * std::sin(static_cast<float>(playSteps_) / 70.0f);
+            targetUntil_ = playSteps_ + 10;
         }
     }
     uint32_t hold = 0;

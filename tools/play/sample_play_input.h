@@ -2,8 +2,9 @@
 // chosen from what the world shows (the mode, the ship's place, the continue prompt, the name entry). The
 // build records the sample game's demo with it, and the play-through test plays the game with it.
 //
-// With seed 0 every choice is fixed: the ship weaves across the lower field under a fixed course, firing
-// in long bursts with pauses that let items drift to it, and bombs now and then. Another seed picks the
+// With seed 0 every choice is fixed: the ship keeps to the lower field under the lowest enemy ahead (or
+// weaves across it when there is none), firing in long bursts with pauses that let items drift to it, and
+// bombs now and then. Another seed picks the
 // course, the bursts and the bombs at random from that seed (menus and the name entry stay the same).
 #pragma once
 
