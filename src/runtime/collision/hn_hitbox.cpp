@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/world/hn_numbers.h"
+
 void HN_HITBOX::Clear() {
     Boxes.Count = 0;
     Bounds = HN_BOX{100000.0f, 100000.0f, -200000.0f, -200000.0f};
@@ -12,7 +14,7 @@ void HN_HITBOX::Build(const KT_HITLIST& rects, float x, float y, int32_t scale, 
     Boxes.Count = 0;
     float minX = 100000.0f, minY = 100000.0f, maxX = -100000.0f, maxY = -100000.0f;
     const bool plain = scale == 65536 && angle == 0;
-    const float a = static_cast<float>(angle) * 6.2831855f / 65536.0f;
+    const float a = UnitsToRadians(static_cast<float>(angle));
     const float s = static_cast<float>(scale) / 65536.0f;
     const float ca = std::cos(a), sa = std::sin(a);
     for (int32_t i = 0; i < rects.Count(); ++i) {

@@ -19,18 +19,12 @@
 #include "runtime/hud/hn_layout.h"
 #include "runtime/object/hn_object.h"
 #include "runtime/stage/hn_scroll.h"
+#include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
 
 constexpr size_t kSystemTextMax = 255;
-
-int32_t TruncI(float v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
 
 bool Blurs(const HN_OBJECT& o) {
     return o.pTemplate != nullptr && o.pTemplate->ENABLEBLUR && !o.Has(MF_NO_RENDER);
@@ -90,7 +84,8 @@ void HnDrawBlur(KT_DEVICE& device, HN_WORLD& world, const std::vector<HN_OBJECT*
         const float a = static_cast<float>(o->World.angle) * kHnAngleToRadians;
         const float s = static_cast<float>(o->World.scale) * (1.0f / 65536.0f);
         const float c = std::cos(a) * s, n = std::sin(a) * s;
-        const float x = static_cast<float>(TruncI(o->World.x)), y = static_cast<float>(TruncI(o->World.y));
+        const float x = static_cast<float>(TruncToInt32(o->World.x)),
+                    y = static_cast<float>(TruncToInt32(o->World.y));
         std::array<KT_VERTEX, 4> strip{};
         for (size_t k = 0; k < 4; ++k) {
             strip[k].x = c * lx[k] - n * ly[k] + x;
@@ -118,8 +113,8 @@ void HnDrawTileLayer(KT_DEVICE& device, const HN_WORLD& world, const KT_STAGE_PR
     HN_TILE_DRAW tiles;
     tiles.pScroll = map;
     // Summed as 64-bit integers: two large truncated values cannot overflow.
-    tiles.x = static_cast<float>(int64_t(TruncI(controllerX)) + TruncI(world.ScrollOffsetX));
-    tiles.y = static_cast<float>(int64_t(TruncI(controllerY)) + TruncI(world.ScrollOffsetY));
+    tiles.x = static_cast<float>(int64_t(TruncToInt32(controllerX)) + TruncToInt32(world.ScrollOffsetX));
+    tiles.y = static_cast<float>(int64_t(TruncToInt32(controllerY)) + TruncToInt32(world.ScrollOffsetY));
     tiles.z = z;
     tiles.color = color;
     tiles.blend = layer.DRAWFUNC;

@@ -15,26 +15,23 @@
 #include "runtime/object/hn_joint.h"
 #include "runtime/object/hn_object.h"
 #include "runtime/object/hn_object_eff.h"
+#include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
 
 // Float to int32 towards zero; NaN gives 0 and values outside int32 are held at its ends.
-int32_t TruncI(float v) {
+int32_t TruncToInt32(float v) {
     if (!(v == v)) return 0;
     if (v >= 2147483520.0f) return INT32_MAX;
     if (v <= -2147483648.0f) return INT32_MIN;
     return static_cast<int32_t>(v);
 }
 
-int32_t ClampI(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // A position less the truncated scroll offset, unless the character is outside of the game.
 int32_t ScreenPos(float pos, float offset, bool outside) {
-    const int64_t p = TruncI(pos);
-    return ClampI(outside ? p : p - TruncI(offset));
+    const int64_t p = TruncToInt32(pos);
+    return SaturateToInt32(outside ? p : p - TruncToInt32(offset));
 }
 
 const KT_FONT* AsFont(const KT_MNG* record) {
@@ -84,8 +81,8 @@ void DrawText(KT_DEVICE& device, HN_WORLD& world, HN_OBJECT& object, const HN_SP
     const bool outside = object.Has(MF_OUTSIDE_OF_GAME);
     HN_TEXT_DRAW text;
     text.pFont = font;
-    text.x = object.World.x - (outside ? 0.0f : static_cast<float>(TruncI(world.ScrollOffsetX)));
-    text.y = object.World.y - (outside ? 0.0f : static_cast<float>(TruncI(world.ScrollOffsetY)));
+    text.x = object.World.x - (outside ? 0.0f : static_cast<float>(TruncToInt32(world.ScrollOffsetX)));
+    text.y = object.World.y - (outside ? 0.0f : static_cast<float>(TruncToInt32(world.ScrollOffsetY)));
     text.z = req.z;
     text.angle = req.angle;
     text.scale = req.scale;
@@ -197,7 +194,7 @@ HN_DRAW_CHOICE HnChooseSprite(const HN_OBJECT& object) {
     if (n > 0)
         out.patternIndex = n - 1;
     else if (n < 0)
-        out.patternIndex = ClampI(int64_t(object.CurrentPattern) - 1);
+        out.patternIndex = SaturateToInt32(int64_t(object.CurrentPattern) - 1);
     else
         out.patternIndex = -1;
     return out;
@@ -260,7 +257,7 @@ void HnDrawObjectShadow(KT_DEVICE& device, HN_WORLD& world, HN_OBJECT& object) {
     req.x = ScreenPos(static_cast<float>(stage->SHADOWPOSX) + object.ShadowX, world.ScrollOffsetX, outside);
     req.y = ScreenPos(static_cast<float>(stage->SHADOWPOSY) + object.ShadowY, world.ScrollOffsetY, outside);
     req.z = object.ShadowZ;
-    req.scale = ClampI(int64_t(object.World.scale) * stage->SHADOWSCALE / 100);
+    req.scale = SaturateToInt32(int64_t(object.World.scale) * stage->SHADOWSCALE / 100);
     req.blend = 1;
     req.color = static_cast<uint32_t>(std::clamp(stage->SHADOWALPHA, 0, 255)) << 24;
     req.addColor = 0;

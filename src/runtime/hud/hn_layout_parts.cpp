@@ -12,14 +12,11 @@
 #include "runtime/hud/hn_hud_player.h"
 #include "runtime/hud/hn_layout.h"
 #include "runtime/object/hn_object.h"
+#include "runtime/world/hn_numbers.h"
 
 namespace {
 
 constexpr float kHudZ = 100.0f;
-
-int32_t SaturatedI32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
 
 void Lerp(float& moving, float from, float to, float t) {
     moving = from + (to - from) * t;
@@ -62,8 +59,8 @@ void HN_LAYOUT_SPRITE::Draw(KT_DEVICE& device) {
     draw.x = Sprite->RECTX;
     draw.y = Sprite->RECTY;
     draw.z = kHudZ;
-    draw.angle = SaturatedI32(static_cast<int64_t>(Sprite->ANGLE) * 65536 / 360);
-    draw.scale = SaturatedI32(static_cast<int64_t>(Sprite->ZOOM) * 65536 / 100);
+    draw.angle = SaturateToInt32(static_cast<int64_t>(Sprite->ANGLE) * 65536 / 360);
+    draw.scale = SaturateToInt32(static_cast<int64_t>(Sprite->ZOOM) * 65536 / 100);
     draw.blend = 0;
     draw.color = Sprite->COLOR;
     draw.addColor = 0;

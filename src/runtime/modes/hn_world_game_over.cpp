@@ -4,7 +4,7 @@
 #include "device/kt_device.h"
 #include "device/kt_pad_codes.h"
 #include "project/kt_project.h"
-#include "runtime/modes/hn_mode_math.h"
+#include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {

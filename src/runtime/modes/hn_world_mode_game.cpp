@@ -6,9 +6,9 @@
 #include "device/kt_device.h"
 #include "project/kt_project.h"
 #include "project/kt_stage.h"
-#include "runtime/modes/hn_mode_math.h"
 #include "runtime/saves/hn_replay.h"
 #include "runtime/saves/hn_score.h"
+#include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {

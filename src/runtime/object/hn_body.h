@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/world/hn_numbers.h"
+
 class b2Body;
 class b2Fixture;
 class b2World;
@@ -44,8 +46,8 @@ struct HN_BODY_PARAMS {
 class HN_BODY {
 public:
     static constexpr float PIXELS_PER_METRE = 32.0f;
-    static constexpr float UNITS_TO_RADIANS = 9.58738e-5f;  // 2 pi / 65536
-    static constexpr float RADIANS_TO_UNITS = 10430.378f;
+    static constexpr float UNITS_TO_RADIANS = kUnitsToRadiansF;
+    static constexpr float RADIANS_TO_UNITS = kRadiansToUnitsF;
     static constexpr float DEGREES_TO_RADIANS = 0.017453292f;
     static constexpr float START_POSITION = 1000.0f;  // metres: far from the play field until placed
 

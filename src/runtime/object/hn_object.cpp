@@ -8,6 +8,7 @@
 #include "project/kt_stage.h"
 #include "runtime/object/hn_object_eff.h"
 #include "runtime/object/hn_video.h"
+#include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 HN_OBJECT::HN_OBJECT() {
@@ -44,7 +45,7 @@ HN_RGBA Add(const HN_RGBA& a, const HN_RGBA& b) {
 void HN_OBJECT::SyncToParent(const HN_OBJECT* p) {
     if (p == nullptr) return;
     World.angle = Local.angle + (Has(MF_NO_PARENT_ANGLE) ? 0 : p->World.angle);
-    const float a = static_cast<float>(p->World.angle) * 6.2831855f / 65536.0f;
+    const float a = UnitsToRadians(static_cast<float>(p->World.angle));
     const float s = static_cast<float>(p->World.scale) / 65536.0f;
     const float c = std::cos(a) * s, d = std::sin(a) * s;
     if (Has(MF_NO_PARENT_COORD)) {

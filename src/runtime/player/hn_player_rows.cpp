@@ -5,10 +5,11 @@
 #include "project/kt_object.h"
 #include "project/kt_player.h"
 #include "runtime/player/hn_player.h"
+#include "runtime/world/hn_numbers.h"
 
 namespace {
 constexpr int32_t kMaxSelectTries = 256;
-constexpr float kDegToRad = 3.14159265f / 180.0f;
+constexpr float kDegToRad = kPiF / 180.0f;
 }  // namespace
 
 void HN_PLAYER::SetupWeapons(KT_PLAYER* record) {

@@ -10,18 +10,11 @@
 #include "runtime/object/hn_object.h"
 #include "runtime/object/hn_transform.h"
 #include "runtime/player/hn_player.h"
+#include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kUnitsToRadians = 2.0 * kPi / 65536.0;
-constexpr double kRadiansToUnits = 65536.0 / (2.0 * kPi);
 constexpr int32_t kBtnSub = 1;
-
-// An i32 from a 64-bit value, kept inside the i32 range.
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
 
 // Radians to angle units, rounded and wrapped into 0 .. 65535 (0 for a value that is not finite).
 int32_t RadiansToUnits(double a) {
@@ -91,7 +84,7 @@ int32_t HN_PLAYER::FireWeapon(int32_t r, HN_OBJECT* firer, bool withOptions, boo
         }
         // 4.2
         if (trigger) {
-            s.Timer = Clamp32(static_cast<int64_t>(b.DELAY) - 1);
+            s.Timer = SaturateToInt32(static_cast<int64_t>(b.DELAY) - 1);
             s.SweepStart = static_cast<float>(b.SWINGS * (kPi / 180.0));
             s.SweepEnd = static_cast<float>(b.SWINGE * (kPi / 180.0));
             s.SweepPhase = 0;
@@ -114,7 +107,7 @@ int32_t HN_PLAYER::FireWeapon(int32_t r, HN_OBJECT* firer, bool withOptions, boo
             fireFromOptions(s, false);
         }
         // 4.6 Any REPEAT below -1 fires every step while held.
-        s.Timer = std::max(Clamp32(static_cast<int64_t>(b.REPEAT) + 1), 0);
+        s.Timer = std::max(SaturateToInt32(static_cast<int64_t>(b.REPEAT) + 1), 0);
     }
     // 5. A shot released while the row fired (a full pool frees nothing, but stay safe) is not noted.
     for (const OptionShot& o : optionShots)

@@ -6,9 +6,9 @@
 #include "project/kt_player.h"
 #include "project/kt_project.h"
 #include "runtime/hud/hn_hud_player.h"
-#include "runtime/modes/hn_mode_math.h"
 #include "runtime/player/hn_player.h"
 #include "runtime/player/hn_player_view.h"
+#include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {

@@ -5,16 +5,13 @@
 #include "runtime/object/hn_joint.h"
 #include "runtime/script/cmd_ctrl_util.h"
 #include "runtime/script/hn_script_commands.h"
+#include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
 
 // Signal values wrap around in 32 bits as the arithmetic of the script's own variables does; a
 // division by 0 leaves the value as it was.
-int32_t Wrap(int64_t v) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
-}
-
 void Deliver(HN_OBJECT* target, int32_t number, int32_t mode, int32_t value) {
     if (target == nullptr) return;
     HN_SIGNAL* s = CtrlSignal(*target, number);
@@ -26,16 +23,16 @@ void Deliver(HN_OBJECT* target, int32_t number, int32_t mode, int32_t value) {
             s->Value = value;
             break;
         case 1:
-            s->Value = Wrap(old + value);
+            s->Value = WrapToInt32(old + value);
             break;
         case 2:
-            s->Value = Wrap(old - value);
+            s->Value = WrapToInt32(old - value);
             break;
         case 3:
-            s->Value = Wrap(old * value);
+            s->Value = WrapToInt32(old * value);
             break;
         case 4:
-            if (value != 0) s->Value = Wrap(old / value);
+            if (value != 0) s->Value = WrapToInt32(old / value);
             break;
         default:
             break;

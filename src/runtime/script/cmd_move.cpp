@@ -106,7 +106,7 @@ HN_SCRIPT_RESULT CmdMovePolar(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIPT_
     if (p[6] != 0)
         speed = p[7] != 0 ? v * static_cast<float>(p[3]) : v * static_cast<float>(p[3]) * 0.01f;
     else if (p[1] != 0)
-        speed = static_cast<float>(p[3]) + static_cast<float>(ToInt(v * 100.0f));
+        speed = static_cast<float>(p[3]) + static_cast<float>(TruncToInt32(v * 100.0f));
     m.BaseAngle = o.MoveDirection;
     if (p[0] == 0) m.BaseAngle = Low16(static_cast<int64_t>(o.MoveDirection) + m.Step);
     if (p[5] != 0 && speed < 0) speed = 0;
@@ -121,7 +121,7 @@ void StepPolar(HN_SCRIPT& runner) {
     HN_OBJECT& o = *owner;
     // The base angle is kept within one turn: sine and cosine do not change, and it cannot overflow.
     if (m.Mode == 1) m.BaseAngle = Low16(static_cast<int64_t>(m.BaseAngle) + m.Step);
-    const float a = static_cast<float>(m.BaseAngle) * kAngleToRad;
+    const float a = static_cast<float>(m.BaseAngle) * kUnitsToRadiansF;
     o.Local.vx = -std::sin(a) * m.Speed * 0.01f;
     o.Local.vy = std::cos(a) * m.Speed * 0.01f;
     o.MoveDirection = VelocityDirection(o.Local.vx, o.Local.vy);
@@ -153,7 +153,7 @@ void StepScaling(HN_SCRIPT& runner) {
     if (BeginMoverStep(runner, m) == nullptr) return;
     const float t = Fraction(m.Counter, m.Frames);
     runner.pObject->Local.scale =
-        ToInt(static_cast<float>(m.Start) * (1.0f - t) + static_cast<float>(m.Target) * t);
+        TruncToInt32(static_cast<float>(m.Start) * (1.0f - t) + static_cast<float>(m.Target) * t);
     if (m.Counter >= m.Frames) m.Active = 0;
 }
 
@@ -188,10 +188,11 @@ void StepRotate(HN_SCRIPT& runner) {
     if (owner == nullptr) return;
     HN_OBJECT& o = *owner;
     const float t = Fraction(m.Counter, m.Frames);
-    o.Local.angle = Low16(ToInt(static_cast<float>(m.Start) * (1.0f - t) + static_cast<float>(m.Target) * t));
+    o.Local.angle =
+        Low16(TruncToInt32(static_cast<float>(m.Start) * (1.0f - t) + static_cast<float>(m.Target) * t));
     if (m.Fit != 0) {
         const float speed = Length(o.Local.vx, o.Local.vy);
-        const float a = static_cast<float>(o.Local.angle) * kAngleToRad;
+        const float a = static_cast<float>(o.Local.angle) * kUnitsToRadiansF;
         o.Local.vx = -std::sin(a) * speed;
         o.Local.vy = std::cos(a) * speed;
         o.MoveDirection = o.Local.angle;
@@ -230,7 +231,7 @@ void StepSpeed(HN_SCRIPT& runner) {
         ux = o.Local.vx / len;
         uy = o.Local.vy / len;
     } else {
-        const float a = static_cast<float>(o.MoveDirection) * kAngleToRad;
+        const float a = static_cast<float>(o.MoveDirection) * kUnitsToRadiansF;
         ux = -std::sin(a);
         uy = std::cos(a);
     }

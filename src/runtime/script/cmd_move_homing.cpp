@@ -21,7 +21,7 @@ HN_SCRIPT_RESULT CmdMoveHoming(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIPT
     m.Kind = p[1];
     m.Child = p[6];
     o.HomingTarget = -1;
-    m.MaxTurn = static_cast<float>(p[4]) * kPi / 180.0f * 0.01f;
+    m.MaxTurn = static_cast<float>(p[4]) * kPiF / 180.0f * 0.01f;
     m.Speed = static_cast<float>(p[3]) * 0.01f;
     if (p[2] != 0) m.Speed += Length(o.Local.vx, o.Local.vy);
     return SCRIPT_NEXT;
@@ -63,7 +63,7 @@ void StepHoming(HN_SCRIPT& runner) {
         mx = my = 0;
     }
     if (runner.Speed.Active) m.Speed = Length(o.Local.vx, o.Local.vy);
-    float dir = static_cast<float>(o.MoveDirection) * kAngleToRad;
+    float dir = static_cast<float>(o.MoveDirection) * kUnitsToRadiansF;
     const float c = ux * mx + uy * my;
     if (c >= -1.0f && c <= 1.0f) {
         const float turn = std::fmin(m.MaxTurn, std::acos(c));
@@ -71,8 +71,8 @@ void StepHoming(HN_SCRIPT& runner) {
             dir -= turn;
         else
             dir += turn;
-        while (dir > kPi) dir -= 2.0f * kPi;
-        while (dir < -kPi) dir += 2.0f * kPi;
+        while (dir > kPiF) dir -= 2.0f * kPiF;
+        while (dir < -kPiF) dir += 2.0f * kPiF;
     }
     o.Local.vx = -std::sin(dir) * m.Speed;
     o.Local.vy = std::cos(dir) * m.Speed;
@@ -119,11 +119,11 @@ void StepOrbit(HN_SCRIPT& runner) {
                              : nullptr;
     if (t != nullptr) {
         const float f = Fraction(m.Counter, m.Frames);
-        const int32_t a = Low16(
-            ToInt(static_cast<float>(m.StartAngle) * (1.0f - f) + static_cast<float>(m.TargetAngle) * f));
+        const int32_t a = Low16(TruncToInt32(static_cast<float>(m.StartAngle) * (1.0f - f) +
+                                             static_cast<float>(m.TargetAngle) * f));
         const float r = m.StartDistance * (1.0f - f) + m.TargetDistance * f;
         if (m.Control != 0) o.Local.angle = Low16(static_cast<int64_t>(a) + m.WorldAngle - m.StartAngle);
-        const float ar = static_cast<float>(a) * kAngleToRad;
+        const float ar = static_cast<float>(a) * kUnitsToRadiansF;
         o.Local.vx = t->World.x + std::sin(ar) * r - o.World.x;
         o.Local.vy = t->World.y - std::cos(ar) * r - o.World.y;
         o.MoveDirection = VelocityDirection(o.Local.vx, o.Local.vy);

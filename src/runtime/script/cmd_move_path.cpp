@@ -65,7 +65,7 @@ int32_t ApplyPathPoint(HN_OBJECT& o, HN_PATH_STATE& m, float h, bool fixedSpeed)
     SegmentPoint(path, m.Segment, h, px, py);
     o.Local.vx = px + m.OriginX - p0.POSX - o.Local.x;
     o.Local.vy = py + m.OriginY - p0.POSY - o.Local.y;
-    if (pi.SCLUSE == 1) o.Local.scale = ToInt((m.CurScale * (1.0f - h) + pi.SCLX * h) * 65536.0f);
+    if (pi.SCLUSE == 1) o.Local.scale = TruncToInt32((m.CurScale * (1.0f - h) + pi.SCLX * h) * 65536.0f);
     int64_t a = Degrees(pi.ANG);
     const int64_t cur = m.CurAngle;
     switch (pi.VECMODE) {
@@ -82,7 +82,7 @@ int32_t ApplyPathPoint(HN_OBJECT& o, HN_PATH_STATE& m, float h, bool fixedSpeed)
         default:
             break;
     }
-    const int32_t v = ToInt(static_cast<float>(cur) * (1.0f - h) + static_cast<float>(a) * h);
+    const int32_t v = TruncToInt32(static_cast<float>(cur) * (1.0f - h) + static_cast<float>(a) * h);
     switch (pi.VECUSE) {
         case 1:
             if (!fixedSpeed || Length(o.Local.vx, o.Local.vy) > 0.0001f)

@@ -24,13 +24,6 @@ HN_SCRIPT_RESULT MoverResult(HN_TASK& task, const KT_SCRIPT_LOGIC& cell, bool ac
     return SCRIPT_NEXT;
 }
 
-int32_t ToInt(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 int32_t Degrees(int64_t degrees) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(degrees * 65536 / 360)));
 }
@@ -40,7 +33,7 @@ int32_t VelocityDirection(float vx, float vy) {
 }
 
 int32_t DirectionTo(float px, float py, float qx, float qy) {
-    return -ToInt(std::atan2(qx - px, qy - py) * kRadToAngle);
+    return -TruncToInt32(std::atan2(qx - px, qy - py) * kRadiansToUnitsF);
 }
 
 float Fraction(int32_t counter, int32_t frames) {
@@ -49,7 +42,7 @@ float Fraction(int32_t counter, int32_t frames) {
 }
 
 float Ease(int32_t method, float t) {
-    const float halfPi = kPi * 0.5f;
+    const float halfPi = kPiF * 0.5f;
     switch (method) {
         case 1:
             return 1.0f - std::sin((1.0f - t) * halfPi);
@@ -64,9 +57,9 @@ float Ease(int32_t method, float t) {
             return 1.0f - e * e;
         }
         case 5:
-            return t - std::sin(2.0f * kPi * t) / (2.0f * kPi);
+            return t - std::sin(2.0f * kPiF * t) / (2.0f * kPiF);
         case 6: {
-            const float u = t - std::sin(2.0f * kPi * t) / (2.0f * kPi);
+            const float u = t - std::sin(2.0f * kPiF * t) / (2.0f * kPiF);
             const float s = 2.0f * u - 1.0f;
             const float g = 1.0f - std::fabs(s);
             return (1.0f - g * g) * (s > 0 ? 1.0f : -1.0f) * 0.5f + 0.5f;

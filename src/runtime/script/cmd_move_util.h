@@ -5,18 +5,13 @@
 #include <cstdint>
 
 #include "runtime/script/hn_script.h"
+#include "runtime/world/hn_numbers.h"
 
 class HN_OBJECT;
 class Mt19937;
 
 namespace hn_move {
 
-inline constexpr float kPi = 3.14159265358979f;
-inline constexpr float kAngleToRad = 2.0f * kPi / 65536.0f;
-inline constexpr float kRadToAngle = 10430.378f;
-
-// trunc(v) as int32: NaN gives 0, values beyond int32 are clamped.
-int32_t ToInt(float v);
 // Whole degrees to angle units (d x 65536 / 360, truncated toward zero), kept modulo 2^32.
 int32_t Degrees(int64_t degrees);
 // The angle value with its upper 16 bits cleared.

@@ -8,13 +8,11 @@
 #include "project/kt_project.h"
 #include "project/kt_range.h"
 #include "runtime/object/hn_object.h"
+#include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kDegreesToUnits = 182.04445f;  // 65536 / 360
-constexpr float kRadiansToUnits = 10430.378f;  // 65536 / 2 pi
-constexpr double kIntLimit = 2147483648.0;     // 2^31
+constexpr double kIntLimit = 2147483648.0;  // 2^31
 
 // A range value truncated to an integer, held to [low, high]; NaN gives `low` (pattern values come from
 // the project file and are never trusted to fit).
@@ -59,7 +57,7 @@ bool HN_BARRAGE::Step() {
     }
     const KT_DANMAK& p = *Pattern;
 
-    const float a = static_cast<float>(owner->World.angle) * kTwoPi / 65536.0f;
+    const float a = static_cast<float>(owner->World.angle) * kTwoPiF / 65536.0f;
     const float s = static_cast<float>(owner->World.scale) / 65536.0f;
     const float cosA = std::cos(a), sinA = std::sin(a);
     const float ox = owner->World.x, oy = owner->World.y;
@@ -106,14 +104,14 @@ int32_t HN_BARRAGE::Volley(const HN_OBJECT& owner, float t, float cosA, float si
         const float by = w * sinA * s + h * cosA * s + owner.World.y;
         const float d = (static_cast<float>(p.TARGETANGLE) + KT_RANGE::Evaluate(p.ANGLE, random, t) +
                          PerBullet(j, p.ADDANGLE)) *
-                        kDegreesToUnits;
+                        kDegreesToUnitsF;
         if (!(p.LOCK && AimTaken)) {
             switch (p.TARGETMODE) {
                 case 0:
                     // Without a ship the aim keeps its value (0 for a new emitter: straight down).
                     if (ship != nullptr) {
                         const float aim =
-                            -std::atan2(ship->World.x - bx, ship->World.y - by) * kRadiansToUnits;
+                            -std::atan2(ship->World.x - bx, ship->World.y - by) * kRadiansToUnitsF;
                         if (std::isfinite(aim)) Aim = aim;
                     }
                     break;
@@ -132,7 +130,7 @@ int32_t HN_BARRAGE::Volley(const HN_OBJECT& owner, float t, float cosA, float si
             AimTaken = true;
         }
         const float g = (KT_RANGE::Evaluate(p.SPEED, random, t) + PerBullet(j, p.ADDSPEED)) * 0.01f;
-        const float theta = (d + Aim) * kTwoPi / 65536.0f;
+        const float theta = (d + Aim) * kTwoPiF / 65536.0f;
         b->Local.x = bx;
         b->Local.y = by;
         b->Local.vx = -std::sin(theta) * g;

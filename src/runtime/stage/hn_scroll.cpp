@@ -6,13 +6,12 @@
 
 #include "project/kt_scroll.h"
 #include "project/kt_stage.h"
+#include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kHalfPi = kPi / 2.0f;
-constexpr float kTwoPi = kPi * 2.0f;
+constexpr float kHalfPiF = kPiF / 2.0f;
 
 // counter / frames; a transition without frames is complete.
 float Progress(int32_t counter, int32_t frames) {
@@ -102,21 +101,21 @@ void HN_SCROLL::Update() {
 float HN_SCROLL::EaseCurve(int32_t type, float t) {
     switch (type) {
         case EASE_SLOW_START:
-            return 1.0f - std::sin((1.0f - t) * kHalfPi);
+            return 1.0f - std::sin((1.0f - t) * kHalfPiF);
         case EASE_SLOW_START_SQUARED: {
-            const float c = 1.0f - std::sin((1.0f - t) * kHalfPi);
+            const float c = 1.0f - std::sin((1.0f - t) * kHalfPiF);
             return c * c;
         }
         case EASE_SLOW_END:
-            return std::sin(t * kHalfPi);
+            return std::sin(t * kHalfPiF);
         case EASE_SLOW_END_SQUARED: {
-            const float d = 1.0f - std::sin(t * kHalfPi);
+            const float d = 1.0f - std::sin(t * kHalfPiF);
             return 1.0f - d * d;
         }
         case EASE_SLOW_BOTH:
-            return t - std::sin(kTwoPi * t) / kTwoPi;
+            return t - std::sin(kTwoPiF * t) / kTwoPiF;
         case EASE_SLOW_BOTH_STEEP: {
-            const float c1 = t - std::sin(kTwoPi * t) / kTwoPi;
+            const float c1 = t - std::sin(kTwoPiF * t) / kTwoPiF;
             const float u = 2.0f * c1 - 1.0f;
             const float d = 1.0f - std::fabs(u);
             const float sign = u > 0.0f ? 1.0f : -1.0f;

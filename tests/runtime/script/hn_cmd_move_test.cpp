@@ -12,6 +12,7 @@
 #include "runtime/runtime_test_util.h"
 #include "runtime/script/cmd_move_util.h"
 #include "runtime/script/hn_script_commands.h"
+#include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
@@ -101,9 +102,9 @@ TEST(HnCmdMove, AngleConversions) {
     EXPECT_EQ(hn_move::DirectionTo(0, 0, 0, 10), 0);       // down
     EXPECT_EQ(hn_move::DirectionTo(0, 0, -10, 0), 16384);  // left
     EXPECT_EQ(hn_move::DirectionTo(0, 0, 10, 0), -16384);  // right
-    EXPECT_EQ(hn_move::ToInt(std::numeric_limits<float>::quiet_NaN()), 0);
-    EXPECT_EQ(hn_move::ToInt(1e30f), INT32_MAX);
-    EXPECT_EQ(hn_move::ToInt(-1e30f), INT32_MIN);
+    EXPECT_EQ(TruncToInt32(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(TruncToInt32(1e30f), INT32_MAX);
+    EXPECT_EQ(TruncToInt32(-1e30f), INT32_MIN);
     EXPECT_EQ(hn_move::Fraction(3, 0), 1.0f);
     EXPECT_EQ(hn_move::Fraction(3, -5), 1.0f);
 }
@@ -345,8 +346,8 @@ TEST(HnCmdMove, HomingTurnsTowardTheShipByTheMaximumTurn) {
     f.Enter(CmdMoveHoming, MoveFixture::MakeCell(kHoming, {{1, 0}, {3, 200}, {4, 1000}, {5, 3}}));
     f.Step();
     // 10 degrees toward the left.
-    EXPECT_NEAR(f.o->Local.vx, -2 * std::sin(10 * hn_move::kPi / 180), 1e-4f);
-    EXPECT_NEAR(f.o->Local.vy, 2 * std::cos(10 * hn_move::kPi / 180), 1e-4f);
+    EXPECT_NEAR(f.o->Local.vx, -2 * std::sin(10 * kPiF / 180), 1e-4f);
+    EXPECT_NEAR(f.o->Local.vy, 2 * std::cos(10 * kPiF / 180), 1e-4f);
     f.Step(2);
     EXPECT_TRUE(f.o->Script.Homing.Active);
     f.Step();
