@@ -288,6 +288,16 @@ bool KT_PACK::ServeOne() {
     return true;
 }
 
+bool KT_PACK::WaitUntil(const std::function<bool()>& done) {
+    while (!done()) {
+        if (LoaderRunning())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else if (!ServeOne())
+            return done();
+    }
+    return true;
+}
+
 // ---- loader thread ----------------------------------------------------------------------------------------
 
 void KT_PACK::LoaderThread() {

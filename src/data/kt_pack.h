@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -129,6 +130,10 @@ public:
     // Serves the first pending request on the calling thread (what one loader pass does). Returns
     // false when nothing was pending. Lets tests and tools load without a thread.
     bool ServeOne();
+    // Waits until done() holds: while the loader thread runs, checking about every millisecond;
+    // without one, serving the pending requests on the calling thread. False when done() can never
+    // hold (no loader runs and nothing is left to serve) instead of waiting for ever.
+    bool WaitUntil(const std::function<bool()>& done);
 
     // Opens a stream on the first matching entry (or, with no package mounted, on the plain file).
     // Null when there is none or the file cannot be opened. Close it with StreamClose.

@@ -58,6 +58,13 @@ bool KT_MNG::IsReady() {
 
 void KT_MNG::Build() {}
 
+bool KT_MNG::LoadNow() {
+    Acquire();
+    if (!Pack().WaitUntil([this] { return IsReady(); })) return false;
+    Build();
+    return true;
+}
+
 KT_PACK& KT_MNG::Pack() const {
     return pProject != nullptr ? pProject->Pack() : KT_PACK::Global();
 }

@@ -60,6 +60,9 @@ public:
     virtual bool IsReady();
     // Makes runtime objects of the loaded bytes, once. Base: nothing.
     virtual void Build();
+    // The load of a record needed at once: Acquire, wait until IsReady through the record's package
+    // (see KT_PACK::WaitUntil), then Build. False, with nothing built, when it can never become ready.
+    bool LoadNow();
 
     // The kind of the record's class (what the record is): set by the class, never changed by reading
     // (MNGID is what the tree says). KT_KIND_NONE for a plain record.

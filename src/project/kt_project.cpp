@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/debug.h"
+#include "data/indexed_key.h"
 #include "data/kt_node.h"
 #include "data/kt_pack.h"
 #include "project/kt_asset_factory.h"
@@ -27,23 +28,11 @@ void SetDefaultCategoryNames(std::array<std::string, KT_CATEGORY_NAME_COUNT>& na
         names[i] = "\x83\x86\x81\x5B\x83\x55\x81\x5B\x90\xDD\x92\xE8";
 }
 
-std::string Format(const char* format, int32_t a) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, a);
-    return text;
-}
-
-std::string Format(const char* format, int32_t a, int32_t b) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
-
 // Reads a counted list of GUIDs (count key plus "<prefix>%04d" keys) into `list` as unlinked references.
 void ReadGuidList(KT_NODE& node, const char* countKey, const char* itemFormat, std::vector<KT_REF>& list) {
     if (!node.HasKey(countKey)) return;
     const int32_t count = KtCappedCount(node.ReadInt(countKey, 0), countKey);
-    for (int32_t i = 0; i < count; ++i) list.emplace_back(node.ReadInt(Format(itemFormat, i), 0));
+    for (int32_t i = 0; i < count; ++i) list.emplace_back(node.ReadInt(IndexedKey(itemFormat, i), 0));
 }
 
 }  // namespace
@@ -153,11 +142,11 @@ void KT_PROJECT::Read(KT_NODE& root) {
     const auto& defaults = DefaultButtons();
     for (int32_t n = 0; n < KT_BUTTON_COUNT; ++n) {
         KT_BUTTONDEF& button = Buttons[n];
-        button.BTN_FUNC_0 = root.ReadString(Format("BTN_FUNC_0_%02d", n), defaults[n].BTN_FUNC_0.c_str());
-        button.BTN_FUNC_1 = root.ReadString(Format("BTN_FUNC_1_%02d", n), defaults[n].BTN_FUNC_1.c_str());
-        button.Pad = root.ReadInt(Format("BTN_PAD%02d", n), defaults[n].Pad);
-        button.Key = root.ReadInt(Format("BTN_KEY%02d", n), defaults[n].Key);
-        button.Enabled = root.ReadBool(Format("BTN_EN%02d", n), defaults[n].Enabled);
+        button.BTN_FUNC_0 = root.ReadString(IndexedKey("BTN_FUNC_0_%02d", n), defaults[n].BTN_FUNC_0.c_str());
+        button.BTN_FUNC_1 = root.ReadString(IndexedKey("BTN_FUNC_1_%02d", n), defaults[n].BTN_FUNC_1.c_str());
+        button.Pad = root.ReadInt(IndexedKey("BTN_PAD%02d", n), defaults[n].Pad);
+        button.Key = root.ReadInt(IndexedKey("BTN_KEY%02d", n), defaults[n].Key);
+        button.Enabled = root.ReadBool(IndexedKey("BTN_EN%02d", n), defaults[n].Enabled);
     }
 
     ReadStage(*root.FindChild("STAGE"));
@@ -171,11 +160,11 @@ void KT_PROJECT::Read(KT_NODE& root) {
 }
 
 void KT_PROJECT::ReadRecords(KT_NODE& root, int32_t kind) {
-    const std::string countKey = Format("MNGNUM_%02d", kind);
+    const std::string countKey = IndexedKey("MNGNUM_%02d", kind);
     if (!root.HasKey(countKey)) return;
     const int32_t count = KtCappedCount(root.ReadInt(countKey, 0), countKey.c_str());
     for (int32_t i = 0; i < count; ++i) {
-        KT_NODE& node = *root.FindChild(Format("MNG_%02d_%04d", kind, i));
+        KT_NODE& node = *root.FindChild(IndexedKey("MNG_%02d_%04d", kind, i));
         KT_MNG* record = NewRecord(kind);
         if (record != nullptr) record->Read(node);
     }
@@ -193,8 +182,8 @@ void KT_PROJECT::ReadStage(KT_NODE& node) {
 void KT_PROJECT::ReadEtc(KT_NODE& node) {
     ReadGuidList(node, "SPRITENUM", "SPRITE%04d", PreloadSprites);
     ReadGuidList(node, "PLAYERNUM", "PLAYER%04d", Players);
-    for (int32_t i = 0; i < 3; ++i) PARAM[i] = node.ReadInt(Format("PARAM%04d", i), 0);
-    for (int32_t i = 0; i < 6; ++i) BUTTON[i] = node.ReadInt(Format("BUTTON%02d", i), BUTTON[i]);
+    for (int32_t i = 0; i < 3; ++i) PARAM[i] = node.ReadInt(IndexedKey("PARAM%04d", i), 0);
+    for (int32_t i = 0; i < 6; ++i) BUTTON[i] = node.ReadInt(IndexedKey("BUTTON%02d", i), BUTTON[i]);
 }
 
 void KT_PROJECT::ReadExec(KT_NODE& node) {
@@ -244,7 +233,7 @@ void KT_PROJECT::ReadCategory(KT_NODE& node) {
     CATEGORY = node.ReadInt("CATEGORY", 0);
     if (CATEGORY == 0) CATEGORY = 1;
     for (int32_t i = 0; i < KT_CATEGORY_NAME_COUNT; ++i) {
-        const char* name = node.ReadString(Format("C_S%04d", i), "");
+        const char* name = node.ReadString(IndexedKey("C_S%04d", i), "");
         if (name[0] != '\0') CategoryName[i] = name;
     }
 }

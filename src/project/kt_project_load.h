@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "device/kt_device.h"
 #include "project/kt_project.h"
 
 class KT_PACK;
@@ -23,19 +24,6 @@ std::unique_ptr<KT_PROJECT> KtReadProject(std::span<const uint8_t> tree, std::st
 // tree: start-up must not go on without a project.
 std::unique_ptr<KT_PROJECT> KtLoadProjectFromPackage(KT_PACK& pack, std::string* error = nullptr);
 
-// Lays the project's player settings over a settings holder with the device's field names (KT_DEVICE):
-// per button i PadButton[i], Key[i] and ButtonEnabled[i] (0/1); Timer = 1 when VSYNC is off, else 0;
-// Full = FULLSCREEN; Size = SIZESCALE; VolumeBgm = VOLBGM; VolumeSe = VOLSE. LANG is not copied.
-template <typename DEVICE_SETTINGS>
-void ApplyProjectPlayerSettings(const KT_PROJECT& project, DEVICE_SETTINGS& device) {
-    for (int32_t i = 0; i < KT_BUTTON_COUNT; ++i) {
-        device.PadButton[i] = project.Buttons[i].Pad;
-        device.Key[i] = project.Buttons[i].Key;
-        device.ButtonEnabled[i] = project.Buttons[i].Enabled ? 1 : 0;
-    }
-    device.Timer = project.VSYNC ? 0 : 1;
-    device.Full = project.FULLSCREEN ? 1 : 0;
-    device.Size = project.SIZESCALE;
-    device.VolumeBgm = project.VOLBGM;
-    device.VolumeSe = project.VOLSE;
-}
+// The project's player settings as the middle settings layer (see ComposeSettings): per button the
+// pad button, key and enabled flag; VSYNC, FULLSCREEN, SIZESCALE, VOLBGM, VOLSE. LANG is not carried.
+KT_SETTINGS_LAYER ProjectSettingsLayer(const KT_PROJECT& project);

@@ -22,10 +22,7 @@ HN_WORLD* World = nullptr;
 
 namespace {
 void LoadNow(KT_MNG* record) {
-    if (record == nullptr) return;
-    record->Acquire();
-    while (!record->IsReady()) plat::YieldThread();
-    record->Build();
+    if (record != nullptr) record->LoadNow();
 }
 
 KT_MNG* FirstWithGuid(const KT_PROJECT& project, int32_t guid) {

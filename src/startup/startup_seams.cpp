@@ -32,7 +32,7 @@ std::unique_ptr<KT_PROJECT> SeamReadProject(KT_PACK& pack, std::string* error) {
 }
 
 void SeamApplyProjectSettings(const KT_PROJECT& project, KT_DEVICE& device) {
-    ApplyProjectPlayerSettings(project, device);
+    ApplySettingsLayer(device, ProjectSettingsLayer(project));
     // The input poll reads these two project values at every game step.
     device.MouseUse = project.MOUSEUSE ? 1 : 0;
     device.ButtonCount = project.BTNNUM;

@@ -316,15 +316,6 @@ TEST(KtProject, NotATreeGivesNoProject) {
     EXPECT_EQ(KtLoadProjectFromPackage(unmounted, &error), nullptr);
 }
 
-namespace {
-struct FakeDeviceSettings {
-    int32_t Key[16] = {};
-    int32_t PadButton[16] = {};
-    uint8_t ButtonEnabled[16] = {};
-    int32_t Timer = 7, Full = 7, Size = 7, VolumeBgm = 7, VolumeSe = 7, Lang = 7;
-};
-}  // namespace
-
 TEST(KtProject, PlayerSettingsReplaceDeviceSettings) {
     KT_PROJECT p;
     p.Buttons[2].Pad = 17;
@@ -336,8 +327,9 @@ TEST(KtProject, PlayerSettingsReplaceDeviceSettings) {
     p.VOLBGM = 11;
     p.VOLSE = 22;
     p.LANG = 1;
-    FakeDeviceSettings device;
-    ApplyProjectPlayerSettings(p, device);
+    KT_DEVICE_SETTINGS device;
+    device.Lang = 7;
+    ApplySettingsLayer(device, ProjectSettingsLayer(p));
     EXPECT_EQ(device.PadButton[2], 17);
     EXPECT_EQ(device.Key[2], 0x41);
     EXPECT_EQ(device.Key[0], 0x5A);
@@ -350,6 +342,6 @@ TEST(KtProject, PlayerSettingsReplaceDeviceSettings) {
     EXPECT_EQ(device.VolumeSe, 22);
     EXPECT_EQ(device.Lang, 7);  // not copied
     p.VSYNC = false;
-    ApplyProjectPlayerSettings(p, device);
+    ApplySettingsLayer(device, ProjectSettingsLayer(p));
     EXPECT_EQ(device.Timer, 1);
 }

@@ -3,29 +3,18 @@
 #include <cstdio>
 #include <string>
 
+#include "data/indexed_key.h"
 #include "data/kt_node.h"
 #include "project/kt_project.h"
 #include "project/kt_write_trace.h"
 
 namespace {
 
-std::string Format(const char* format, int32_t a) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, a);
-    return text;
-}
-
-std::string Format(const char* format, int32_t a, int32_t b) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
-
 void WriteGuidList(KT_NODE& node, const char* countKey, const char* itemFormat,
                    const std::vector<KT_REF>& list) {
     KtWriteInt(node, countKey, static_cast<int32_t>(list.size()));
     for (size_t i = 0; i < list.size(); ++i)
-        KtWriteInt(node, Format(itemFormat, static_cast<int32_t>(i)).c_str(), list[i].GUID);
+        KtWriteInt(node, IndexedKey(itemFormat, static_cast<int32_t>(i)).c_str(), list[i].GUID);
 }
 
 void WriteStage(const KT_PROJECT& p, KT_NODE& node) {
@@ -40,8 +29,8 @@ void WriteStage(const KT_PROJECT& p, KT_NODE& node) {
 void WriteEtc(const KT_PROJECT& p, KT_NODE& node) {
     WriteGuidList(node, "SPRITENUM", "SPRITE%04d", p.PreloadSprites);
     WriteGuidList(node, "PLAYERNUM", "PLAYER%04d", p.Players);
-    for (int32_t i = 0; i < 3; ++i) KtWriteInt(node, Format("PARAM%04d", i).c_str(), p.PARAM[i]);
-    for (int32_t i = 0; i < 6; ++i) KtWriteInt(node, Format("BUTTON%02d", i).c_str(), p.BUTTON[i]);
+    for (int32_t i = 0; i < 3; ++i) KtWriteInt(node, IndexedKey("PARAM%04d", i).c_str(), p.PARAM[i]);
+    for (int32_t i = 0; i < 6; ++i) KtWriteInt(node, IndexedKey("BUTTON%02d", i).c_str(), p.BUTTON[i]);
 }
 
 void WriteExec(const KT_PROJECT_EXEC& e, KT_NODE& node) {
@@ -85,7 +74,7 @@ void WriteExec(const KT_PROJECT_EXEC& e, KT_NODE& node) {
 void WriteCategory(const KT_PROJECT& p, KT_NODE& node) {
     KtWriteInt(node, "CATEGORY", p.CATEGORY);
     for (int32_t i = 0; i < KT_CATEGORY_NAME_COUNT; ++i)
-        KtWriteString(node, Format("C_S%04d", i).c_str(), p.CategoryName[i]);
+        KtWriteString(node, IndexedKey("C_S%04d", i).c_str(), p.CategoryName[i]);
 }
 
 }  // namespace
@@ -155,11 +144,11 @@ void WriteProjectTree(KT_PROJECT& p, KT_NODE& root) {
 
     for (int32_t n = 0; n < KT_BUTTON_COUNT; ++n) {
         const KT_BUTTONDEF& b = p.Buttons[n];
-        KtWriteString(root, Format("BTN_FUNC_0_%02d", n).c_str(), b.BTN_FUNC_0);
-        KtWriteString(root, Format("BTN_FUNC_1_%02d", n).c_str(), b.BTN_FUNC_1);
-        KtWriteInt(root, Format("BTN_PAD%02d", n).c_str(), b.Pad);
-        KtWriteInt(root, Format("BTN_KEY%02d", n).c_str(), b.Key);
-        KtWriteBool(root, Format("BTN_EN%02d", n).c_str(), b.Enabled);
+        KtWriteString(root, IndexedKey("BTN_FUNC_0_%02d", n).c_str(), b.BTN_FUNC_0);
+        KtWriteString(root, IndexedKey("BTN_FUNC_1_%02d", n).c_str(), b.BTN_FUNC_1);
+        KtWriteInt(root, IndexedKey("BTN_PAD%02d", n).c_str(), b.Pad);
+        KtWriteInt(root, IndexedKey("BTN_KEY%02d", n).c_str(), b.Key);
+        KtWriteBool(root, IndexedKey("BTN_EN%02d", n).c_str(), b.Enabled);
     }
 
     WriteStage(p, *root.CreateChild("STAGE"));
@@ -171,10 +160,10 @@ void WriteProjectTree(KT_PROJECT& p, KT_NODE& root) {
         int32_t index = 0;
         for (const auto& record : p.Records) {
             if (record->MNGID != kind) continue;
-            record->Write(*root.CreateChild(Format("MNG_%02d_%04d", kind, index)));
+            record->Write(*root.CreateChild(IndexedKey("MNG_%02d_%04d", kind, index)));
             ++index;
         }
-        if (index > 0) KtWriteInt(root, Format("MNGNUM_%02d", kind).c_str(), index);
+        if (index > 0) KtWriteInt(root, IndexedKey("MNGNUM_%02d", kind).c_str(), index);
     }
 
     KtWriteInt(root, "GUIDCOUNTER", p.GUIDCOUNTER);

@@ -15,9 +15,7 @@ namespace {
 // The record's objects are gathered and made ready before a player is built from it.
 void PrepareRecord(KT_PLAYER& record) {
     record.CollectObjects();
-    record.Acquire();
-    while (!record.IsReady()) plat::YieldThread();
-    record.Build();
+    record.LoadNow();
 }
 
 // Live characters keep no pointer to a player that is being deleted.

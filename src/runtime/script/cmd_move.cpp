@@ -77,7 +77,7 @@ void StepMoveXY(HN_SCRIPT& runner) {
     if (owner == nullptr) return;
     HN_OBJECT& o = *owner;
     if (m.Mode != 0) {
-        const float e = Ease(m.Method, Fraction(m.Counter, m.Frames));
+        const float e = HnEase(m.Method, RampProgress(m.Counter, m.Frames));
         const float px = m.StartX + (m.TargetX - m.StartX) * e;
         const float py = m.StartY + (m.TargetY - m.StartY) * e;
         o.Local.vx = px - o.Local.x;
@@ -151,7 +151,7 @@ HN_SCRIPT_RESULT CmdMoveScaling(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIP
 void StepScaling(HN_SCRIPT& runner) {
     HN_SCALING_STATE& m = runner.Scaling;
     if (BeginMoverStep(runner, m) == nullptr) return;
-    const float t = Fraction(m.Counter, m.Frames);
+    const float t = RampProgress(m.Counter, m.Frames);
     runner.pObject->Local.scale =
         TruncToInt32(static_cast<float>(m.Start) * (1.0f - t) + static_cast<float>(m.Target) * t);
     if (m.Counter >= m.Frames) m.Active = 0;
@@ -187,7 +187,7 @@ void StepRotate(HN_SCRIPT& runner) {
     HN_OBJECT* owner = BeginMoverStep(runner, m);
     if (owner == nullptr) return;
     HN_OBJECT& o = *owner;
-    const float t = Fraction(m.Counter, m.Frames);
+    const float t = RampProgress(m.Counter, m.Frames);
     o.Local.angle =
         Low16(TruncToInt32(static_cast<float>(m.Start) * (1.0f - t) + static_cast<float>(m.Target) * t));
     if (m.Fit != 0) {
@@ -223,7 +223,7 @@ void StepSpeed(HN_SCRIPT& runner) {
     HN_OBJECT* owner = BeginMoverStep(runner, m);
     if (owner == nullptr) return;
     HN_OBJECT& o = *owner;
-    const float t = Fraction(m.Counter, m.Frames);
+    const float t = RampProgress(m.Counter, m.Frames);
     const float s = m.Start * (1.0f - t) + m.Target * t;
     float ux, uy;
     if (o.Local.vx != 0 || o.Local.vy != 0) {

@@ -118,7 +118,7 @@ void StepOrbit(HN_SCRIPT& runner) {
                              ? o.pWorld->FindBySerial(m.TargetSerial)
                              : nullptr;
     if (t != nullptr) {
-        const float f = Fraction(m.Counter, m.Frames);
+        const float f = RampProgress(m.Counter, m.Frames);
         const int32_t a = Low16(TruncToInt32(static_cast<float>(m.StartAngle) * (1.0f - f) +
                                              static_cast<float>(m.TargetAngle) * f));
         const float r = m.StartDistance * (1.0f - f) + m.TargetDistance * f;

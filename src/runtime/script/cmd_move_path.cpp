@@ -120,7 +120,7 @@ void StepPathFrames(HN_OBJECT& o, HN_PATH_STATE& m) {
     }
     const KT_PATH_POINT& pi = Point(*m.pPath, m.Segment);
     ++m.Counter;
-    const float h = Fraction(m.Counter, pi.NEXTFRAME);
+    const float h = RampProgress(m.Counter, pi.NEXTFRAME);
     const int32_t a = ApplyPathPoint(o, m, h, false);
     if (m.Counter >= pi.NEXTFRAME) {
         m.CurScale = pi.SCLX;
@@ -208,7 +208,7 @@ void StepPath(HN_SCRIPT& runner) {
     StepPathSpeed(*runner.pObject, m);
     if (m.SpdActive != 0) {
         ++m.SpdCounter;
-        const float t = Fraction(m.SpdCounter, m.SpdFrames);
+        const float t = RampProgress(m.SpdCounter, m.SpdFrames);
         m.PathSpeed = m.SpdStart * (1.0f - t) + m.SpdTarget * t;
         if (m.SpdCounter >= m.SpdFrames) m.SpdActive = 0;
     }

@@ -36,39 +36,6 @@ int32_t DirectionTo(float px, float py, float qx, float qy) {
     return -TruncToInt32(std::atan2(qx - px, qy - py) * kRadiansToUnitsF);
 }
 
-float Fraction(int32_t counter, int32_t frames) {
-    if (frames <= 0) return 1.0f;
-    return static_cast<float>(counter) / static_cast<float>(frames);
-}
-
-float Ease(int32_t method, float t) {
-    const float halfPi = kPiF * 0.5f;
-    switch (method) {
-        case 1:
-            return 1.0f - std::sin((1.0f - t) * halfPi);
-        case 2: {
-            const float e = 1.0f - std::sin((1.0f - t) * halfPi);
-            return e * e;
-        }
-        case 3:
-            return std::sin(t * halfPi);
-        case 4: {
-            const float e = 1.0f - std::sin(t * halfPi);
-            return 1.0f - e * e;
-        }
-        case 5:
-            return t - std::sin(2.0f * kPiF * t) / (2.0f * kPiF);
-        case 6: {
-            const float u = t - std::sin(2.0f * kPiF * t) / (2.0f * kPiF);
-            const float s = 2.0f * u - 1.0f;
-            const float g = 1.0f - std::fabs(s);
-            return (1.0f - g * g) * (s > 0 ? 1.0f : -1.0f) * 0.5f + 0.5f;
-        }
-        default:
-            return t;
-    }
-}
-
 float Length(float x, float y) {
     return std::sqrt(x * x + y * y);
 }

@@ -6,6 +6,7 @@
 
 #include "runtime/script/hn_script.h"
 #include "runtime/world/hn_numbers.h"
+#include "runtime/world/hn_ramp.h"
 
 class HN_OBJECT;
 class Mt19937;
@@ -22,10 +23,6 @@ inline int32_t Low16(int64_t angle) {
 int32_t VelocityDirection(float vx, float vy);
 // Direction from point (px, py) to point (qx, qy): -trunc(atan2(qx - px, qy - py) x 10430.378).
 int32_t DirectionTo(float px, float py, float qx, float qy);
-// counter / frames; 1 when frames is 0 or negative (the movement lands at once).
-float Fraction(int32_t counter, int32_t frames);
-// The eased value of t for an X.Y. easing method (unknown methods: t).
-float Ease(int32_t method, float t);
 float Length(float x, float y);
 // Target of kind 0 player, 1 parent, 2 child `child`; anything else (or not found) null.
 HN_OBJECT* FindTarget(HN_OBJECT& object, int32_t kind, int32_t child);

@@ -6,23 +6,10 @@
 
 #include "project/kt_scroll.h"
 #include "project/kt_stage.h"
-#include "runtime/world/hn_numbers.h"
+#include "runtime/world/hn_ramp.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
-
-constexpr float kHalfPiF = kPiF / 2.0f;
-
-// counter / frames; a transition without frames is complete.
-float Progress(int32_t counter, int32_t frames) {
-    if (frames <= 0) return 1.0f;
-    return static_cast<float>(counter) / static_cast<float>(frames);
-}
-
-// One step of a transition's counter (never past the largest count).
-void Advance(int32_t& counter) {
-    if (counter < INT32_MAX) ++counter;
-}
 
 float Mix(float from, float to, float u) {
     return (1.0f - u) * from + u * to;
@@ -74,16 +61,16 @@ void HN_SCROLL::Update() {
     }
     // 2. Speed change.
     if (SpeedActive) {
-        Advance(SpeedCounter);
-        const float u = Progress(SpeedCounter, SpeedFrames);
+        RampAdvance(SpeedCounter);
+        const float u = RampProgress(SpeedCounter, SpeedFrames);
         SpeedX = Mix(SpeedStartX, SpeedTargetX, u);
         SpeedY = Mix(SpeedStartY, SpeedTargetY, u);
         if (SpeedCounter >= SpeedFrames) SpeedActive = 0;
     }
     // 3. Colour change.
     if (ColorActive) {
-        Advance(ColorCounter);
-        const float u = Progress(ColorCounter, ColorFrames);
+        RampAdvance(ColorCounter);
+        const float u = RampProgress(ColorCounter, ColorFrames);
         std::array<float, 4> channels{};
         for (size_t i = 0; i < 4; ++i) channels[i] = Mix(ColorStart[i], ColorTarget[i], u);
         Color = HnScrollColorArgb(channels);
@@ -98,38 +85,10 @@ void HN_SCROLL::Update() {
     }
 }
 
-float HN_SCROLL::EaseCurve(int32_t type, float t) {
-    switch (type) {
-        case EASE_SLOW_START:
-            return 1.0f - std::sin((1.0f - t) * kHalfPiF);
-        case EASE_SLOW_START_SQUARED: {
-            const float c = 1.0f - std::sin((1.0f - t) * kHalfPiF);
-            return c * c;
-        }
-        case EASE_SLOW_END:
-            return std::sin(t * kHalfPiF);
-        case EASE_SLOW_END_SQUARED: {
-            const float d = 1.0f - std::sin(t * kHalfPiF);
-            return 1.0f - d * d;
-        }
-        case EASE_SLOW_BOTH:
-            return t - std::sin(kTwoPiF * t) / kTwoPiF;
-        case EASE_SLOW_BOTH_STEEP: {
-            const float c1 = t - std::sin(kTwoPiF * t) / kTwoPiF;
-            const float u = 2.0f * c1 - 1.0f;
-            const float d = 1.0f - std::fabs(u);
-            const float sign = u > 0.0f ? 1.0f : -1.0f;
-            return (1.0f - d * d) * sign * 0.5f + 0.5f;
-        }
-        default:
-            return t;
-    }
-}
-
 void HN_SCROLL::Ease() {
-    Advance(MoveCounter);
+    RampAdvance(MoveCounter);
     if (MoveEased) {
-        const float c = EaseCurve(MoveEasing, Progress(MoveCounter, MoveFrames));
+        const float c = HnEase(MoveEasing, RampProgress(MoveCounter, MoveFrames));
         // The speed that makes this step's scroll land the position on the eased point.
         SpeedX = X - Mix(MoveStartX, MoveTargetX, c);
         SpeedY = Y - Mix(MoveStartY, MoveTargetY, c);

@@ -26,16 +26,6 @@ struct HN_TILE_HIT {
 
 class HN_SCROLL {
 public:
-    // The easing curves of an eased move (any other type is linear).
-    enum EASING : int32_t {
-        EASE_SLOW_START = 1,
-        EASE_SLOW_START_SQUARED = 2,
-        EASE_SLOW_END = 3,
-        EASE_SLOW_END_SQUARED = 4,
-        EASE_SLOW_BOTH = 5,
-        EASE_SLOW_BOTH_STEEP = 6,
-    };
-
     // Everything 0, visible. Not linked to a world, map or layer (tests fill the fields).
     HN_SCROLL() = default;
     // The controller of `layer` for a stage started at frame startFrame: start = (INITPOSX, INITPOSY),
@@ -51,8 +41,6 @@ public:
     // One step of the move (Update calls it while a move is active): an eased move sets the speed so that
     // the position step lands on the eased point; the move ends once its counter reaches its frames.
     void Ease();
-    // The easing curve value c for progress t (0..1) of easing type `type`.
-    static float EaseCurve(int32_t type, float t);
 
     // ---- What the BG commands start ----
     // Ends a running move, then changes the speed from the current one to (targetX, targetY) over

@@ -13,6 +13,7 @@
 #include "runtime/saves/hn_score.h"
 #include "runtime/script/hn_script_interpreter.h"
 #include "runtime/world/debug_error.h"
+#include "runtime/world/hn_ramp.h"
 
 HN_PHYSICS::HN_PHYSICS() = default;
 HN_PHYSICS::~HN_PHYSICS() = default;
@@ -36,8 +37,8 @@ void HN_FADE::Step() {
         return;
     }
     ++counter;
-    const float f = static_cast<float>(counter) / static_cast<float>(frames);
-    current = start + static_cast<int32_t>(static_cast<float>(target - start) * f);
+    current =
+        start + static_cast<int32_t>(static_cast<float>(target - start) * RampProgress(counter, frames));
 }
 
 HN_WORLD::HN_WORLD(KT_PROJECT& project, KT_DEVICE& device)

@@ -114,12 +114,10 @@ void HN_WORLD::StartStage(KT_STAGE* stage, int32_t startFrame) {
         y0 = static_cast<int32_t>(MainLayer->INITPOSY -
                                   static_cast<int64_t>(startFrame) * MainLayer->SCROLLSPDY / 100);
     }
-    // 12. Timeline lists and assets (the wait yields the thread).
+    // 12. Timeline lists and assets, loaded at once.
     Stage->SplitEvents(startFrame, x0, y0);
     Stage->CollectObjects();
-    Stage->Acquire();
-    while (!Stage->IsReady()) plat::YieldThread();
-    Stage->Build();
+    Stage->LoadNow();
     // 13. Layers.
     HitMaps.Count = 0;
     for (size_t i = 0; i < Stage->Layers.size(); ++i) {

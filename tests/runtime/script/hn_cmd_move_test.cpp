@@ -13,6 +13,7 @@
 #include "runtime/script/cmd_move_util.h"
 #include "runtime/script/hn_script_commands.h"
 #include "runtime/world/hn_numbers.h"
+#include "runtime/world/hn_ramp.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
@@ -90,9 +91,9 @@ TEST(HnCmdMove, EasingValuesAtHalfway) {
     } cases[] = {{0, 0.5f},       {1, 0.2928932f}, {2, 0.0857864f}, {3, 0.7071068f},
                  {4, 0.9142136f}, {5, 0.5f},       {6, 0.5f},       {99, 0.5f}};
     for (const auto& c : cases) {
-        EXPECT_NEAR(hn_move::Ease(c.method, 0.5f), c.value, 1e-5f) << c.method;
-        EXPECT_NEAR(hn_move::Ease(c.method, 0.0f), 0.0f, 1e-6f) << c.method;
-        EXPECT_NEAR(hn_move::Ease(c.method, 1.0f), 1.0f, 1e-6f) << c.method;
+        EXPECT_NEAR(HnEase(c.method, 0.5f), c.value, 1e-5f) << c.method;
+        EXPECT_NEAR(HnEase(c.method, 0.0f), 0.0f, 1e-6f) << c.method;
+        EXPECT_NEAR(HnEase(c.method, 1.0f), 1.0f, 1e-6f) << c.method;
     }
 }
 
@@ -105,8 +106,8 @@ TEST(HnCmdMove, AngleConversions) {
     EXPECT_EQ(TruncToInt32(std::numeric_limits<float>::quiet_NaN()), 0);
     EXPECT_EQ(TruncToInt32(1e30f), INT32_MAX);
     EXPECT_EQ(TruncToInt32(-1e30f), INT32_MIN);
-    EXPECT_EQ(hn_move::Fraction(3, 0), 1.0f);
-    EXPECT_EQ(hn_move::Fraction(3, -5), 1.0f);
+    EXPECT_EQ(RampProgress(3, 0), 1.0f);
+    EXPECT_EQ(RampProgress(3, -5), 1.0f);
 }
 
 TEST(HnCmdMove, XYTargetLandsOnTheTargetWithEveryEasing) {

@@ -12,6 +12,7 @@
 #include "runtime/draw/hn_draw_pass.h"
 #include "runtime/draw/hn_draw_test_util.h"
 #include "runtime/runtime_test_util.h"
+#include "runtime/world/hn_ramp.h"
 
 using tess::test::RuntimeFixture;
 
@@ -155,7 +156,7 @@ TEST(HnScroll, ColourChangeFromWhiteToTransparentBlackOverTwoSteps) {
 TEST(HnScroll, EasedSlowEndMoveLandsExactlyOnTheTarget) {
     Lone l;
     l.s.SpeedX = 3;  // the move sets the speed to 0
-    l.s.StartEasedMove(HN_SCROLL::EASE_SLOW_END, 100, 0, 60, false);
+    l.s.StartEasedMove(EASE_SLOW_END, 100, 0, 60, false);
     EXPECT_FLOAT_EQ(l.s.SpeedX, 0);
     l.s.Update();
     EXPECT_NEAR(l.s.X, 2.6178f, 1e-3f);  // 100 x sin(pi / 120)
@@ -179,7 +180,7 @@ TEST(HnScroll, EasedMoveWithStopAtEndStandsStill) {
     Lone l;
     l.s.X = 10;
     l.s.Y = 20;
-    l.s.StartEasedMove(HN_SCROLL::EASE_SLOW_BOTH, -10, 40, 8, true);
+    l.s.StartEasedMove(EASE_SLOW_BOTH, -10, 40, 8, true);
     for (int i = 0; i < 8; ++i) l.s.Update();
     EXPECT_FLOAT_EQ(l.s.X, -10);
     EXPECT_FLOAT_EQ(l.s.Y, 40);
@@ -215,15 +216,15 @@ TEST(HnScroll, EasingCurves) {
     };
     for (int type : {0, 1, 2, 3, 4, 5, 6, 7, -1})
         for (float t : {0.0f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f})
-            EXPECT_NEAR(HN_SCROLL::EaseCurve(type, t), expected(type, t), 2e-6) << type << " at " << t;
+            EXPECT_NEAR(HnEase(type, t), expected(type, t), 2e-6) << type << " at " << t;
     // Every curve starts at 0 and ends at 1.
     for (int type = 0; type <= 6; ++type) {
-        EXPECT_NEAR(HN_SCROLL::EaseCurve(type, 0.0f), 0.0f, 1e-6f) << type;
-        EXPECT_NEAR(HN_SCROLL::EaseCurve(type, 1.0f), 1.0f, 1e-6f) << type;
+        EXPECT_NEAR(HnEase(type, 0.0f), 0.0f, 1e-6f) << type;
+        EXPECT_NEAR(HnEase(type, 1.0f), 1.0f, 1e-6f) << type;
     }
     // Slow start is below linear, slow end above, at a quarter of the way.
-    EXPECT_LT(HN_SCROLL::EaseCurve(1, 0.25f), 0.25f);
-    EXPECT_GT(HN_SCROLL::EaseCurve(3, 0.25f), 0.25f);
+    EXPECT_LT(HnEase(1, 0.25f), 0.25f);
+    EXPECT_GT(HnEase(3, 0.25f), 0.25f);
 }
 
 TEST(HnScroll, SpeedChangeAndMovesEndEachOther) {
