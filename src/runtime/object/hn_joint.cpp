@@ -7,6 +7,7 @@
 #include "project/kt_object.h"
 #include "project/kt_sprite.h"
 #include "runtime/object/hn_object.h"
+#include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
@@ -14,8 +15,6 @@ namespace {
 constexpr float kUnitsPerRadian = 10430.378f;
 constexpr float kRadiansPerUnit = 9.58738e-5f;
 constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kQuarterTurn = 1.5707964f;
 
 // trunc(v) as int32; NaN gives 0 and values beyond the int32 range are held at its ends.
@@ -193,8 +192,8 @@ void HN_JOINT::UpdateIk(float px, float py, float tx, float ty) {
             u += turn;
         else
             u -= turn;
-        if (u > kPi) u -= kTwoPi;
-        if (u < -kPi) u += kTwoPi;
+        if (u > kPiF) u -= kTwoPiF;
+        if (u < -kPiF) u += kTwoPiF;
         u = std::min(u, n.AngleB);
         u = std::max(u, n.AngleA);
         n.RelativeAngle = ToUnits(u);
@@ -208,8 +207,8 @@ void HN_JOINT::UpdateFk(int32_t angle, float px, float py) {
         HN_JOINT_NODE& n = Joints[j];
         if (j == 0) {
             a = n.OwnerAngle - owner;
-            if (a <= -kPi) a += kTwoPi;
-            if (a >= kPi) a -= kTwoPi;
+            if (a <= -kPiF) a += kTwoPiF;
+            if (a >= kPiF) a -= kTwoPiF;
             n.OwnerAngle = owner;
         }
         if (n.FkActive) {

@@ -316,7 +316,7 @@ HN_SCRIPT_RESULT CmdMoveJointFk(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIP
     const int32_t joint = ParamLow(p[0]);
     if (task.Phase == PHASE_ENTER) {
         if (chain != nullptr)
-            chain->StartTransition(joint, ParamHigh(p[0]), static_cast<float>(ParamLow(p[1])) * kPi / 180.0f,
+            chain->StartTransition(joint, ParamHigh(p[0]), static_cast<float>(ParamLow(p[1])) * kPiF / 180.0f,
                                    ParamHigh(p[1]) != 0, static_cast<float>(ParamLow(p[2])),
                                    ParamHigh(p[2]) != 0, static_cast<float>(ParamLow(p[3])) * 0.01f,
                                    static_cast<float>(ParamHigh(p[3])) * 0.01f);

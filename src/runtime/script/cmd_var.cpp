@@ -17,6 +17,7 @@
 #include "runtime/script/cmd_param.h"
 #include "runtime/script/cmd_var_util.h"
 #include "runtime/script/hn_script_commands.h"
+#include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
@@ -164,7 +165,7 @@ HN_SCRIPT_RESULT CmdVarClamp(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIPT_L
             const float lo = static_cast<float>(p[1]), hi = static_cast<float>(p[2]);
             const float fraction = p[1] == p[2] ? 0.0f : (static_cast<float>(v) - lo) / (hi - lo);
             const float n0 = static_cast<float>(p[4]), n1 = static_cast<float>(p[5]);
-            v = hn_move::ToInt(fraction * (n1 - n0) + n0);
+            v = TruncToInt32(fraction * (n1 - n0) + n0);
         }
         *var = v;
     });
@@ -198,7 +199,7 @@ HN_SCRIPT_RESULT CmdVarDistance(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIP
         if (out == nullptr || xv == nullptr || yv == nullptr) return;
         const float x = static_cast<float>(*xv), y = static_cast<float>(*yv);
         const float d = x * x + y * y;
-        *out = hn_move::ToInt(ParamLow(p[0]) != 0 ? std::sqrt(d) : d);
+        *out = TruncToInt32(ParamLow(p[0]) != 0 ? std::sqrt(d) : d);
     });
 }
 

@@ -11,10 +11,10 @@
 #include "runtime/script/cmd_move_util.h"
 #include "runtime/script/cmd_var_util.h"
 #include "runtime/stage/hn_scroll.h"
+#include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 using hn_move::Low16;
-using hn_move::ToInt;
 
 namespace {
 
@@ -89,16 +89,16 @@ void VarLocalRead(HN_OBJECT& o, HN_WORLD& w, int32_t item, int32_t sub, int32_t&
             if (sub >= 0 && sub < HN_OBJECT::SIGNALS) value = o.Signals[static_cast<size_t>(sub)].Value;
             break;
         case kX:
-            value = ToInt(o.Local.x);
+            value = TruncToInt32(o.Local.x);
             break;
         case kY:
-            value = ToInt(o.Local.y);
+            value = TruncToInt32(o.Local.y);
             break;
         case kVelocityX:
-            value = ToInt(o.Local.vx * 100.0f);
+            value = TruncToInt32(o.Local.vx * 100.0f);
             break;
         case kVelocityY:
-            value = ToInt(o.Local.vy * 100.0f);
+            value = TruncToInt32(o.Local.vy * 100.0f);
             break;
         case kGauge:
             if (p != nullptr && sub >= 0 && sub < HN_PLAYER::GAUGES)
@@ -152,22 +152,22 @@ void VarLocalRead(HN_OBJECT& o, HN_WORLD& w, int32_t item, int32_t sub, int32_t&
             value = o.Defence;
             break;
         case kSpeed:
-            value = ToInt(hn_move::Length(o.Local.vx, o.Local.vy) * 100.0f);
+            value = TruncToInt32(hn_move::Length(o.Local.vx, o.Local.vy) * 100.0f);
             break;
         case kWorldX:
-            value = ToInt(o.World.x);
+            value = TruncToInt32(o.World.x);
             break;
         case kWorldY:
-            value = ToInt(o.World.y);
+            value = TruncToInt32(o.World.y);
             break;
         case kScale:
             value = o.Local.scale;
             break;
         case kWorldVelocityX:
-            value = ToInt((o.World.x - o.Previous.x) * 100.0f);
+            value = TruncToInt32((o.World.x - o.Previous.x) * 100.0f);
             break;
         case kWorldVelocityY:
-            value = ToInt((o.World.y - o.Previous.y) * 100.0f);
+            value = TruncToInt32((o.World.y - o.Previous.y) * 100.0f);
             break;
         case kWorldDirection:
             value = Low16(o.TravelDirection);
@@ -270,7 +270,7 @@ void VarLocalWrite(HN_OBJECT& o, HN_WORLD& w, int32_t item, int32_t sub, int32_t
                 dx = o.Local.vx / len;
                 dy = o.Local.vy / len;
             } else {
-                const float a = static_cast<float>(o.MoveDirection) * hn_move::kAngleToRad;
+                const float a = static_cast<float>(o.MoveDirection) * kUnitsToRadiansF;
                 dx = -std::sin(a);
                 dy = std::cos(a);
             }
