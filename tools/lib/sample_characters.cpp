@@ -172,7 +172,9 @@ void AddSampleCharacters(SampleGameBuilder& game) {
          {std::tuple{"Enemy Bullet", 1, 0u}, std::tuple{"Blue Bullet", 2, 0u},
           std::tuple{"Rice Bullet", 3, kTurnToMove}, std::tuple{"Star Bullet", 4, 0u},
           std::tuple{"Pellet", 5, 0u}, std::tuple{"Big Bullet", 6, 0u}}) {
-        KT_OBJECT& b = AddObject(game, title, kEnemyBullet, kCanAttack | flags, "Bullets", pattern);
+        // Bullets react to flashes: the boss's fall turns every bullet on the field into a score star.
+        KT_OBJECT& b =
+            AddObject(game, title, kEnemyBullet, kCanAttack | kReactToFlash | flags, "Bullets", pattern);
         b.PARAM[2] = 1;
     }
 
@@ -197,7 +199,10 @@ void AddSampleCharacters(SampleGameBuilder& game) {
     debris.Shapes.push_back(ember);
 
     // Items.
-    KT_OBJECT& power = AddItem(game, "Power Item", 1, 7, 1);  // weapon experience: one level more
+    // Weapon experience: one level more; and the power-up panel's cursor moves on by one.
+    KT_OBJECT& power = AddItem(game, "Power Item", 1, 7, 1);
+    power.ITEM_ENABLED[14] = true;
+    power.ITEM_PARAM[14] = 1;
     AddItem(game, "Speed Item", 2, 8, 1);
     AddItem(game, "Bomb Item", 3, 3, 1);
     KT_OBJECT& optionItem = AddItem(game, "Option Item", 4, 12, 1);
@@ -255,7 +260,8 @@ void AddSampleCharacters(SampleGameBuilder& game) {
         player->SPDNOR[i] = 300 + 50 * i;
         player->SPDMAX[i] = 450 + 50 * i;
     }
-    player->BUTTON = {1, 1, 2, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};  // shot, sub (held), bomb, slow
+    // Shot, sub (held), bomb, slow; the option weapon with the shot; the power-up panel on button 4.
+    player->BUTTON = {1, 1, 2, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0, 5, 0};
     // Level flight, banking left and right, each an animation of the flame.
     player->PATTERN = {-1, -2, -3, -1, -1, -2, -3, -2, -3};
     player->BTNPRESS = 30;

@@ -11,8 +11,9 @@ namespace sample {
 // MAIN_FLAG bits.
 inline constexpr uint32_t kCanAttack = 1u << 0, kCanDefend = 1u << 1, kSyncBackground = 1u << 2,
                           kTurnToMove = 1u << 3, kJoints = 1u << 4, kOutsideOfGame = 1u << 5,
-                          kNoSelfDestruct = 1u << 7, kNoRender = 1u << 8, kControlPlayer = 1u << 10,
-                          kNoCoordinateSync = 1u << 17, kLifeGauge = 1u << 14, kImportant = 1u << 21;
+                          kNoSelfDestruct = 1u << 7, kNoRender = 1u << 8, kReactToFlash = 1u << 13,
+                          kControlPlayer = 1u << 10, kNoCoordinateSync = 1u << 17, kLifeGauge = 1u << 14,
+                          kImportant = 1u << 21;
 inline constexpr int32_t kControlPlayerBit = 10;
 // MAIN_KIND values.
 inline constexpr int32_t kAerialEnemy = 0, kGroundEnemy = 1, kEnemyBullet = 2, kPlayer = 4, kOption = 5,

@@ -170,9 +170,11 @@ void AddSampleScripts(SampleGameBuilder& game) {
     const int32_t pellet = Template(game, "Pellet").GUID;
     const int32_t bigBullet = Template(game, "Big Bullet").GUID;
 
-    // The saucer glides in, fires an aimed fan, sometimes a ring, and leaves.
+    // The saucer glides in, fires an aimed fan, rolls a number (two in five fire a ring as well), and
+    // leaves on a curve.
     KT_SCRIPT& popcorn = AddDerived(game, "Popcorn Script", enemy);
-    SetSheetGrid(popcorn, 0, 2, 6,
+    const SampleCommand curveAway = {kMove, move::Polar, kNoWait, 0, {{0, 1}, {2, 2}, {3, 180}, {4, 120}}};
+    SetSheetGrid(popcorn, 0, 2, 7,
                  {{0, 0, Blend(kBlendAlpha)},
                   {0, 1, {kMove, move::XY, kUntilDone, 0, {{0, 3}, {1, 1}, {4, 120}, {5, 60}, {14, 1}}}},
                   {0,
@@ -182,18 +184,20 @@ void AddSampleScripts(SampleGameBuilder& game) {
                     kUntilDone,
                     0,
                     {{1, 3}, {2, 15}, {3, 20}, {4, 2}, {5, 0}, {7, 220}, {8, redBullet}}}},
-                  {0, 3, {kCtrl, ctrl::Random, kNoWait, 0, {{0, 40}}}},
-                  {0, 4, {kMove, move::XY, kNoWait, 0, {{3, 0}, {4, 150}}}},
-                  {0, 5, Forever()},
+                  {0, 3, {kVar, var::Random, kNoWait, 0, {{0, 1}, {1, 0}, {3, 1}, {4, 99}, {6, 0}}}},
+                  // 40 > the roll: the ring.
+                  {0, 4, {kVar, var::Conditions, kNoWait, 0, {{0, 2}, {1, 1}, {2, 40}, {4, 0}}}},
+                  {0, 5, curveAway},
+                  {0, 6, Forever()},
                   {1,
-                   3,
+                   4,
                    {kAttack,
                     attack::Barrage,
                     kFrames,
                     80,
                     {{0, Guid(game, "Ring Burst", KT_KIND_DANMAK)}, {2, blueBullet}}}},
-                  {1, 4, {kMove, move::XY, kNoWait, 0, {{3, 120}, {4, 120}}}},
-                  {1, 5, Forever()}});
+                  {1, 5, curveAway},
+                  {1, 6, Forever()}});
     Template(game, "Popcorn").Scripts.emplace_back(popcorn.GUID);
 
     // The dart swoops along a path, fires a rice bullet, then homes in on the ship for a while.
@@ -242,13 +246,26 @@ void AddSampleScripts(SampleGameBuilder& game) {
                     Wait(50)});
     Template(game, "Ground Turret").Scripts.emplace_back(turret.GUID);
 
-    // The boss's escorts circle it and fire pellets.
+    // The boss's escorts circle it and fire pellets; told by the boss (signal 1) that it is hurt, they
+    // close in and fire faster.
     KT_SCRIPT& escort = AddDerived(game, "Escort Script", enemy);
-    SetSheetColumn(
-        escort, 0,
-        {Blend(kBlendAlpha),
-         {kMove, move::Orbit, kNoWait, 0, {{0, 360}, {1, 90}, {2, 1}, {4, 240}, {5, 1}}},
-         {kAttack, attack::Shot, kUntilDone, 0, {{1, 1}, {3, 40}, {4, 6}, {5, 0}, {7, 200}, {8, pellet}}}});
+    SetSheetGrid(
+        escort, 0, 2, 4,
+        {{0, 0, Blend(kBlendAlpha)},
+         {0, 1, {kCtrl, ctrl::RecvSig, kNoWait, 0, {{1, 0}, {2, 1}, {3, 1}}}},
+         {0, 2, {kMove, move::Orbit, kNoWait, 0, {{0, 360}, {1, 90}, {2, 1}, {4, 240}, {5, 1}}}},
+         {0,
+          3,
+          {kAttack, attack::Shot, kUntilDone, 0, {{1, 1}, {3, 40}, {4, 6}, {5, 0}, {7, 200}, {8, pellet}}}},
+         {1, 1, {kMove, move::Orbit, kNoWait, 0, {{0, 360}, {1, 60}, {2, 1}, {4, 120}, {5, 1}}}},
+         {1,
+          2,
+          {kAttack,
+           attack::Shot,
+           kUntilDone,
+           0,
+           {{1, 3}, {2, 20}, {3, 20}, {4, 6}, {5, 0}, {7, 240}, {8, pellet}}}},
+         {1, 3, {kCtrl, ctrl::Nop, kFrames, 1, {}}}});
     Template(game, "Escort").Scripts.emplace_back(escort.GUID);
     // The turret on the tip of the boss's tail.
     KT_SCRIPT& tailGun = AddDerived(game, "Tail Turret Script", enemy);
@@ -263,7 +280,7 @@ void AddSampleScripts(SampleGameBuilder& game) {
     KT_SCRIPT& boss = AddDerived(game, "Boss Script", enemy);
     const int32_t escortGuid = Template(game, "Escort").GUID;
     SetSheetGrid(
-        boss, 0, 2, 15,
+        boss, 0, 2, 16,
         {{0, 0, Blend(kBlendAlpha)},
          {0, 1, {kSound, sound::Bgm, kNoWait, 0, {{0, Guid(game, "Boss Theme", KT_KIND_MUSIC)}, {4, 1}}}},
          {0, 2, {kSound, sound::Se, kNoWait, 0, {{0, Guid(game, "Alarm", KT_KIND_SOUND)}}}},
@@ -279,10 +296,11 @@ void AddSampleScripts(SampleGameBuilder& game) {
          {0, 10, {kCtrl, ctrl::Life, kNoWait, 0, {{0, 50}, {1, 1}}}},
          // At half its life the boss shakes the screen, speeds the scroll and switches to its second attack.
          {1, 10, {kDraw, draw::Shake, kNoWait, 0, {{0, 6}, {1, 6}, {2, 40}, {3, 4}}}},
-         {1, 11, {kCtrl, ctrl::TaskStop, kNoWait, 0, {{0, 1}}}},
-         {1, 12, {kCtrl, ctrl::TaskRun, kNoWait, 0, {{0, 4}, {1, 1}}}},
-         {1, 13, {kBg, bg::Speed, kNoWait, 0, {{0, 1}, {2, 250}, {4, 90}}}},
-         {1, 14, Forever()}});
+         {1, 11, {kCtrl, ctrl::SendSig, kNoWait, 0, {{0, 2}, {1, 16}, {2, 1}, {3, 1}}}},
+         {1, 12, {kCtrl, ctrl::TaskStop, kNoWait, 0, {{0, 1}}}},
+         {1, 13, {kCtrl, ctrl::TaskRun, kNoWait, 0, {{0, 4}, {1, 1}}}},
+         {1, 14, {kBg, bg::Speed, kNoWait, 0, {{0, 1}, {2, 250}, {4, 90}}}},
+         {1, 15, Forever()}});
     // Sheet 1: a spiral of stars, then an aimed fan of big bullets.
     SetSheetColumn(boss, 1,
                    {{kAttack,
@@ -340,6 +358,8 @@ void AddSampleScripts(SampleGameBuilder& game) {
                     {kSound, sound::Se, kNoWait, 0, {{0, bigExplosion}}},
                     {kDraw, draw::Fade, kNoWait, 0, {{0, 0xFFFFFF}, {1, Halves(1, 255)}, {2, Halves(0, 60)}}},
                     {kDraw, draw::Shake, kNoWait, 0, {{0, 8}, {1, 8}, {2, 60}, {3, 3}}},
+                    // Every bullet on the field turns into a score star.
+                    {kAttack, attack::Flash, kNoWait, 0, {{0, Template(game, "Score Star").GUID}, {2, 2}}},
                     {kAttack,
                      attack::Shot,
                      kNoWait,

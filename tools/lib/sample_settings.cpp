@@ -29,18 +29,19 @@ void AddSampleSettings(SampleGameBuilder& game) {
     p.VOLBGM = 60;
     p.VOLSE = 70;
     p.SIZESCALE = 1;
-    p.BTNNUM = 4;
+    p.BTNNUM = 5;
     p.PARAM = {3, 2, 3};
 
-    // Four buttons in use: shot, bomb, slow and pause; the rest stay defined but disabled.
-    static const char* const kNames[4] = {"Shot", "Bomb", "Slow", "Pause"};
-    // "ショット", "ボム", "低速", "ポーズ" in code page 932.
-    static const char* const kNamesJa[4] = {"\x83\x56\x83\x87\x83\x62\x83\x67", "\x83\x7B\x83\x80",
-                                            "\x92\xE1\x91\xAC", "\x83\x7C\x81\x5B\x83\x59"};
+    // Five buttons in use: shot, bomb, slow, pause and power-up; the rest stay defined but disabled.
+    static const char* const kNames[5] = {"Shot", "Bomb", "Slow", "Pause", "Power-up"};
+    // "ショット", "ボム", "低速", "ポーズ", "パワーアップ" in code page 932.
+    static const char* const kNamesJa[5] = {"\x83\x56\x83\x87\x83\x62\x83\x67", "\x83\x7B\x83\x80",
+                                            "\x92\xE1\x91\xAC", "\x83\x7C\x81\x5B\x83\x59",
+                                            "\x83\x70\x83\x8F\x81\x5B\x83\x41\x83\x62\x83\x76"};
     for (int32_t i = 0; i < KT_BUTTON_COUNT; ++i) {
         KT_BUTTONDEF& b = p.Buttons[i];
         b = DefaultButtons()[i];
-        if (i < 4) {
+        if (i < 5) {
             b.BTN_FUNC_0 = kNames[i];
             b.BTN_FUNC_1 = kNamesJa[i];
         } else {

@@ -251,8 +251,9 @@ void AddSampleStages(SampleGameBuilder& game) {
     sorties.WORKNO = 17;  // global flag 0: the number of games started, kept in score.bin
     sorties.OPTION = 0;
     sorties.STRING = "SORTIE %d";
-    AddText(hud, 424, 380, "Z SHOT  X BOMB", hudFont, kDimText);
-    AddText(hud, 424, 402, "C SLOW  P PAUSE", hudFont, kDimText);
+    AddText(hud, 424, 358, "Z SHOT  X BOMB", hudFont, kDimText);
+    AddText(hud, 424, 380, "C SLOW  P PAUSE", hudFont, kDimText);
+    AddText(hud, 424, 402, "A POWER-UP", hudFont, kDimText);
     AddText(hud, 424, 424, "ESC CONFIG", hudFont, kDimText);
     auto& bossLife = AddPart<KT_LAYOUT_GAUGE>(hud, 28, 24, 360, 6);
     bossLife.GAUGENO = 3;  // the character that shows its life gauge: the boss
@@ -268,12 +269,13 @@ void AddSampleStages(SampleGameBuilder& game) {
     AddText(screen, 424, 104, "   HOLD: LASER", hudFont, kDimText);
     AddText(screen, 424, 128, "X  BOMB, BACK", hudFont);
     AddText(screen, 424, 152, "C  SLOW", hudFont);
-    AddText(screen, 424, 176, "P  PAUSE", hudFont);
-    AddText(screen, 424, 212, "ESC    CONFIG", hudFont, kDimText);
-    AddText(screen, 424, 236, "ENTER  WINDOW", hudFont, kDimText);
-    AddText(screen, 424, 260, "F12    PICTURE", hudFont, kDimText);
-    AddText(screen, 424, 300, "ON THE TITLE", scoreFont, kGold);
-    AddText(screen, 424, 336, "C  RANKING", hudFont);
+    AddText(screen, 424, 176, "A  POWER-UP", hudFont);
+    AddText(screen, 424, 200, "P  PAUSE", hudFont);
+    AddText(screen, 424, 236, "ESC    CONFIG", hudFont, kDimText);
+    AddText(screen, 424, 260, "ENTER  WINDOW", hudFont, kDimText);
+    AddText(screen, 424, 284, "F12    PICTURE", hudFont, kDimText);
+    AddText(screen, 424, 324, "ON THE TITLE", scoreFont, kGold);
+    AddText(screen, 424, 360, "C  RANKING", hudFont);
     AddField(screen, project);
 
     // The ranking: the table on top, its heading, the keys, and the (empty) field last.

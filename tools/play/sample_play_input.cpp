@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kShot = 0x1, kBomb = 0x2;
+constexpr uint32_t kShot = 0x1, kBomb = 0x2, kPowerUp = 0x10;
 
 // A press: held for three steps, then let go for three, so every press is seen as a new one.
 void Press(std::vector<uint32_t>& out, uint32_t mask) {
@@ -105,6 +105,8 @@ uint32_t SamplePlayInput::Play(const HN_WORLD& world) {
     if (firing) hold |= kShot;
     const bool bomb = random_ ? rng_() % 900 == 0 : playSteps_ % 1400 == 700;
     if (bomb) hold |= kBomb;
+    // Now and then the power-up panel's entry under the cursor is taken.
+    if (playSteps_ % 240 == 120) hold |= kPowerUp;
     return hold;
 }
 

@@ -4,7 +4,7 @@
 //
 // With seed 0 every choice is fixed: the ship keeps to the lower field under the lowest enemy ahead (or
 // weaves across it when there is none), firing in long bursts with pauses that let items drift to it, and
-// bombs now and then. Another seed picks the
+// bombs and power-ups now and then. Another seed picks the
 // course, the bursts and the bombs at random from that seed (menus and the name entry stay the same).
 #pragma once
 

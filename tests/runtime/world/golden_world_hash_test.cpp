@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kSteps = 4000;
-constexpr uint64_t kGoldenHash = 0xefd7ded086a0d9ccULL;
+constexpr uint64_t kGoldenHash = 0x6efe2dab42ba8869ULL;
 
 // The buttons held at step i: start from the title, walk the menus with short presses, then play with
 // the shot held (released briefly now and then so it triggers again), the ship weaving, one bomb.
