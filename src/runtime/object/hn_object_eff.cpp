@@ -8,10 +8,10 @@
 #include "project/kt_object_eff.h"
 #include "project/kt_sprite.h"
 #include "runtime/object/hn_object.h"
+#include "runtime/world/hn_numbers.h"
 
 namespace {
 
-constexpr float kTwoPi = 3.1415927f * 2.0f;
 constexpr float kDegreeStep = 0.017453292f * 0.01f;  // hundredths of a degree to radians
 
 // A division count the grid can hold: below 1 counts as 1, at most the template's largest.
@@ -126,7 +126,7 @@ void HN_OBJECT_RAS::Draw(const HN_SPRITE_DRAW& req) {
             const float along =
                 DIR != 0 ? static_cast<float>(j) * columnStep : static_cast<float>(i) * rowStep;
             // A cycle of 0 is a wave without length: no wave.
-            const float s = cycle != 0.0f ? std::sin((along / cycle + Phase) * kTwoPi) * amplitude : 0.0f;
+            const float s = cycle != 0.0f ? std::sin((along / cycle + Phase) * kTwoPiF) * amplitude : 0.0f;
             KT_VERTEX& v =
                 Vtx[static_cast<size_t>(i) * static_cast<size_t>(Columns) + static_cast<size_t>(j)];
             v = KT_VERTEX{};

@@ -23,7 +23,7 @@ void HN_SCRIPT::ClearTasks() {
 void HN_SCRIPT::Release() {
     for (HN_TASK& task : Tasks) task.Active = 0;
     for (auto& transition : EffectTransition) transition.reset();
-    pBarrage = nullptr;
+    BarrageId = 0;
 }
 
 HN_TASK* HN_SCRIPT::Task(int32_t n) {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "runtime/object/hn_transform.h"
+
 class HN_OBJECT;
 class HN_WORLD;
 class HN_SCROLL;
@@ -138,8 +140,27 @@ struct HN_PATH_STATE : HN_MOVER {
     int32_t SpdActive = 0, SpdCounter = 0, SpdFrames = 0;
     float SpdStart = 0, SpdTarget = 0;
 };
-struct HN_SHOT_STATE : HN_MOVER {};
-struct HN_FLASH_STATE : HN_MOVER {};
+class KT_OBJECT;
+// ATTACK Shot: volleys of `Number` bullets every `Interval` steps. The 16-bit values of the cell are kept
+// sign-extended.
+struct HN_SHOT_STATE : HN_MOVER {
+    int32_t RandomSpread = 0;  // 1: each bullet at a random angle within the spread
+    int32_t AimMode = 0;       // 0 at the player, 1 along the movement, 2 none, 3 the world angle
+    const KT_OBJECT* pBullet = nullptr;
+    KT_MNG* pSound = nullptr;
+    int32_t OffScreen = 0;  // fire even when the spawn point is outside the play area
+    int32_t Number = 0, Spread = 0, Interval = 0, Volleys = 0;
+    int32_t Angle = 0, Speed = 0;  // degrees; hundredths of a pixel per step
+    int32_t OffsetX = 0, OffsetY = 0;
+    int32_t ParamA = 0, ParamB = 0;  // given to every bullet
+    int32_t Remaining = 0;           // volleys left
+    int32_t Countdown = 0;           // steps until the next volley
+};
+// ATTACK Flash: the world's flash request, every step for `Remaining` steps.
+struct HN_FLASH_STATE : HN_MOVER {
+    int32_t Remaining = 0;
+    const KT_OBJECT* pRecord = nullptr;  // the character that reacting characters become
+};
 // CTRL Menu: the items are the character's children in slots 0, 1, 2, ...; State runs 0 (wait for the
 // items), 1 (choose), 2 (wait for the items to end), 3 (stop).
 struct HN_MENU_STATE : HN_MOVER {
@@ -152,11 +173,25 @@ struct HN_MENU_STATE : HN_MOVER {
     KT_MNG* DecideSe = nullptr;
     KT_MNG* CancelSe = nullptr;
 };
-struct HN_SHAKE_STATE : HN_MOVER {};
-struct HN_COLOR_FADE_STATE : HN_MOVER {};
+// DRAW Shake: amplitudes in hundredths of a pixel, shrinking by Decay percent every step.
+struct HN_SHAKE_STATE : HN_MOVER {
+    int32_t AmplitudeX = 0, AmplitudeY = 0;
+    int32_t Remaining = 0;
+    int32_t Decay = 0;  // 0..100
+};
+// DRAW Color: a fade of one colour pair (vertex colour and offset colour) to its targets.
+struct HN_COLOR_FADE_STATE : HN_MOVER {
+    int32_t ChangeColor = 0, ChangeAdd = 0;
+    HN_RGBA StartColor, TargetColor, StartAdd, TargetAdd;
+};
 // A draw-effect transition (one per effect kind), made on first use and kept until the character is
-// released.
-struct HN_EFFECT_TRANSITION : HN_MOVER {};
+// released: ramps the four parameters of the character's effect `Effect` (an index into its effect
+// list, which never changes after spawn).
+struct HN_EFFECT_TRANSITION : HN_MOVER {
+    int32_t Kind = 0;
+    int32_t Effect = -1;
+    std::array<float, 4> Start{}, Target{};
+};
 
 class HN_SCRIPT {
 public:
@@ -218,7 +253,9 @@ public:
     HN_COLOR_FADE_STATE ColorFade;        // the normal colours
     HN_COLOR_FADE_STATE SystemColorFade;  // the system colours
     std::array<std::unique_ptr<HN_EFFECT_TRANSITION>, EFFECT_TRANSITIONS> EffectTransition;
-    HN_BARRAGE* pBarrage = nullptr;  // the barrage emitter this runner started last, or null
+    // The barrage emitter this runner started last, by its number (HN_BARRAGE::Id; 0 none). The world
+    // owns and deletes emitters, so the runner looks it up instead of keeping a pointer across steps.
+    int32_t BarrageId = 0;
 
     const KT_SCRIPT* pScript = nullptr;
     HN_OBJECT* pObject = nullptr;

@@ -59,6 +59,10 @@ public:
     HN_OBJECT* Owner = nullptr;
     int32_t OwnerSerial = 0;  // the owner's serial number when the emitter was made
 
+    // The emitter's number, unique within the world (HN_WORLD::AddBarrage hands them out): a script that
+    // started the emitter finds it again by this number.
+    int32_t Id = 0;
+
     // Bullets made by the most recent volley (0 before the first).
     int32_t LastVolley = 0;
 

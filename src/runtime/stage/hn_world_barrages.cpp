@@ -14,6 +14,8 @@ HN_BARRAGE* HN_WORLD::AddBarrage(const KT_DANMAK* pattern, const KT_OBJECT* bull
     b->Owner = owner;
     b->OwnerSerial = owner->Serial;
     b->World = this;
+    BarrageCounter = BarrageCounter == INT32_MAX ? 1 : BarrageCounter + 1;
+    b->Id = BarrageCounter;
     // The owner only counts: the count tells its release that it has emitters to remove.
     if (owner->BarrageCount < INT32_MAX) ++owner->BarrageCount;
     Barrages.Push(b.get());
@@ -51,6 +53,13 @@ void HN_WORLD::StepBarrages() {
         }
     }
     if (removed) Squeeze(Barrages);
+}
+
+HN_BARRAGE* HN_WORLD::FindBarrage(int32_t id) const {
+    if (id == 0) return nullptr;
+    for (HN_BARRAGE* b : Barrages)
+        if (b != nullptr && b->Id == id) return b;
+    return nullptr;
 }
 
 void HN_WORLD::RemoveBarrages(HN_OBJECT* owner) {

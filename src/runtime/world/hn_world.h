@@ -267,6 +267,8 @@ public:
     // appended to Barrages; the owner's barrage count + 1. Null without an owner or a pattern. The caller
     // then sets the offset, fire-off-screen flag, bullet parameters and fire sound.
     HN_BARRAGE* AddBarrage(const KT_DANMAK* pattern, const KT_OBJECT* bullet, HN_OBJECT* owner);
+    // The emitter numbered `id` (HN_BARRAGE::Id), or null when it is gone (0 gives null).
+    HN_BARRAGE* FindBarrage(int32_t id) const;
     // Deletes every emitter of `owner` (nothing for null), keeping the order of the rest.
     void RemoveBarrages(HN_OBJECT* owner);
     void DeleteBarrages();  // every emitter deleted (stage end, FreeAll)
@@ -313,6 +315,7 @@ public:
     uint8_t PlayerChange = 0;
     int32_t StageIndex = 0, StagesPlayed = 0, NextStage = -1;
     int32_t SerialCounter = 1;
+    int32_t BarrageCounter = 0;  // the number of the last barrage emitter made
     int32_t QuickCount = 0;
 
     float ScrollOffsetX = 0, ScrollOffsetY = 0;

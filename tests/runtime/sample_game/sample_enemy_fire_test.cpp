@@ -1,0 +1,82 @@
+// The sample game's first stage played headless through the real frame path until its enemies have
+// fired: enemy bullets (MAIN_KIND 2) are live and drawn. The picture is written to
+// $TESS_BUILD_DIR/screenshots/enemy_bullets.png so a person can look at it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "data/kt_pack.h"
+#include "device/kt_device.h"
+#include "platform/image.h"
+#include "platform/render_texture.h"
+#include "project/kt_object.h"
+#include "project/kt_project_load.h"
+#include "project/kt_sound_players.h"
+#include "project/kt_stage.h"
+#include "runtime/hn_runtime.h"
+#include "runtime/sample_game_fixture.h"
+#include "runtime/world/hn_world.h"
+#include "support/gl_fixture.h"
+
+namespace {
+
+constexpr int32_t kEnemyBulletKind = 2;
+
+int32_t LiveOfKind(const HN_WORLD& w, int32_t kind) {
+    int32_t n = 0;
+    for (const HN_OBJECT* o : w.Objects)
+        if (o != nullptr && o->pTemplate != nullptr && o->pTemplate->MAINKIND == kind) ++n;
+    return n;
+}
+
+class SampleEnemyFire : public tess::test::GlFixture {};
+
+}  // namespace
+
+TEST_F(SampleEnemyFire, FirstStageEnemiesFireBulletsThatAreDrawn) {
+    tess::test::SampleGamePackage package;
+    KT_PACK pack;
+    pack.StartLoader();
+    std::string error;
+    ASSERT_TRUE(pack.Mount(package.Package().string(), &error)) << error;
+    std::unique_ptr<KT_PROJECT> project = KtLoadProjectFromPackage(pack, &error);
+    ASSERT_TRUE(project) << error;
+    project->SetPack(&pack);
+    auto device = std::make_unique<KT_DEVICE>();
+    HN_WORLD* w = StartRuntime(*project, *device);
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(project->Stages.empty());
+    KT_STAGE* stage = project->Stages[0].As<KT_STAGE>();
+    ASSERT_NE(stage, nullptr);
+    w->StartStage(stage, 0);
+    w->Mode = MODE_GAME;
+    w->SubState = 1;
+
+    // Play until a good number of enemy bullets are in the air (the stage's enemies come in within
+    // its first seconds), keeping the picture with the most.
+    int32_t most = 0;
+    plat::Image best;
+    for (int step = 0; step < 60 * 40 && w->Stage != nullptr; ++step) {
+        GameStep(w, *device, true);
+        const int32_t bullets = LiveOfKind(*w, kEnemyBulletKind);
+        if (bullets > most && step % 5 == 0) {
+            most = bullets;
+            best = device->pRenderTarget->ReadPixels();
+        }
+        if (most >= 24) break;
+    }
+    EXPECT_GE(most, 3) << "no enemy fired";
+    ASSERT_FALSE(best.IsEmpty());
+    const std::filesystem::path out = tess::test::BuildDir() / "screenshots";
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(best.SavePNG((out / "enemy_bullets.png").string(), &error)) << error;
+
+    if (w->Stage != nullptr) w->EndStage();
+    GameRunning = 0;
+    DestroyWorld();
+    KtReleaseSoundPlayers(*project);
+    project.reset();
+    pack.StopLoader();
+}
