@@ -12,28 +12,15 @@
 
 namespace {
 
-constexpr float kUnitsPerRadian = 10430.378f;
-constexpr float kRadiansPerUnit = 9.58738e-5f;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kQuarterTurn = 1.5707964f;
 
-// trunc(v) as int32; NaN gives 0 and values beyond the int32 range are held at its ends.
-int32_t Trunc(float v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-// Radians to angle units, truncated.
+// Radians to angle units, truncated (NaN gives 0, the int32 ends hold).
 int32_t ToUnits(float radians) {
-    return Trunc(radians * kUnitsPerRadian);
+    return TruncToInt32(radians * kRadiansToUnitsF);
 }
 float ToRadians(int64_t units) {
-    return static_cast<float>(units) * kRadiansPerUnit;
-}
-// An angle sum kept in 32 bits: angles repeat every 65536 units, so wrapping keeps the direction.
-int32_t WrapAngle(int64_t a) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(a)));
+    return static_cast<float>(units) * kUnitsToRadiansF;
 }
 float Finite(float v) {
     return std::isfinite(v) ? v : 0.0f;
@@ -145,7 +132,7 @@ void HN_JOINT::ForwardPass(float x, float y, bool useDistance) {
     const float x0 = x, y0 = y;
     for (HN_JOINT_NODE& n : Joints) {
         a += n.RelativeAngle;
-        a = WrapAngle(a);
+        a = WrapToInt32(a);  // angles repeat every 65536 units, so wrapping keeps the direction
         n.AbsoluteAngle = static_cast<int32_t>(a);
         n.X = x;
         n.Y = y;

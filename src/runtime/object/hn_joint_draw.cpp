@@ -9,16 +9,9 @@
 #include "runtime/draw/hn_sprite_draw.h"
 #include "runtime/object/hn_joint.h"
 #include "runtime/object/hn_object.h"
+#include "runtime/world/hn_numbers.h"
 
 namespace {
-
-// trunc(v) as int32; NaN gives 0, values beyond the range are held at its ends.
-int32_t Trunc(float v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
 
 // Both corners move to the mean of their positions; each keeps its own texture coordinates and colours.
 void Join(KT_VERTEX& a, KT_VERTEX& b) {
@@ -45,18 +38,18 @@ void HN_JOINT::Draw(KT_DEVICE& device, const HN_SPRITE_DRAW& req, float fx, floa
         const HN_JOINT_NODE& n = Joints[i];
         if (n.CurrentPattern > 0) r.patternIndex = n.CurrentPattern - 1;
         if (chained) {
-            a = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(a + n.RelativeAngle)));
+            a = WrapToInt32(a + n.RelativeAngle);
             r.angle = static_cast<int32_t>(a);
-            r.x = Trunc(x);
-            r.y = Trunc(y);
+            r.x = TruncToInt32(x);
+            r.y = TruncToInt32(y);
             const float d = ControlMode == JOINT_IK ? n.DistanceA : n.Distance;
-            const float rad = static_cast<float>(a) * kHnAngleToRadians;
+            const float rad = static_cast<float>(a) * kUnitsToRadiansF;
             x -= std::sin(rad) * d;
             y += std::cos(rad) * d;
             if (!std::isfinite(x) || !std::isfinite(y)) x = y = 0;
         } else {
-            r.x = Trunc(n.OffsetX - fx);
-            r.y = Trunc(n.OffsetY - fy);
+            r.x = TruncToInt32(n.OffsetX - fx);
+            r.y = TruncToInt32(n.OffsetY - fy);
             r.angle = n.AbsoluteAngle;
         }
         have[i] = r.Corners(quads[i]);
