@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the player needs (missing Debian packages, as root), builds the player (not the tests)
 # outside the source tree, and plays a game.
-#   scripts/run.sh [DIR] [--headless] [--frames N]
+#   scripts/run.sh [DIR] [--headless] [--frames N]     (JOBS=n limits the parallel build jobs)
 # DIR holds Tessaroon.DAT (Tessaroon.BIN beside it is optional). Without DIR: the current folder when it
 # holds a Tessaroon.DAT, else the sample game that the build makes. The options go to the player.
 set -euo pipefail
@@ -26,7 +26,7 @@ build=$(tess_build_base)/release
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$tess_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESS_BUILD_TESTS=OFF
 fi
-cmake --build "$build" -j "$(nproc)" --target tessaroon samplegame
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target tessaroon samplegame
 
 [ -n "$game_dir" ] || game_dir=$build/samplegame
 game_dir=$(cd "$game_dir" && pwd)
