@@ -1,6 +1,8 @@
 // The sample game's first stage played headless through the real frame path until its enemies have
 // fired: enemy bullets (MAIN_KIND 2) are live and drawn. The picture is written to
-// $TESS_BUILD_DIR/screenshots/enemy_bullets.png so a person can look at it.
+// $TESS_BUILD_DIR/screenshots/enemy_bullets.png so a person can look at it. Then the sample's character
+// with draw effects (its explosion) is placed in the field and drawn as its divided mesh:
+// screenshots/explosion_effects.png.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "platform/image.h"
 #include "platform/render_texture.h"
 #include "project/kt_object.h"
+#include "project/kt_object_eff.h"
 #include "project/kt_project_load.h"
 #include "project/kt_sound_players.h"
 #include "project/kt_stage.h"
@@ -72,6 +75,30 @@ TEST_F(SampleEnemyFire, FirstStageEnemiesFireBulletsThatAreDrawn) {
     const std::filesystem::path out = tess::test::BuildDir() / "screenshots";
     std::filesystem::create_directories(out);
     EXPECT_TRUE(best.SavePNG((out / "enemy_bullets.png").string(), &error)) << error;
+
+    // The first template with an enabled draw effect, placed in the middle of the field.
+    const KT_OBJECT* effected = nullptr;
+    for (const auto& r : project->Records) {
+        if (!r || r->ClassKind() != KT_KIND_OBJECT) continue;
+        const auto* t = static_cast<const KT_OBJECT*>(r.get());
+        for (const auto& e : t->Effects)
+            if (e && e->ENABLED && effected == nullptr) effected = t;
+    }
+    ASSERT_NE(effected, nullptr) << "the sample has no character with draw effects";
+    ASSERT_NE(w->Stage, nullptr);
+    HN_OBJECT* o = w->SpawnObject(effected, nullptr);
+    ASSERT_NE(o, nullptr);
+    o->Local.x = w->ScrollOffsetX + static_cast<float>(w->FieldRect.w) / 2;
+    o->Local.y = w->ScrollOffsetY + static_cast<float>(w->FieldRect.h) / 2;
+    o->World = o->Local;
+    const int32_t serial = o->Serial;
+    for (int i = 0; i < 6; ++i) GameStep(w, *device, true);
+    HN_OBJECT* live = w->FindBySerial(serial);
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(live->HasState(ST_EFFECT_ENABLED));
+    EXPECT_GE(live->Effects.size(), 2u);
+    const plat::Image effects = device->pRenderTarget->ReadPixels();
+    EXPECT_TRUE(effects.SavePNG((out / "explosion_effects.png").string(), &error)) << error;
 
     if (w->Stage != nullptr) w->EndStage();
     GameRunning = 0;
