@@ -3,10 +3,10 @@
 // the play-through input (tools/play/sample_play_input.h) fed through the device's masks as the input poll
 // leaves them. The game goes from the title through the player select and the opening into stage 1 and
 // stage 2 with its boss (its fall, and the stage's director ending the stage), then the ending,
-// the ranking with name entry, and back to the title; along the way the score rises, shots fly, enemies
-// fall, items are picked up, the opening counts the game in a global flag, and the ranking entry and the
-// flags reach score.bin, where a restarted runtime reads them back. A second run plays with input drawn from
-// a seed.
+// the ranking with name entry, and back to the title; along the way the score rises, shots and bullets
+// fly, enemies come in formation, fall and explode, the boss brings its escorts, items are picked up, the
+// opening counts the game in a global flag, and the ranking entry and the flags reach score.bin, where a
+// restarted runtime reads them back. A second run plays with input drawn from a seed.
 //
 // The title's attract mode plays the demo the build recorded (demo00.bin beside the package).
 //
@@ -74,6 +74,10 @@ struct Seen {
     int32_t finalScore = -1;  // the first player's score in the last step of the game
     int32_t shipShots = 0;    // most of the ship's shots alive at once
     int32_t enemiesDestroyed = 0;
+    int32_t enemyBullets = 0;  // most enemy bullets alive at once
+    int32_t explosions = 0;    // explosions spawned
+    bool escorts = false;      // the boss's children
+    bool formation = false;    // members of a formation
     int32_t itemsPicked = 0;
     std::string enteredName;
     int32_t newRank = -1;
@@ -142,7 +146,7 @@ protected:
         HN_WORLD* w = Start();
         if (w == nullptr) return seen;
         SamplePlayInput input(seed);
-        std::set<int32_t> items, enemies;
+        std::set<int32_t> items, enemies, blasts;
         int32_t titleSteps = 0, stageFrame = -1, bossSteps = 0, nameDoneSteps = 0;
         for (int step = 0; step < kMaxSteps && !seen.backToTitle; ++step) {
             Feed(*device_, input.Next(*w));
@@ -171,8 +175,13 @@ protected:
                 seen.shipShots = std::max(seen.shipShots, p->Shots[0].Count + p->Shots[1].Count);
             }
             bool bossAlive = false;
+            int32_t bullets = 0;
             for (HN_OBJECT* o : w->Objects) {
                 if (o == nullptr || o->pTemplate == nullptr) continue;
+                if (IsTemplate(o, sample::kEnemyBullet)) ++bullets;
+                if (o->pTemplate->TITLE == "Explosion") blasts.insert(o->Serial);
+                if (o->pTemplate->TITLE == "Escort" && o->ParentSerial != 0) seen.escorts = true;
+                if (o->HasState(ST_FORMATION)) seen.formation = true;
                 if (IsTemplate(o, sample::kItem) && o->HasState(ST_DESTROYED)) items.insert(o->Serial);
                 if ((IsTemplate(o, sample::kAerialEnemy) || IsTemplate(o, sample::kGroundEnemy)) &&
                     o->HasState(ST_DESTROYED))
@@ -182,6 +191,7 @@ protected:
                     if (o->HasState(ST_DESTROYED)) seen.bossDown = true;
                 }
             }
+            seen.enemyBullets = std::max(seen.enemyBullets, bullets);
             if (bossAlive) {
                 seen.boss = true;
                 if (++bossSteps == 320 && screenshots)
@@ -198,6 +208,7 @@ protected:
         }
         seen.sorties = w->GlobalFlag[0];
         seen.itemsPicked = static_cast<int32_t>(items.size());
+        seen.explosions = static_cast<int32_t>(blasts.size());
         seen.enemiesDestroyed = static_cast<int32_t>(enemies.size());
         return seen;
     }
@@ -236,6 +247,10 @@ void ExpectPlayedThrough(const Seen& seen) {
     EXPECT_TRUE(seen.backToTitle) << "the game did not come back to the title after the name entry";
     EXPECT_GT(seen.shipShots, 0) << "the ship never fired";
     EXPECT_GT(seen.enemiesDestroyed, 5);
+    EXPECT_GT(seen.explosions, 5) << "destroyed enemies did not explode";
+    EXPECT_GT(seen.enemyBullets, 10) << "the enemies hardly fired";
+    EXPECT_TRUE(seen.formation) << "no formation flew in";
+    EXPECT_TRUE(seen.escorts) << "the boss brought no escorts";
     EXPECT_GT(seen.maxScore, 1000) << "the score hardly rose";
     EXPECT_GE(seen.finalScore, 0);
     EXPECT_GT(seen.itemsPicked, 0) << "no item was picked up";
