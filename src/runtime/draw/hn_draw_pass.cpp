@@ -26,6 +26,13 @@ namespace {
 
 constexpr size_t kSystemTextMax = 255;
 
+// The world's first player's remaining continues; false when there is no first player.
+bool FirstPlayerContinues(const HN_WORLD& world, int32_t& continues) {
+    if (world.Players.Count <= 0 || world.Players[0] == nullptr) return false;
+    continues = world.PlayerContinues(0);
+    return true;
+}
+
 bool Blurs(const HN_OBJECT& o) {
     return o.pTemplate != nullptr && o.pTemplate->ENABLEBLUR && !o.Has(MF_NO_RENDER);
 }
@@ -199,7 +206,10 @@ std::vector<HN_SYSTEM_TEXT> HnSystemTexts(const HN_WORLD& world, const HN_DRAW_H
     };
     if (world.GameOverActive && world.GameOverState == 1) {
         int32_t continues = 0;
-        if (hooks != nullptr && hooks->firstPlayerContinues && hooks->firstPlayerContinues(continues)) {
+        const bool hooked = hooks != nullptr && hooks->firstPlayerContinues;
+        const bool hasPlayer =
+            hooked ? hooks->firstPlayerContinues(continues) : FirstPlayerContinues(world, continues);
+        if (hasPlayer) {
             out.push_back({SafeFormat(p.CONTINUE, {continues}, kSystemTextMax), cx, cy - 20});
             out.push_back({SafeFormat(p.COUNTDOWN, {world.GameOverTimer / 60}, kSystemTextMax), cx, cy + 20});
         }

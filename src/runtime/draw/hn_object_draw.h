@@ -19,7 +19,7 @@ struct KT_STAGE_PRIO;
 
 // Seams for the parts of drawing that belong to subsystems landing later (joint chains, scroll
 // controllers, HUD layouts, players). An empty hook draws nothing for its part, except `drawJoints`, whose
-// absence draws the chain.
+// absence draws the chain, and `firstPlayerContinues`, whose absence asks the world.
 struct HN_DRAW_HOOKS {
     // The joint chain of a character (MAIN_FLAG bit 4) with the request and the field scroll offset.
     std::function<void(KT_DEVICE&, HN_OBJECT&, const HN_SPRITE_DRAW&, float, float)> drawJoints;

@@ -61,6 +61,8 @@ enum HN_STATE_BIT : uint32_t {
     ST_ANIM_CHANGED = 1u << 0,
     ST_DESTROYED = 1u << 1,
     ST_BODY_NO_PRESYNC = 1u << 2,
+    // A player's option: it follows the ship's trail anywhere, so it is never destroyed off screen.
+    ST_PLAYER_OPTION = 1u << 3,
     ST_ATTACK_ALLOWED = 1u << 22,
     ST_DEFENCE_ALLOWED = 1u << 23,
     ST_PLAYER_SHIP = 1u << 24,

@@ -211,7 +211,7 @@ bool HN_OBJECT::Update() {
     // 24. Body after the update.
     if (pBody != nullptr && !bodyDrives) HnBodyPostSync(*this);
     // 25. Self-destruction.
-    if (Has(MF_NO_SELF_DESTRUCT) || HasState(ST_ON_SCREEN)) return true;
+    if (Has(MF_NO_SELF_DESTRUCT) || HasState(ST_ON_SCREEN) || HasState(ST_PLAYER_OPTION)) return true;
     if (!HasState(ST_WAS_ON_SCREEN)) {
         ++OffScreenCount;
         if (OffScreenCount <= OFFSCREEN_LIMIT) return true;

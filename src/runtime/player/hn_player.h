@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "data/kt_array.h"
+#include "runtime/player/hn_item.h"
 
 class HN_WORLD;
 class HN_OBJECT;
@@ -127,7 +128,7 @@ public:
     // True when the player's ship and shots are turned for a horizontal stage.
     bool IsTurned() const { return Turned != 0; }
 
-    // ---- Weapons (hn_player_weapon.cpp); options and items (hn_player_parts.cpp) ----
+    // ---- Weapons (hn_player_weapon.cpp) ----
     // Fires row `row` from `firer`; the serial number of the last shot made, 0 when none.
     int32_t FireWeapon(int32_t row, HN_OBJECT* firer, bool withOptions, bool trigger, bool hold);
     // Spawns one shot of shot state `state` from `origin` (placed from the ship, owned by this player,
@@ -141,18 +142,33 @@ public:
     void FireChargedSub();
     // Advances the direction sweeps of every shot state.
     void AdvanceSweeps();
-    // Spawns the option characters at a respawn.
+
+    // ---- Options (hn_option.cpp) ----
+    // The option slots in use: MAXOPTION kept within the eight slots (0 without a record).
+    int32_t OptionSlotCount() const;
+    // Active slots below the slot count that have an option and a character.
+    int32_t ActiveOptionCount() const;
+    // Spawns the option characters at a respawn, placed on the ship and aimed at their placements.
     void SpawnOptions();
-    // Places and turns the option of slot i.
-    void UpdateOption(int32_t slot, bool control);
-    // Uses the selected power-up panel entry.
+    // Places and turns the option of slot `slot` (`control`: the ship is under player control, so the
+    // option's buttons and placements are read).
+    void UpdateOptions(int32_t slot, bool control);
+    // Makes up to `count` inactive options active, lowest slot first.
+    void AddOptions(int64_t count);
+    // Puts up to `count` active options away, highest slot first; the first INITOPTION slots stay.
+    void RemoveOptions(int64_t count);
+
+    // ---- Items, the power-up panel and gauges (hn_item.cpp, hn_gauge.cpp) ----
+    // Applies the enabled item effects, effect 15 on gauge `itemGauge`. `pickedUp`: collected in the
+    // field, where POWDIS keeps weapons, experience, life and options from changing.
+    void ApplyItem(const HN_ITEM_EFFECTS& item, int32_t itemGauge, bool pickedUp);
+    // Whether applying the effects now would change anything. Changes nothing (the HUD asks every frame).
+    bool CanUseItem(const HN_ITEM_EFFECTS& item) const;
+    // Uses the selected power-up panel entry when it can be used (button 13).
     void UsePowerUp();
-    // Changes gauge g by `amount` (kept within 0..MAX, with the gauge's effects at the bounds).
+    // Changes gauge g (0..2) by `amount`, kept within 0..MAX, with the gauge's effects on reaching
+    // either end.
     void AddXp(int32_t gauge, int32_t amount);
-    // Applies the item effects of `item` (with gauge `itemGauge`), as not picked up in the field.
-    void ApplyItem(const KT_OBJECT& item, int32_t itemGauge, bool pickedUp);
-    // Whether using a power-up panel entry now would change anything.
-    bool CanUseItem(const KT_PLAYER_POW& entry) const;
 
     // ---- Fields ----
     int32_t BasePower = 0;

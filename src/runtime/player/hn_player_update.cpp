@@ -77,9 +77,8 @@ void HN_PLAYER::Update() {
     if (ship == nullptr) return;
     PushTrails(directions != 0);
     // 16.
-    const int32_t maxOption = Record != nullptr ? std::clamp(Record->MAXOPTION, 0, OPTION_SLOTS) : 0;
     const bool hasControl = ship->Has(MF_CONTROL_PLAYER);
-    for (int32_t i = 0; i < maxOption; ++i) UpdateOption(i, hasControl);
+    for (int32_t i = 0; i < OptionSlotCount(); ++i) UpdateOptions(i, hasControl);
     // 17.
     if (hasControl && OptionWait <= 0 && Ship != nullptr)
         FireWeapon(KT_PLAYER_WEAPON::KIND_OPTION, Ship, false, NewlyPressed(kBtnOptionWeapon),

@@ -11,6 +11,8 @@
 #include "runtime/world/hn_world.h"
 
 namespace {
+constexpr uint32_t kShopCloseBits = 0x3;  // buttons 0 (decide) and 1 (cancel)
+
 uint32_t PauseBit(const KT_PROJECT* project) {
     return project != nullptr ? PadCodeBits(project->BUTTON[0]) : 0u;
 }
@@ -155,6 +157,14 @@ void HN_WORLD::Tick() {
         ShopFreeze = 0;
         GameOver();
     } else if (ShopFreeze) {
+        // There is no shop screen: a decide or cancel press of the step's recorded input (so a replay
+        // closes the shop where the game did) ends the freeze. The press is the shop's: the game moves on
+        // from the next step.
+        if ((Pressed & kShopCloseBits) != 0) {
+            ShopFreeze = 0;
+            Frozen = 0;
+            return;
+        }
         Frozen = 1;
     }
     if (Frozen) return;

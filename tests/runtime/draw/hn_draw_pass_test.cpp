@@ -16,6 +16,7 @@
 #include "project/kt_scroll.h"
 #include "runtime/draw/hn_draw_test_util.h"
 #include "runtime/draw/hn_fade_draw.h"
+#include "runtime/player/hn_player.h"
 #include "runtime/runtime_test_util.h"
 #include "runtime/stage/hn_scroll.h"
 
@@ -337,6 +338,22 @@ TEST_F(DrawPass, SystemTexts) {
     // Between stages nothing, even while paused.
     W().Layout = nullptr;
     EXPECT_TRUE(HnSystemTexts(W(), &hooks).empty());
+}
+
+TEST_F(DrawPass, ContinuePromptAsksTheWorldsFirstPlayerWithoutAHook) {
+    int layout = 0;
+    W().Layout = reinterpret_cast<HN_LAYOUT*>(&layout);
+    W().GameOverActive = 1;
+    W().GameOverState = 1;
+    W().GameOverTimer = 300;
+    EXPECT_TRUE(HnSystemTexts(W()).empty());  // no first player
+    W().Players.Push(HN_PLAYER::Create(W(), nullptr));
+    W().Players[0]->Continues = 2;
+    const auto texts = HnSystemTexts(W());
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "CONTINUE? 2");
+    EXPECT_EQ(texts[1].text, "05");
+    W().DeletePlayers();
 }
 
 TEST_F(DrawPass, PauseTextIsDrawnWithTheSystemFont) {

@@ -191,6 +191,39 @@ TEST(HnWorldTick, FrozenWorldStopsAfterGameOverHandling) {
     EXPECT_EQ(f.world->Frozen, 0);
 }
 
+TEST(HnWorldTick, ShopFreezeEndsOnARecordedDecideOrCancelPress) {
+    for (const uint32_t close : {0x1u, 0x2u}) {
+        // Live play, recorded: other buttons leave the shop frozen; the press that closes it is the shop's,
+        // and the game moves on from the next step.
+        StageFixture live;
+        live.world->Replay->SetMode(HN_REPLAY::RECORDING);
+        live.world->ShopFreeze = live.world->Frozen = 1;
+        std::vector<int32_t> frames;
+        for (const uint32_t mask : {0u, 0x4u, close, close, 0u}) {
+            live.device->Hold = mask;
+            live.world->Tick();
+            frames.push_back(live.world->FrameCount);
+        }
+        EXPECT_EQ(frames, (std::vector<int32_t>{0, 0, 0, 1, 2})) << close;
+        EXPECT_EQ(live.world->ShopFreeze, 0);
+        EXPECT_EQ(live.world->Frozen, 0);
+        live.world->Replay->Finish();
+
+        // Played back: the recorded press closes the shop in the same step, whatever is pressed live.
+        StageFixture replay;
+        std::swap(replay.world->Replay, live.world->Replay);
+        replay.world->Replay->SetMode(HN_REPLAY::PLAYBACK);
+        replay.world->ShopFreeze = replay.world->Frozen = 1;
+        std::vector<int32_t> replayed;
+        for (const uint32_t mask : {0x3u, 0x3u, 0u, 0u, 0x3u}) {
+            replay.device->Hold = mask;
+            replay.world->Tick();
+            replayed.push_back(replay.world->FrameCount);
+        }
+        EXPECT_EQ(replayed, frames) << close;
+    }
+}
+
 TEST(WorldHash, StableAcrossTwoRunsAndSensitiveToState) {
     auto run = [](float vx, std::vector<uint64_t>& hashes) {
         RuntimeFixture f;
