@@ -61,10 +61,10 @@ protected:
         if (w == nullptr) return nullptr;
         w->TickSource = [] { return 0u; };
         device_->pGameScreen = CreateGameRenderTexture(640, 480);
-        for (int i = 0; i < 20; ++i) Frame(w);
-        Frame(w, 0x1);  // button 0 on the title
-        for (int i = 0; i < 2000 && w->Mode != MODE_GAME; ++i) Frame(w);
-        for (int i = 0; i < 30; ++i) Frame(w);
+        // Button 0 now and then through the title, the select screen and the opening.
+        for (int i = 0; i < 6000 && w->Mode != MODE_GAME; ++i)
+            Frame(w, i % 120 >= 60 && i % 120 < 63 ? 0x1u : 0u);
+        for (int i = 0; i < 400; ++i) Frame(w);  // past the stage title
         return w->Mode == MODE_GAME && w->Players.Count > 0 ? w : nullptr;
     }
 
@@ -137,10 +137,17 @@ TEST_F(SampleOptionsScreen, OptionsGaugeComboAndTheContinuePrompt) {
     ASSERT_NE(p->Ship, nullptr);
     ASSERT_GT(p->OptionSlotCount(), 0) << "the sample's ship has no options";
 
-    // The sample's item that adds options, given as the lost ship's death item gives it.
+    // The sample's items that add options, dropped where the ship stands and collected.
     const KT_OBJECT* item = OptionItem();
     ASSERT_NE(item, nullptr) << "the sample has no item that adds options";
-    for (int k = 0; k < p->OptionSlotCount(); ++k) p->ApplyItem(*item, item->ITEMGAUGE, false);
+    for (int k = 0; k < p->OptionSlotCount(); ++k) {
+        const int32_t before = p->ActiveOptionCount();
+        HN_OBJECT* drop = w->SpawnObject(item, nullptr);
+        ASSERT_NE(drop, nullptr);
+        drop->Local.x = drop->World.x = p->Ship->World.x;
+        drop->Local.y = drop->World.y = p->Ship->World.y - 4;
+        for (int i = 0; i < 30 && p->ActiveOptionCount() == before; ++i) Frame(w);
+    }
     EXPECT_EQ(p->ActiveOptionCount(), p->OptionSlotCount());
 
     // Up the field with the shot held: the options follow and fire with the ship.
@@ -160,13 +167,10 @@ TEST_F(SampleOptionsScreen, OptionsGaugeComboAndTheContinuePrompt) {
     Save("options_firing.png");
 
     // The power gauge fills (the occasions all go through AddXp); at its maximum the combo goes up.
-    auto* gaugePart = const_cast<KT_LAYOUT_PARTS*>(HudPart(*w, KT_LAYOUT_PARTS::GAUGE));
+    const KT_LAYOUT_PARTS* gaugePart = HudPart(*w, KT_LAYOUT_PARTS::GAUGE);
     const KT_LAYOUT_PARTS* comboPart = HudPart(*w, KT_LAYOUT_PARTS::COMBO);
     ASSERT_NE(gaugePart, nullptr);
     ASSERT_NE(comboPart, nullptr);
-    // The sample's gauge sprite looks the same filled and empty: drawn as a plain bar over the part's
-    // rectangle instead, so the picture shows the fill.
-    static_cast<KT_LAYOUT_GAUGE*>(gaugePart)->SPRITEGUID = KT_REF();
     KT_PLAYER_GAUGE& power = p->Record->Gauges[0];
     ASSERT_TRUE(power.ENABLED);
     ASSERT_GT(power.MAX, 3);
