@@ -211,9 +211,15 @@ TEST_F(QelControlsGl, CheckBoxBoxTonesMarkAndTextOffset) {
                    std::abs(Channel(p, 2) - 128) < 30;
         });
         EXPECT_EQ(black.Any(), k.checked > 0 && k.enabled) << tag;
-        if (k.checked != 0) EXPECT_TRUE(grey.Any() || black.Any()) << tag;
-        if (k.checked < 0 || !k.enabled) EXPECT_TRUE(grey.Any()) << tag;
-        if (k.checked == 0) EXPECT_FALSE(grey.Any()) << tag;
+        if (k.checked != 0) {
+            EXPECT_TRUE(grey.Any() || black.Any()) << tag;
+        }
+        if (k.checked < 0 || !k.enabled) {
+            EXPECT_TRUE(grey.Any()) << tag;
+        }
+        if (k.checked == 0) {
+            EXPECT_FALSE(grey.Any()) << tag;
+        }
         if (c.GetFont().IsValid() && k.checked == 0) {
             const INK text = FindInk(shot, {117, 300, 133, 30}, Dark);
             ASSERT_TRUE(text.Any()) << tag;

@@ -1,6 +1,5 @@
-// The character's call sites into subsystems that are not part of the core yet: the script interpreter
-// (reached through the world's script host), the draw effects, the joints, the physics bodies and the
-// video state. Each does what is right while its subsystem is absent: no script runs. Draw effects
+// The character's call sites into its owned parts: the script interpreter (reached through the world's
+// script host), the draw effects, the joints, the physics bodies and the video state. Draw effects
 // (hn_object_eff.h), joint chains (hn_joint.h), physics bodies (hn_body.h) and the video state are made at
 // spawn and freed at release here.
 #include "project/kt_object.h"

@@ -185,7 +185,8 @@ public:
     int32_t LiveCount() const;
     HN_POOL& Pool(int32_t i) { return i == 1 ? pool1_ : pool0_; }
 
-    // ---- Call sites that later subsystems fill (hn_world_parts.cpp) ----
+    // ---- Recorder, first player and score table (saves/hn_world_replay.cpp, player/hn_world_players.cpp,
+    // saves/hn_world_score.cpp) ----
     // Replay recorder: this step's mask (during playback the recorded one); writes Analog.
     uint32_t SampleReplay(uint32_t hold, int32_t analogX, int32_t analogY);
     bool ReplayPlaying() const;  // the recorder plays back

@@ -41,7 +41,9 @@ TEST(HnAnim, LoopOneHoldsLastFrameWithoutReportingChange) {
     const auto shown = Play(f.sprite, -2, 14);  // animation 1: LOOP 1
     for (int i = 5; i < 14; ++i) {
         EXPECT_EQ(shown[i].pattern, 3) << "step " << i;
-        if (i > 5) EXPECT_FALSE(shown[i].moved) << "step " << i;
+        if (i > 5) {
+            EXPECT_FALSE(shown[i].moved) << "step " << i;
+        }
     }
     EXPECT_TRUE(shown[5].moved);
 }

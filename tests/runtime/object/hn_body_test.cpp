@@ -93,7 +93,9 @@ TEST(HnBody, CreatedOnlyWhenTheProjectUsesPhysicsAndTheTemplateAsks) {
         HN_OBJECT* o = f.Spawn(t, 100, 100);
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->pBody != nullptr, c.expectBody) << c.box2dUse << c.enable;
-        if (c.box2dUse) EXPECT_EQ(f.B2()->GetBodyCount(), c.expectBody ? 1 : 0);
+        if (c.box2dUse) {
+            EXPECT_EQ(f.B2()->GetBodyCount(), c.expectBody ? 1 : 0);
+        }
         if (c.expectBody) {
             EXPECT_TRUE(o->pBody->HasBody());
             EXPECT_TRUE(o->pBody->PlacementPending());
@@ -236,7 +238,9 @@ TEST(HnBody, ShapesBox2DCannotTakeGetNoFixture) {
     for (const CASE& c : cases) {
         std::string why;
         EXPECT_EQ(HN_BODY::ShapeIsUsable(c.shape, &why), c.usable) << c.name << ": " << why;
-        if (!c.usable) EXPECT_FALSE(why.empty()) << c.name;
+        if (!c.usable) {
+            EXPECT_FALSE(why.empty()) << c.name;
+        }
         // Built into a dynamic body: an unusable shape is skipped, never handed to Box2D.
         PhysicsFixture f;
         HN_OBJECT* o = f.Spawn(f.BodyTemplate({Circle(4), c.shape}), 0, 0);

@@ -374,7 +374,9 @@ TEST(CmdCtrl, SendSigReachesParentChildrenAndNobodyForBadNumbers) {
     EXPECT_EQ(o->Signals[5].Received, 0);
     EXPECT_EQ(o->Signals[6].Value, -8);
     for (int32_t i = 0; i < HN_OBJECT::SIGNALS; ++i)
-        if (i != 6) EXPECT_EQ(o->Signals[static_cast<size_t>(i)].Received, 0) << i;
+        if (i != 6) {
+            EXPECT_EQ(o->Signals[static_cast<size_t>(i)].Received, 0) << i;
+        }
 }
 
 TEST(CmdCtrl, RecvSigWaitsForASignalAndCompares) {
@@ -429,7 +431,9 @@ TEST(CmdCtrl, ClearSigClearsOneOrAllKeepingValuesOnRequest) {
         f.Step(o);
         EXPECT_EQ(o->Signals[3].Received, c.clears3 ? 0 : 1);
         EXPECT_EQ(o->Signals[5].Received, c.clears5 ? 0 : 1);
-        if (c.clears3) EXPECT_EQ(o->Signals[3].Value, c.keeps ? 30 : 0);
+        if (c.clears3) {
+            EXPECT_EQ(o->Signals[3].Value, c.keeps ? 30 : 0);
+        }
     }
 }
 

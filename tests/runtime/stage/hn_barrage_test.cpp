@@ -310,7 +310,9 @@ TEST(HnBarrage, IntervalDecidesWhichStepsFire) {
             const bool wasFinished = b->Finished;
             if (!f.StepCollect(*b).empty()) firing.push_back(step);
             EXPECT_EQ(b->Finished, step >= 20) << c.interval << " step " << step;
-            if (wasFinished) EXPECT_EQ(b->Age, 20);  // a finished emitter does not age
+            if (wasFinished) {
+                EXPECT_EQ(b->Age, 20);  // a finished emitter does not age
+            }
         }
         EXPECT_EQ(firing, c.firing) << c.interval;
     }
@@ -540,7 +542,9 @@ TEST(HnBarrage, HostilePatternValuesStayBoundedAndDefined) {
     EXPECT_EQ(b->Age, INT32_MAX);
     EXPECT_TRUE(b->Finished);
     for (HN_OBJECT* o : f.world->Objects)
-        if (o != nullptr && o != f.host) EXPECT_FALSE(std::isnan(o->Local.vx));
+        if (o != nullptr && o != f.host) {
+            EXPECT_FALSE(std::isnan(o->Local.vx));
+        }
 }
 
 TEST(HnBarrage, RandomDrawsFollowTheFixedOrderOnTheGameGenerator) {
