@@ -180,7 +180,9 @@ TEST(HnCmdAttack, ShotFiresAVolleyEveryIntervalUntilItsVolleysRunOut) {
         f.Movers();
         const int32_t now = f.Count();
         if (now != seen) fired.push_back(step);
-        if (now != seen) EXPECT_EQ(now - seen, 2);
+        if (now != seen) {
+            EXPECT_EQ(now - seen, 2);
+        }
         seen = now;
     }
     // The entry step, then every third step; three volleys in all.
@@ -347,7 +349,9 @@ TEST(HnCmdAttack, BarrageStartsAnEmitterWaitsForItAndLetsItGo) {
         f.world->StepBarrages();
         ++steps;
         const HN_SCRIPT_RESULT r = CmdAttackBarrage(f.o->Script, f.task, c);
-        if (f.o->Script.BarrageId != 0) EXPECT_EQ(r, SCRIPT_STAY);
+        if (f.o->Script.BarrageId != 0) {
+            EXPECT_EQ(r, SCRIPT_STAY);
+        }
     }
     EXPECT_EQ(steps, 3);  // its life of three steps
     ASSERT_EQ(f.world->Barrages.Count, 1);
