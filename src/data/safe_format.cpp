@@ -146,9 +146,8 @@ std::string Convert(const Conversion& s, int32_t arg) {
 
 }  // namespace
 
-std::string SafeFormat(std::string_view format, std::span<const int32_t> args, size_t maxLength) {
+std::string SafeFormatWalk(std::string_view format, size_t maxLength, const SAFE_CONVERSION& convert) {
     std::string out;
-    size_t next = 0;
     size_t i = 0;
     while (i < format.size() && out.size() < maxLength) {
         const char c = format[i];
@@ -162,19 +161,30 @@ std::string SafeFormat(std::string_view format, std::span<const int32_t> args, s
             i += 2;
             continue;
         }
-        Conversion conv;
-        const size_t end = Parse(format, i, maxLength, conv);
-        if (end == 0 || next >= args.size()) {
-            // Not ours to interpret (or no argument left): the '%' stands as written.
+        const size_t end = convert(format, i, out);
+        if (end == 0) {
+            // Not a conversion the caller understands: the '%' stands as written.
             out.push_back('%');
             ++i;
             continue;
         }
-        out += Convert(conv, args[next++]);
         i = end;
     }
     if (out.size() > maxLength) out.resize(maxLength);
     return out;
+}
+
+std::string SafeFormat(std::string_view format, std::span<const int32_t> args, size_t maxLength) {
+    size_t next = 0;
+    return SafeFormatWalk(format, maxLength,
+                          [&](std::string_view f, size_t percent, std::string& out) -> size_t {
+                              Conversion conv;
+                              const size_t end = Parse(f, percent, maxLength, conv);
+                              if (end == 0 || next >= args.size())
+                                  return 0;  // no argument left: printed as written
+                              out += Convert(conv, args[next++]);
+                              return end;
+                          });
 }
 
 std::string SafeFormat(std::string_view format, std::initializer_list<int32_t> args, size_t maxLength) {

@@ -10,10 +10,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+
+// The walk every formatter of game texts shares: copies `format` (at most maxLength characters out),
+// "%%" as "%", and hands every other "%" at index `percent` to `convert`, which appends its text to
+// `out` and returns the index just past the conversion, or returns 0 to have the "%" printed as it
+// stands. Nothing in `format` is ever handed to printf.
+using SAFE_CONVERSION = std::function<size_t(std::string_view format, size_t percent, std::string& out)>;
+std::string SafeFormatWalk(std::string_view format, size_t maxLength, const SAFE_CONVERSION& convert);
 
 // The formatted text, cut after `maxLength` characters.
 std::string SafeFormat(std::string_view format, std::span<const int32_t> args, size_t maxLength = 1023);

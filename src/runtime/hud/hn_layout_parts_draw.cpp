@@ -221,50 +221,31 @@ int32_t HnParseDecimal(std::string_view text) {
 }
 
 std::string HnFormatText(std::string_view format, std::string_view text, size_t maxLength) {
-    std::string out;
     bool used = false;
-    size_t i = 0;
-    auto room = [&] { return out.size() < maxLength; };
-    while (i < format.size() && room()) {
-        const char c = format[i];
-        if (c != '%') {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        if (i + 1 < format.size() && format[i + 1] == '%') {
-            out.push_back('%');
-            i += 2;
-            continue;
-        }
-        // "%" ['-'] [width] ['.' precision] 's'
-        size_t j = i + 1;
-        bool left = false;
-        if (j < format.size() && format[j] == '-') {
-            left = true;
-            ++j;
-        }
-        size_t width = 0, precision = std::numeric_limits<size_t>::max();
-        for (; j < format.size() && format[j] >= '0' && format[j] <= '9'; ++j)
-            width = std::min(width * 10 + static_cast<size_t>(format[j] - '0'), maxLength);
-        if (j < format.size() && format[j] == '.') {
-            precision = 0;
-            for (++j; j < format.size() && format[j] >= '0' && format[j] <= '9'; ++j)
-                precision = std::min(precision * 10 + static_cast<size_t>(format[j] - '0'), maxLength);
-        }
-        if (used || j >= format.size() || format[j] != 's') {
-            out.push_back('%');  // not a text conversion: printed as it stands
-            ++i;
-            continue;
-        }
-        used = true;
-        const std::string_view shown = text.substr(0, std::min(text.size(), precision));
-        const size_t pad = width > shown.size() ? width - shown.size() : 0;
-        if (!left) out.append(pad, ' ');
-        out.append(shown);
-        if (left) out.append(pad, ' ');
-        i = j + 1;
-    }
-    if (out.size() > maxLength) out.resize(maxLength);
-    return out;
+    // "%" ['-'] [width] ['.' precision] 's', once; anything else is printed as it stands.
+    return SafeFormatWalk(
+        format, maxLength, [&](std::string_view f, size_t percent, std::string& out) -> size_t {
+            size_t j = percent + 1;
+            bool left = false;
+            if (j < f.size() && f[j] == '-') {
+                left = true;
+                ++j;
+            }
+            size_t width = 0, precision = std::numeric_limits<size_t>::max();
+            for (; j < f.size() && f[j] >= '0' && f[j] <= '9'; ++j)
+                width = std::min(width * 10 + static_cast<size_t>(f[j] - '0'), maxLength);
+            if (j < f.size() && f[j] == '.') {
+                precision = 0;
+                for (++j; j < f.size() && f[j] >= '0' && f[j] <= '9'; ++j)
+                    precision = std::min(precision * 10 + static_cast<size_t>(f[j] - '0'), maxLength);
+            }
+            if (used || j >= f.size() || f[j] != 's') return 0;
+            used = true;
+            const std::string_view shown = text.substr(0, std::min(text.size(), precision));
+            const size_t pad = width > shown.size() ? width - shown.size() : 0;
+            if (!left) out.append(pad, ' ');
+            out.append(shown);
+            if (left) out.append(pad, ' ');
+            return j + 1;
+        });
 }
