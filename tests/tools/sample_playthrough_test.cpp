@@ -165,7 +165,7 @@ protected:
                     else
                         seen.stage2Frames = w->FrameCount;
                 }
-                if (seen.stage1 && !seen.stage2 && w->FrameCount == 950 && screenshots)
+                if (seen.stage1 && !seen.stage2 && w->FrameCount == 1570 && screenshots)
                     Shoot(w, "playthrough_stage1.png");
             }
             if (!w->Players.Empty()) {
