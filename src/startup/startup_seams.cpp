@@ -2,6 +2,7 @@
 
 #include "audio/kt_bgm.h"
 #include "device/kt_device.h"
+#include "gamewindow/qel_uexec2.h"
 #include "gui/qel_desktop.h"
 #include "gui/qel_gui_pass.h"
 #include "gui/qel_language.h"
@@ -54,8 +55,8 @@ std::unique_ptr<qel::DESKTOP>& Desktop() {
     return desktop;
 }
 
-// The desktop with its cursor and language table; the UI strings of the player's language. The game
-// window lands with its own subsystem.
+// The desktop with its cursor and language table; the UI strings of the player's language; the game
+// window as the desktop's main form.
 void SeamCreateGui(KT_PROJECT&, KT_DEVICE& device) {
     Desktop() = std::make_unique<qel::DESKTOP>();
     qel::DESKTOP& desktop = *Desktop();
@@ -66,6 +67,7 @@ void SeamCreateGui(KT_PROJECT&, KT_DEVICE& device) {
     desktop.DpiScale = DpiScale;
     desktop.Rect = desktop.DesignRect = qel::RECT{0, 0, 4096, 4096};
     desktop.Relayout();
+    qel::CreateGameWindow(desktop);
 }
 
 // Every window-mode change: the desktop takes the window's client size.
@@ -85,9 +87,8 @@ void SeamPresentGame(int32_t x, int32_t y, int32_t w, int32_t h) {
     PresentGame(Device, x, y, w, h);
 }
 
-// The game's part of the frame: the cleared game screen, the game steps, and the game screen shown in the
-// whole scene. The game window will run it inside its paint; until it exists it runs between the desktop
-// and the overlay.
+// The game's part of the frame without a desktop: the cleared game screen, the game steps, and the game
+// screen shown in the whole scene. With a desktop the game window does it inside its paint.
 void PaintGame(plat::System& system) {
     if (Device.pGameScreen) Device.pGameScreen->Clear(plat::ColorF(0, 0, 0, 1));
     SeamGameStep(true);
@@ -96,8 +97,8 @@ void PaintGame(plat::System& system) {
     SeamPresentGame(0, 0, scene.Width(), scene.Height());
 }
 
-// The GUI pass: the desktop's input step and form order, the desktop painted, the game, an overlay
-// popup and the toolkit's cursor on top.
+// The GUI pass: the desktop's input step and form order, the desktop painted (the game window draws the
+// game), an overlay popup and the toolkit's cursor on top.
 void SeamGuiPass() {
     plat::System* system = plat::System::Current();
     if (system == nullptr) return;
@@ -108,20 +109,24 @@ void SeamGuiPass() {
     }
     qel::BeginGuiPass(*desktop, *system, DpiPercent);
     qel::PaintGui(*desktop, *system);
-    plat::Renderer& renderer = system->GetRenderer();
-    renderer.ClearScissor();
-    renderer.SetTransform(plat::Mat3x2::Identity(), plat::Mat3x2::Identity());
-    PaintGame(*system);
     qel::EndGuiPass(*desktop, *system);
 }
 
-// The frame nobody can see: the game's steps go on at their pace and nothing is drawn. Until the game
-// window with its config screen exists, the steps always run.
+// The frame nobody can see: the game's steps go on at their pace and nothing is drawn (none while the
+// game window's config screen is open).
 void SeamHiddenFramePass() {
+    if (qel::UEXEC2* window = qel::GameWindow()) {
+        window->HiddenFrame();
+        return;
+    }
     RunGameSteps(true);
 }
 
 void SeamFullScreenKey() {
+    if (qel::UEXEC2* window = qel::GameWindow()) {
+        window->FullScreenKey();
+        return;
+    }
     if (!plat::Input().WentDown(plat::vk::kReturn)) return;
     Device.Full = Device.Full != 0 ? 0 : 1;
     ApplyWindowMode(true);

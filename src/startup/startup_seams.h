@@ -33,9 +33,8 @@ struct STARTUP_SEAMS {
 
     // ---- frame ----
     // Frame step 1: cursor, desktop update, form order, painting, popups and the GUI cursor. The game
-    // (the game screen cleared, the frame's game steps, the game screen shown in the scene) runs between
-    // the desktop's painting and the overlay until the game window paints it inside the desktop; without
-    // a desktop it is the whole pass.
+    // (the game screen cleared, the frame's game steps, the game screen shown in the scene) is painted by
+    // the game window inside the desktop; without a desktop it is the whole pass.
     std::function<void()> GuiPass;
     // Frame step 2: Enter, pressed this frame while the config screen is closed, toggles full screen.
     std::function<void()> FullScreenKey;

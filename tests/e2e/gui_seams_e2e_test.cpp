@@ -55,6 +55,7 @@ TEST(GuiSeamsE2E, MainRunsTheDesktopEveryFrame) {
         if (frame == 1) {
             form = new qel::FORM(qel::pDesktop, qel::pDesktop);
             form->Rect = form->DesignRect = qel::RECT{20, 20, 200, 150};
+            form->Layer = 3;  // in front of the game window, which fills the desktop
             form->Relayout();
             formRef = qel::COMPONENT::WEAKREF(form);
             input.OnMouseMove(100, 100);

@@ -231,7 +231,3 @@ HN_SCRIPT_RESULT CmdVarLoad(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIPT_LO
                 if (int32_t* out = CtrlLocal(o, numbers[k] - 1)) *out = values[k];
     });
 }
-
-HN_SCRIPT_RESULT CmdVarConfig(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIPT_LOGIC& cell) {
-    return CmdNone(runner, task, cell);
-}

@@ -42,6 +42,7 @@ class HN_BARRAGE;
 class HN_SPAWN;
 class HN_REPLAY;
 class HN_SCORE;
+class HN_CONFIG_HOST;
 class b2World;
 
 // Game modes. A demo or a replay is MODE_GAME with Playback set.
@@ -295,6 +296,9 @@ public:
     // The script interpreter; null: no script runs. Points at ScriptInterpreter from construction.
     HN_SCRIPT_HOST* ScriptHost = nullptr;
     std::unique_ptr<HN_SCRIPT_HOST> ScriptInterpreter;
+    // The language and window-mode side of the configuration command (borrowed; the game window sets it
+    // and clears it before it goes). Null: only the settings change.
+    HN_CONFIG_HOST* ConfigHost = nullptr;
 
     // ---- Fields ----
     std::array<int32_t, WORK_COUNT> Work{};

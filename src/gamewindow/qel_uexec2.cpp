@@ -1,0 +1,187 @@
+// The game window's frame: construction, the per-frame paint, the full-screen key and the window mode.
+// The config screen's operations are in qel_uexec2_config.cpp.
+#include "gamewindow/qel_uexec2.h"
+
+#include "device/kt_device.h"
+#include "device/kt_window_mode.h"
+#include "gamewindow/game_screen_fit.h"
+#include "gui/qel_desktop.h"
+#include "gui/qel_language.h"
+#include "platform/date_time.h"
+#include "platform/input.h"
+#include "platform/mat3x2.h"
+#include "platform/render_texture.h"
+#include "platform/renderer.h"
+#include "platform/shapes.h"
+#include "platform/system.h"
+#include "platform/text_convert.h"
+#include "platform/vk_codes.h"
+#include "project/kt_project.h"
+#include "project/kt_texture.h"
+#include "runtime/hn_runtime.h"
+#include "runtime/world/hn_world.h"
+
+namespace qel {
+
+namespace {
+
+constexpr int kVkF12 = plat::vk::kF1 + 11;
+
+KT_SCREEN_SETTINGS ScreenSettings() {
+    KT_SCREEN_SETTINGS s;
+    if (const KT_PROJECT* p = CurrentProject) {
+        s.ScreenW = p->SCREENW;
+        s.ScreenH = p->SCREENH;
+        s.ScreenR = p->SCREENR;
+        s.Portrait = p->PORTRAIT;
+    }
+    return s;
+}
+
+}  // namespace
+
+UEXEC2::UEXEC2(COMPONENT* owner, COMPONENT* parent) : UCOMMON(owner, parent) {
+    SetClassName("UEXEC2");
+    // The game window is the game screen alone: no caption, no client area, no frame.
+    DeleteCaption();
+    DeleteDocker();
+    BorderWidth = 0;
+    BevelWidth = 0;
+    bConfigOpen = false;
+    Rect = DesignRect = RECT{0, 0, 100, 100};
+    SetWindowState(STATE_MAXIMISED);
+    packagePortrait_ = CurrentProject != nullptr && CurrentProject->PORTRAIT;
+    if (World != nullptr) {
+        World->ConfigHost = &host_;
+        hostWorld_ = World;
+    }
+}
+
+UEXEC2::~UEXEC2() {
+    if (hostWorld_ != nullptr && hostWorld_ == World && World->ConfigHost == &host_)
+        World->ConfigHost = nullptr;
+    if (ConfigImage) ConfigImage->Release();
+    ConfigImage.reset();
+    // The controls are owned by this form and go with it.
+}
+
+void UEXEC2::Paint() {
+    DeleteClosedControls();
+    plat::System* system = plat::System::Current();
+    if (system == nullptr) return;
+    plat::Renderer& renderer = system->GetRenderer();
+    const plat::InputState& in = plat::Input();
+
+    // 1-3. Keys.
+    if (in.WentDown(plat::vk::kEscape)) HandleEscape();
+    if (in.WentDown(kVkF12) && CurrentProject != nullptr)
+        screenshot_.Request(*system, plat::AnsiToUtf8(CurrentProject->SAVEFOLDER), plat::LocalNow());
+
+    // 4. The state the toolkit drew with is put back at the end.
+    const plat::BlendState blend = renderer.GetBlend();
+    const plat::Mat3x2 local = renderer.GetLocalTransform();
+    const plat::Mat3x2 camera = renderer.GetCameraTransform();
+
+    // 5. The game steps (none while the config screen is open; presses made on it never reach a later
+    // step) and the play field.
+    GameStep(!bConfigOpen);
+
+    // 6. The front of the game screen.
+    if (Device.pGameScreen) {
+        Device.pGameScreen->Clear(plat::ColorF(0, 0, 0, 1));
+        if (GameRunning) renderer.SetBlend(plat::BlendState::Opaque());
+        DrawFront();
+    }
+
+    // 7-8. The game screen into the scene.
+    plat::Scene& scene = system->GetScene();
+    GW_FIT_INPUT fit;
+    fit.SceneW = scene.Width();
+    fit.SceneH = scene.Height();
+    if (const KT_PROJECT* p = CurrentProject) {
+        fit.Portrait = p->PORTRAIT;
+        fit.PlayX = p->PlayX;
+        fit.PlayY = p->PlayY;
+        fit.PlayW = p->PLAYW;
+        fit.PlayH = p->PLAYH;
+        fit.ScreenW = p->SCREENW;
+        fit.ScreenH = p->SCREENH;
+    }
+    const GW_RECT dest = FitGameScreen(fit);
+    PresentGame(dest.x, dest.y, dest.w, dest.h);
+    // The game screen's alpha is whatever the game's own blending left in it (transparent where the
+    // play field was copied in); the toolkit painted over the game next must meet an opaque scene.
+    plat::BlendState alphaOnly;
+    alphaOnly.srcColor = plat::BlendFactor::Zero;
+    alphaOnly.dstColor = plat::BlendFactor::One;
+    alphaOnly.srcAlpha = plat::BlendFactor::One;
+    alphaOnly.dstAlpha = plat::BlendFactor::Zero;
+    renderer.SetBlend(alphaOnly);
+    plat::DrawRect(renderer,
+                   plat::RectF(0, 0, static_cast<float>(fit.SceneW), static_cast<float>(fit.SceneH)),
+                   plat::ColorF(1, 1, 1, 1));
+
+    // 9.
+    renderer.SetBlend(blend);
+    renderer.SetTransform(local, camera);
+}
+
+void UEXEC2::HandleEscape() {
+    DESKTOP* desk = pDesktop;
+    // An input method's composition takes Escape for itself (cancelling it must not close the screen).
+    if (!plat::Input().Composition().empty() || (desk != nullptr && desk->ImeGuard > 0)) return;
+    if (!bConfigOpen) {
+        BuildConfig();
+        OpenConfig();
+    } else if (desk == nullptr || desk->bEscapeConsumed == 0) {
+        CloseConfig(false);
+    }
+    // No press carries over into or out of the screen.
+    if (desk != nullptr) {
+        desk->pHover = nullptr;
+        desk->pCapture = nullptr;
+        desk->LeftState = DESKTOP::LEFT_IDLE;
+    }
+}
+
+void UEXEC2::FullScreenKey() {
+    if (bConfigOpen || !plat::Input().WentDown(plat::vk::kReturn)) return;
+    Device.Full = Device.Full != 0 ? 0 : 1;
+    ApplyWindowMode(true);
+}
+
+void UEXEC2::HiddenFrame() {
+    RunGameSteps(!bConfigOpen);
+}
+
+void UEXEC2::ApplyWindowMode(bool centre) {
+    plat::System* system = plat::System::Current();
+    if (system == nullptr) return;
+    const KT_WINDOW_SIZE size = ::ApplyWindowMode(Device, *system, ScreenSettings(), centre);
+    if (pDesktop != nullptr) pDesktop->Resize(size.Width, size.Height);
+}
+
+void UEXEC2::CONFIG_HOST::SetUiLanguage(int32_t index) {
+    if (pLanguage == nullptr) return;
+    pLanguage->Index = LANGUAGE::ClampIndex(index);
+    pLanguage->Load();
+}
+
+void UEXEC2::CONFIG_HOST::ApplyWindowMode() {
+    owner_.ApplyWindowMode(true);
+}
+
+UEXEC2* CreateGameWindow(DESKTOP& desktop) {
+    auto* window = new UEXEC2(&desktop, &desktop);
+    desktop.pMainForm = window;
+    window->Relayout();
+    return window;
+}
+
+UEXEC2* GameWindow() {
+    if (pDesktop == nullptr) return nullptr;
+    FORM* main = pDesktop->pMainForm.Get();
+    return main != nullptr && main->ClassName() == "UEXEC2" ? static_cast<UEXEC2*>(main) : nullptr;
+}
+
+}  // namespace qel
