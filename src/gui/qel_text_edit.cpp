@@ -313,7 +313,7 @@ bool TEXTEDIT::Update(bool active, bool pressedHere) {
             }
         }
 
-        // 4.
+        // 4. Cursor remembered.
         PrevCursor = Cursor;
 
         // 5. Typed text.

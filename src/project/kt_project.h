@@ -90,43 +90,43 @@ public:
     KT_PACK& Pack() const { return *pPack; }
     void SetPack(KT_PACK* pack);
 
-    // 1.
+    // 1. Paths and names.
     std::string PROJECTPATH, PROJECTNAME, OUTPUTPATH, OUTPUTNAME;
     // 2. The records in creation order; the project owns them.
     std::vector<std::unique_ptr<KT_MNG>> Records;
-    // 3.
+    // 3. GUID counter.
     int32_t GUIDCOUNTER = 1;
     // 4. The game generator first; DRAW Shake uses the third.
     std::array<Mt19937, 3> Random;
     // 5. The built-in default script (GUID -1), set by the runtime start.
     KT_MNG* SystemScript = nullptr;
-    // 6.
+    // 6. Player build.
     bool bPlayer = false;
-    // 7.
+    // 7. Texts.
     std::string TITLE, EXENAME, ICONNAME, SPLASHNAME, SAVEFOLDER = "savedata", CONFIGNAME,
                                                       GAMEOVER = "GAME OVER", CONTINUE = "CONTINUE? %d",
                                                       COUNTDOWN = "%02d", PAUSE = "PAUSE";
-    // 8.
+    // 8. Limits.
     int32_t MAXNORMAL = 5000, MAXCRITICAL = 1000, ICONIDX = 0;
     // 9. x and y are not stored; the runtime sets all four at each stage start.
     int32_t PlayX = 0, PlayY = 0, PLAYW = 384, PLAYH = 480;
-    // 10.
+    // 10. Screen size.
     int32_t SCREENW = 640, SCREENH = 480, SCREENR = 0;
-    // 11.
+    // 11. References.
     KT_REF MAINLAYOUT, MAINLAYOUTV, SYSTEMFONT, DEFSCRIPT, DEBUGTAMA, DEFEXPLOSION, DEFSEEXP, DEFSTAGE,
         STAGETITLE, STAGERANKING, STAGEPLAYER, STAGEOP, STAGEED;
-    // 12.
+    // 12. Lists.
     std::vector<KT_REF> Stages, Players, PreloadSprites;
-    // 13.
+    // 13. Flags.
     bool SCRCENTER = false, NOFADEIN = false, NAMEINPUT = true, EXECREPLAY = true, SAVESCORE = true;
-    // 14.
+    // 14. Ranking default.
     std::string RANKINGDEFAULT = "NO ENTRY";
     // 15. Pad codes: pause, left/middle/right mouse button, continue yes, continue no.
     std::array<int32_t, 6> BUTTON = {7, 0, 0, 0, 1, 2};
-    // 16.
+    // 16. Pause sound, game-over music.
     KT_REF SEPAUSE, OVERBGM;
     int32_t OVERSEQ = 0;
-    // 17.
+    // 17. Mouse, physics, demo, volume and display settings.
     bool AUTORESO = false, MOUSEUSE = false;
     int32_t MOUSECLIP = 0;
     bool BOX2DUSE = false;
@@ -135,16 +135,16 @@ public:
     bool AUTODEMO = false;
     int32_t AUTOSEC = 10, DEMOSEC = 30, LANG = -1, VOLBGM = 30, VOLSE = 30, SIZESCALE = 0, BTNNUM = 16;
     bool VSYNC = false, FULLSCREEN = true, PORTRAIT = false, GUITRANS = false;
-    // 18.
+    // 18. Buttons.
     std::array<KT_BUTTONDEF, KT_BUTTON_COUNT> Buttons;
-    // 19.
+    // 19. Categories.
     int32_t CATEGORY = 1;
     std::array<std::string, KT_CATEGORY_NAME_COUNT> CategoryName;
     // 20. Initial lives, bombs and continues of a new game.
     std::array<int32_t, 3> PARAM = {3, 3, 3};
-    // 21.
+    // 21. Exec.
     KT_PROJECT_EXEC Exec;
-    // 22.
+    // 22. Test play.
     KT_PROJECT_TESTPLAY TestPlay;
 
 private:

@@ -33,7 +33,7 @@ KT_MNG* FirstWithGuid(const KT_PROJECT& project, int32_t guid) {
 }  // namespace
 
 HN_WORLD* StartRuntime(KT_PROJECT& project, KT_DEVICE& device) {
-    // 1-2.
+    // 1-2. References linked, script sheets inherited.
     project.Link();
     KtInheritScriptSheets(project);
     // 3. Records needed before the first frame.
@@ -50,7 +50,7 @@ HN_WORLD* StartRuntime(KT_PROJECT& project, KT_DEVICE& device) {
     World = new HN_WORLD(project, device);
     HN_WORLD& w = *World;
     w.ScoreSetDefaults();
-    // 5.
+    // 5. System font.
     w.SystemFont = project.SYSTEMFONT.Raw() != nullptr ? project.SYSTEMFONT.Raw()
                                                        : FirstWithGuid(project, KT_GUID_SYSTEM_FONT);
     w.Mute = project.TestPlay.Mute;
@@ -59,16 +59,16 @@ HN_WORLD* StartRuntime(KT_PROJECT& project, KT_DEVICE& device) {
     for (const auto& r : project.Records)
         if (r && r->ClassKind() == KT_KIND_SOUND) w.Sounds.Push(static_cast<KT_SOUND*>(r.get()));
     w.PlayRect = HN_RECT{project.PlayX, project.PlayY, project.PLAYW, project.PLAYH};
-    // 6.
+    // 6. Scores.
     w.ScoreLoad();
     // 7. Fades over the whole game screen (width and height exchanged in portrait).
     const int32_t sw = project.PORTRAIT ? project.SCREENH : project.SCREENW;
     const int32_t sh = project.PORTRAIT ? project.SCREENW : project.SCREENH;
     w.FieldFade.Reset(0, 0, sw, sh);
     w.FrontFade.Reset(0, 0, sw, sh);
-    // 8.
+    // 8. Mouse buttons.
     device.MouseButton = {project.BUTTON[1], project.BUTTON[2], project.BUTTON[3]};
-    // 9.
+    // 9. The game runs at normal speed.
     GameRunning = 1;
     device.FrameAcc = 0;
     device.FrameAdd = 1.0;

@@ -46,7 +46,7 @@ const HN_HUD_PLAYER* HN_LAYOUT::RefreshPlayer() {
 }
 
 void HN_LAYOUT::Update() {
-    // 1.
+    // 1. Only an active layout with a record.
     if (!Active || Record == nullptr) return;
     // 2. A running name-entry timer ends the name entry when it runs out.
     if (NameTimer > 0) {
@@ -56,7 +56,7 @@ void HN_LAYOUT::Update() {
             return;
         }
     }
-    // 3-4.
+    // 3-4. Fresh player values, then each part.
     RankCursor = -1;
     RefreshPlayer();
     for (const auto& part : Parts) {

@@ -17,21 +17,21 @@ constexpr int32_t kIncrementShipLost = 5;
 }  // namespace
 
 void HN_PLAYER::Respawn() {
-    // 1.
+    // 1. Old ship and timers forgotten.
     Ship = nullptr;
     MainWait = SubWait = OptionWait = 0;
     MainHoldCount = SlowHoldCount = FastHoldCount = 0;
-    // 2.
+    // 2. Needs a stage and a record.
     const KT_STAGE* stage = World->Stage;
     if (stage == nullptr || Record == nullptr) return;
-    // 3.
+    // 3. Stage direction and turn.
     StageDir = stage->STAGEDIR;
     Turned = Record->DISABLE90 ? 0 : (stage->STAGEDIR == KT_STAGE::DIR_HORIZONTAL ? 1 : 0);
-    // 4.
+    // 4. The ship.
     HN_OBJECT* ship = World->SpawnObject(Record->OBJGUID.As<KT_OBJECT>(), nullptr);
     if (ship == nullptr) return;
     Ship = ship;
-    // 5.
+    // 5. Entry signal and facing.
     ship->State |= ST_BODY_NO_PRESYNC;
     HN_SIGNAL& entry = ship->Signals[kEntrySignal];
     entry.Received = 1;
@@ -47,9 +47,9 @@ void HN_PLAYER::Respawn() {
     ship->World = ship->Local;
     ship->pPlayer = this;
     ship->PatternRequest = Record->PATTERN[0];
-    // 7.
+    // 7. Options.
     SpawnOptions();
-    // 8.
+    // 8. Trails.
     ResetTrails();
 }
 
@@ -59,10 +59,10 @@ void HN_PLAYER::KeepShipLife() {
 }
 
 void HN_PLAYER::OnShipLost() {
-    // 1.
+    // 1. The lost ship.
     HN_OBJECT* ship = Ship;
     if (ship == nullptr || Record == nullptr) return;
-    // 2.
+    // 2. Death item.
     if (const KT_OBJECT* item = Record->DEADITEMGUID.As<KT_OBJECT>(); item != nullptr)
         ApplyItem(*item, item->ITEMGAUGE, false);
     // 3. The ship stays in play.
@@ -71,7 +71,7 @@ void HN_PLAYER::OnShipLost() {
         ship->State &= ~ST_DESTROYED;
         ship->Invincible = Record->DEADMUTEK;
     }
-    // 4.
+    // 4. Gauge experience for a lost ship.
     for (int32_t g = 0; g < GAUGES; ++g) {
         const KT_PLAYER_GAUGE& gauge = Record->Gauges[static_cast<size_t>(g)];
         if (gauge.ENABLED) AddXp(g, gauge.INCREMENT[kIncrementShipLost]);
@@ -84,7 +84,7 @@ void HN_PLAYER::OnShipLost() {
         World->GameOverState = 0;
         World->GameOverTimer = kGameOverWait;
     }
-    // 6.
+    // 6. Full life; counters reset.
     if (Ship != nullptr) Ship->Life = MaxLife;
     if (PowCursor != -1) PowCursor = 0;
     Combo = HitTimer = Graze = 0;

@@ -29,34 +29,34 @@ void StepHoldCounter(int32_t& counter, int32_t setting, bool held) {
 }  // namespace
 
 void HN_PLAYER::Update() {
-    // 1.
+    // 1. The ship.
     HN_OBJECT* ship = Ship;
     if (ship == nullptr) return;
     // 2. The body's state is taken into the ship before the ship is moved.
     if (ship->pBody != nullptr) HnBodyPreSync(*ship);
-    // 3.
+    // 3. Wait timers.
     if (MainWait > 0) --MainWait;
     if (SubWait > 0) --SubWait;
     if (OptionWait > 0) --OptionWait;
     if (IdleSteps < INT32_MAX) ++IdleSteps;
-    // 4.
+    // 4. Hold counters.
     StepHoldCounters();
-    // 5.
+    // 5. Idle pattern.
     const bool animate = !ship->Has(MF_NO_PLAYER_ANIM) && Record != nullptr;
     if (animate) ship->PatternRequest = Record->PATTERN[0];
-    // 6.
+    // 6. Control.
     const bool control = ship->Has(MF_CONTROL_PLAYER) && Record != nullptr;
     uint32_t directions = 0;
     if (!control) {
         MoveDir = 0;
     } else {
-        // 7.
+        // 7. Weapon switch.
         SwitchWeapons();
-        // 8.
+        // 8. Speed level.
         ship->Local.vx = ship->Local.vy = 0;
         MoveStep = {0, 0};
         ChangeSpeedLevel();
-        // 9-10.
+        // 9-10. Move and clamp.
         directions = (Hold >> 12) & 15u;
         Move(directions);
         ClampShip();
@@ -67,7 +67,7 @@ void HN_PLAYER::Update() {
                 dir == KT_STAGE::DIR_HORIZONTAL ? hn_player_dir::kSlotHorizontal : hn_player_dir::kSlot;
             ship->PatternRequest = Record->PATTERN[static_cast<size_t>(slots[directions])];
         }
-        // 12-14.
+        // 12-14. Fire, gauges, graze.
         Fire();
         StepGauges();
         StepGraze();
@@ -76,14 +76,14 @@ void HN_PLAYER::Update() {
     ship = Ship;
     if (ship == nullptr) return;
     PushTrails(directions != 0);
-    // 16.
+    // 16. Options.
     const bool hasControl = ship->Has(MF_CONTROL_PLAYER);
     for (int32_t i = 0; i < OptionSlotCount(); ++i) UpdateOptions(i, hasControl);
-    // 17.
+    // 17. Option weapon.
     if (hasControl && OptionWait <= 0 && Ship != nullptr)
         FireWeapon(KT_PLAYER_WEAPON::KIND_OPTION, Ship, false, NewlyPressed(kBtnOptionWeapon),
                    Held(kBtnOptionWeapon));
-    // 18.
+    // 18. Sweeps.
     AdvanceSweeps();
 }
 

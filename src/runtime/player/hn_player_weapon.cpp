@@ -46,7 +46,7 @@ struct OptionShot {
 int32_t HN_PLAYER::FireWeapon(int32_t r, HN_OBJECT* firer, bool withOptions, bool trigger, bool hold) {
     if (r < 0 || r >= ROWS) return 0;
     HN_PLAYER_WEAPON& row = Weapons[static_cast<size_t>(r)];
-    // 1.
+    // 1. No state, no shot.
     if (row.States.Count <= 0) return 0;
     // 2. The live-shot limit of the first bullet.
     const KT_PLAYER_BULLET* first = row.States[0].Bullet;
@@ -119,7 +119,7 @@ int32_t HN_PLAYER::FireWeapon(int32_t r, HN_OBJECT* firer, bool withOptions, boo
 }
 
 HN_OBJECT* HN_PLAYER::FireBullet(HN_PLAYER_SHOT_STATE& s, HN_OBJECT* origin) {
-    // 1.
+    // 1. The bullet's character.
     if (origin == nullptr || s.Bullet == nullptr) return nullptr;
     const KT_PLAYER_BULLET& b = *s.Bullet;
     HN_OBJECT* shot = World->SpawnObject(b.OBJGUID.As<KT_OBJECT>(), nullptr);
@@ -132,11 +132,11 @@ HN_OBJECT* HN_PLAYER::FireBullet(HN_PLAYER_SHOT_STATE& s, HN_OBJECT* origin) {
     const bool turned = IsTurned();
     shot->Local.x = from.Local.x + (turned ? -oy : ox);
     shot->Local.y = from.Local.y + (turned ? ox : oy);
-    // 3.
+    // 3. Velocity.
     shot->Local.vx = (turned ? -sy : sx) * 0.01f;
     shot->Local.vy = (turned ? sx : sy) * 0.01f;
     shot->MoveDirection = HnDirection(shot->Local.vx, shot->Local.vy);
-    // 4.
+    // 4. Pattern, power and owner.
     shot->PatternRequest = b.PTNNO;
     shot->Attack = b.POWER;
     shot->pPlayer = this;
@@ -147,7 +147,7 @@ HN_OBJECT* HN_PLAYER::FireBullet(HN_PLAYER_SHOT_STATE& s, HN_OBJECT* origin) {
     else
         shot->State &= ~static_cast<uint32_t>(ST_FOLLOWS);
     shot->ParentSerial = origin->Serial;
-    // 5.
+    // 5. Swing.
     if (b.SWING != 0) {
         const double a = VelocityRadians(shot->Local.vx, shot->Local.vy) + static_cast<double>(s.SweepAngle);
         const double len =
@@ -160,9 +160,9 @@ HN_OBJECT* HN_PLAYER::FireBullet(HN_PLAYER_SHOT_STATE& s, HN_OBJECT* origin) {
     }
     shot->DirVx = shot->Local.vx;
     shot->DirVy = shot->Local.vy;
-    // 6.
+    // 6. World pose.
     shot->World = shot->Local;
-    // 7.
+    // 7. Shot sound.
     if (b.SNDGUID.Raw() != nullptr) World->PlaySe(b.SNDGUID.Raw());
     return shot;
 }
@@ -233,7 +233,7 @@ void HN_PLAYER::FireChargedSub() {
         }
     }
     if (level < 0) return;
-    // 2.
+    // 2. Trigger by the sub weapon's kind.
     bool trigger = false;
     if (row.Weapon->SUBTYPE == 1)
         trigger = NewlyReleased(kBtnSub);

@@ -124,11 +124,11 @@ void StepShot(HN_SCRIPT& runner) {
     }
     HN_OBJECT& o = *runner.pObject;
     HN_WORLD& w = *runner.pWorld;
-    // 1.
+    // 1. Countdown to the volley.
     const int32_t was = m.Countdown;
     if (m.Countdown > INT32_MIN) --m.Countdown;
     if (was >= 2) return;
-    // 2.
+    // 2. No bullet ends the shot.
     if (m.pBullet == nullptr) {
         m.Active = 0;
         return;
@@ -138,12 +138,12 @@ void StepShot(HN_SCRIPT& runner) {
     const float s = std::sin(a) * scale, c = std::cos(a) * scale;
     const float ox = static_cast<float>(m.OffsetX), oy = static_cast<float>(m.OffsetY);
     const float x = ox * c - oy * s + o.World.x, y = ox * s + o.World.y + oy * c;
-    // 4.
+    // 4. A spawn point off screen ends the volley.
     if (!o.Has(MF_OUTSIDE_OF_GAME) && m.OffScreen == 0 && !ShotPointInside(w, x, y)) {
         EndVolley(m);
         return;
     }
-    // 5.
+    // 5. The bullets.
     const int64_t spread = Degrees(m.Spread);
     const int64_t first =
         Degrees(static_cast<int64_t>(m.Angle) - static_cast<int64_t>(m.Spread) * (m.Number - 1) / 2);
@@ -191,9 +191,9 @@ void StepShot(HN_SCRIPT& runner) {
         b->ParamB = m.ParamB;
         ++made;
     }
-    // 6.
+    // 6. Sound.
     if (made > 0) w.PlaySe(m.pSound);
-    // 7.
+    // 7. Volley done.
     EndVolley(m);
 }
 
@@ -269,7 +269,7 @@ HN_SCRIPT_RESULT CmdAttackChild(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIP
     HN_WORLD& w = *runner.pWorld;
     HN_OBJECT* child = w.SpawnObject(ObjectParam(cell, 1), nullptr);
     if (child == nullptr) return SCRIPT_NEXT;
-    // 1.
+    // 1. Child link, priority and parameters.
     child->Relation |= REL_CHILD;
     child->ChildPriority = kPriority[p[5]];
     child->ParamA = ParamLow(p[12]);
@@ -277,7 +277,7 @@ HN_SCRIPT_RESULT CmdAttackChild(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIP
     child->ParentSerial = o.Serial;
     child->pPlayer = o.pPlayer;
     o.ChildSlots[static_cast<size_t>(p[0])] = child->Serial;
-    // 2.
+    // 2. Offset from the parent.
     HN_OBJECT* ship = w.FirstShip();
     if (p[6] == 1) {
         int64_t base = -static_cast<int64_t>(o.World.angle);  // straight down on the screen
@@ -294,9 +294,9 @@ HN_SCRIPT_RESULT CmdAttackChild(HN_SCRIPT& runner, HN_TASK& task, const KT_SCRIP
         child->Local.x = static_cast<float>(p[3]);
         child->Local.y = static_cast<float>(p[4]);
     }
-    // 3.
+    // 3. Placed on the parent.
     child->SyncToParent(&o);
-    // 4.
+    // 4. Direction.
     int64_t d = 0;
     switch (p[10]) {
         case 1:

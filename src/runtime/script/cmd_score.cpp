@@ -101,16 +101,16 @@ HN_SCRIPT_RESULT CmdScoreConditions(HN_SCRIPT& runner, HN_TASK& task, const KT_S
         const HN_OBJECT* c = Child(w, self, slot);
         if (c == nullptr || c->HasState(ST_DESTROYED)) ++gone;
     }
-    // 2.
+    // 2. Nothing watched.
     if (watched == 0) return SCRIPT_NEXT;
     // 3. The timer starts with the first child gone.
     if (p[1] != 0 && task.DestroyTimer == -1) {
         if (gone == 0) return SCRIPT_STAY;
         task.DestroyTimer = p[0];
     }
-    // 4.
+    // 4. All gone: branch.
     if (gone == watched) return SCRIPT_BRANCH;
-    // 5.
+    // 5. Timer.
     if (task.DestroyTimer > INT32_MIN) --task.DestroyTimer;
     return task.DestroyTimer > 0 ? SCRIPT_STAY : SCRIPT_NEXT;
 }

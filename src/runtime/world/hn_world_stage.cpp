@@ -30,17 +30,17 @@ void HN_WORLD::StartStage(KT_STAGE* stage, int32_t startFrame) {
         FreeBatch(all.data(), static_cast<int32_t>(all.size()));
         Objects.Count = 0;
     }
-    // 1-2.
+    // 1-2. Empty pools and serial index; step lists sized for them.
     pool0_.Clear();
     pool1_.Clear();
     bySerial_.clear();
     const size_t room = static_cast<size_t>(pool0_.Size()) + static_cast<size_t>(pool1_.Size()) + 100;
     FieldList.reserve(room);
     FastList.reserve(room);
-    // 3.
+    // 3. Normal game speed.
     device_->GameSpeed = 1;
     device_->FrameAdd = 1.0;
-    // 4.
+    // 4. Stage flow flags.
     JumpTo = -1;
     JumpPending = 0;
     FirstStep = startFrame == 0 ? 1 : 0;
@@ -55,7 +55,7 @@ void HN_WORLD::StartStage(KT_STAGE* stage, int32_t startFrame) {
     ScrollOffsetX = ScrollOffsetY = 0;
     LoadTotal = 0;
     ShakeX = ShakeY = 0;
-    // 5.
+    // 5. The built-in stage when none is given.
     if (Stage == nullptr && Project != nullptr)
         for (const auto& r : Project->Records)
             if (r && r->GUID == KT_GUID_SYSTEM_STAGE) {
@@ -64,7 +64,7 @@ void HN_WORLD::StartStage(KT_STAGE* stage, int32_t startFrame) {
             }
     if (Stage == nullptr) return;
     KT_PROJECT& project = *Project;
-    // 6.
+    // 6. Physics world.
     if (project.BOX2DUSE) {
         PhysicsWorld = std::make_unique<HN_PHYSICS>();
         PhysicsWorld->World = this;
@@ -105,7 +105,7 @@ void HN_WORLD::StartStage(KT_STAGE* stage, int32_t startFrame) {
         device_->pRenderTarget = CreateGameRenderTexture(tw, th);
         device_->pRenderTargetPrev = CreateGameRenderTexture(tw, th);
     }
-    // 10-11.
+    // 10-11. Main layer and its scroll position at the start frame.
     MainLayer = Stage->MainLayer();
     int32_t x0 = 0, y0 = 0;
     if (MainLayer != nullptr) {
@@ -137,13 +137,13 @@ void HN_WORLD::StartStage(KT_STAGE* stage, int32_t startFrame) {
             }
         }
     }
-    // 14.
+    // 14. Field rectangle and its fade.
     FieldRect = HN_RECT{0, 0, play.w, play.h};
     FieldFade.x = FieldRect.x;
     FieldFade.y = FieldRect.y;
     FieldFade.w = FieldRect.w;
     FieldFade.h = FieldRect.h;
-    // 15.
+    // 15. Players.
     RespawnPlayers();
     // 16. Free scroll widens the field to the main map.
     int32_t mapW = 0, mapH = 0;
@@ -153,7 +153,7 @@ void HN_WORLD::StartStage(KT_STAGE* stage, int32_t startFrame) {
         else
             FieldRect.h = mapH;
     }
-    // 17-18.
+    // 17-18. Stage music and the frame counter.
     PlayBgm(Stage->MAINBGM.Raw());
     TimeStop = 0;
     FrameCount = startFrame;
@@ -161,7 +161,7 @@ void HN_WORLD::StartStage(KT_STAGE* stage, int32_t startFrame) {
 
 void HN_WORLD::EndStage() {
     if (Stage == nullptr) return;
-    // 1.
+    // 1. Step lists emptied.
     KillList.Count = 0;
     FrontList.clear();
     FrontBackList.clear();
@@ -170,9 +170,9 @@ void HN_WORLD::EndStage() {
     Defenders.Count = 0;
     BgHitObjects.Count = 0;
     ClearSpawnQueues();
-    // 2.
+    // 2. Ships keep their life.
     KeepShipLives();
-    // 3.
+    // 3. Every character freed.
     if (!Objects.Empty()) {
         std::vector<HN_OBJECT*> all;
         for (HN_OBJECT* o : Objects)
@@ -181,7 +181,7 @@ void HN_WORLD::EndStage() {
     }
     Objects.Count = 0;
     DeleteBarrages();
-    // 4.
+    // 4. Layer lists emptied.
     for (auto& layer : Stage->Layers) {
         if (!layer) continue;
         layer->NormalList.Count = 0;
@@ -195,7 +195,7 @@ void HN_WORLD::EndStage() {
             DeleteScroll(*layer);
         }
     }
-    // 5.
+    // 5. Stage layout.
     if (Layout != nullptr) {
         int32_t n = 0;
         for (int32_t i = 0; i < Layouts.Count; ++i)
@@ -204,15 +204,15 @@ void HN_WORLD::EndStage() {
         DeleteLayout(Layout);
         Layout = nullptr;
     }
-    // 6.
+    // 6. Stage released.
     Stage->Release();
     Stage = nullptr;
-    // 7.
+    // 7. Physics world.
     PhysicsWorld.reset();
-    // 8.
+    // 8. Music and sounds stop.
     PlayBgm(nullptr);
     StopAllSounds();
-    // 9.
+    // 9. Render targets and stage state.
     device_->pRenderTarget.reset();
     device_->pRenderTargetPrev.reset();
     MainLayer = nullptr;
