@@ -6,23 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "runtime/saves/hn_replay.h"
 #include "sample_game.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<char> Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 }  // namespace
 
@@ -36,7 +30,8 @@ TEST(SampleDemoRecorder, RecordsTheFirstStageTheSameEveryTime) {
     }
     const fs::path demo = a.Path / "demo00.bin";
     ASSERT_TRUE(fs::exists(demo));
-    EXPECT_EQ(Bytes(demo), Bytes(b.Path / "demo00.bin"));
+    EXPECT_EQ(testsupport::ReadBytes(demo.string()),
+              testsupport::ReadBytes((b.Path / "demo00.bin").string()));
 
     HN_REPLAY replay;
     int32_t playerType = -1, highScore = -1;

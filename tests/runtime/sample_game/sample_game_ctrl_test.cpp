@@ -6,55 +6,24 @@
 #include <memory>
 #include <string>
 
-#include "data/kt_pack.h"
 #include "device/kt_device.h"
 #include "project/kt_object.h"
 #include "project/kt_project.h"
-#include "project/kt_project_load.h"
 #include "project/kt_script.h"
-#include "project/kt_sound_players.h"
 #include "project/kt_stage.h"
 #include "runtime/hn_runtime.h"
+#include "runtime/sample_game_fixture.h"
 #include "runtime/world/debug_error.h"
 #include "runtime/world/hn_world.h"
-#include "sample_game.h"
-#include "support/headless_assets.h"
-#include "support/temp_dir.h"
 
 namespace {
 
-struct SampleGame {
-    testsupport::TempDir dir;
-    KT_PACK pack;
-    testsupport::HeadlessAssetFactory factory;
-    std::unique_ptr<KT_PROJECT> project;
-    std::unique_ptr<KT_DEVICE> device = std::make_unique<KT_DEVICE>();
+struct SampleGame : tess::test::SampleGameFixture {
     HN_WORLD* w = nullptr;
 
     SampleGame() {
-        std::string error;
-        {
-            SampleGameBuilder game;
-            BuildSampleGame(game);
-            EXPECT_TRUE(game.Write(dir.Path.string(), &error)) << error;
-        }
-        pack.StartLoader();
-        EXPECT_TRUE(pack.Mount((dir.Path / kSamplePackageName).string(), &error)) << error;
-        project = KtLoadProjectFromPackage(pack, &error);
-        EXPECT_TRUE(project) << error;
-        if (project) {
-            project->SetPack(&pack);
-            project->SetAssets(&factory);
-            project->SAVEFOLDER = dir.Path.string();
-            w = StartRuntime(*project, *device);
-        }
+        if (project) w = StartRuntime(*project, *device);
         DebugError = DEBUG_ERROR{};
-    }
-    ~SampleGame() {
-        GameRunning = 0;
-        DestroyWorld();
-        if (project) KtReleaseSoundPlayers(*project);
-        project.reset();
     }
     // The live character made from the template titled `title`, or null.
     HN_OBJECT* Find(const char* title) const {

@@ -11,11 +11,14 @@
 #include "data/codec.h"
 #include "data/kt_node.h"
 #include "runtime/runtime_test_util.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 uint32_t Sample(HN_REPLAY& r, uint32_t buttons) {
     int32_t x = 0, y = 0;
@@ -67,16 +70,6 @@ std::vector<uint32_t> Inputs(size_t n, uint32_t seed) {
         for (uint32_t i = 0; i < run && out.size() < n; ++i) out.push_back(current);
     }
     return out;
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // Records `a` under stage 0 and `b` under stage 1 (seeds 0xDEADBEEF and 7), then finishes.

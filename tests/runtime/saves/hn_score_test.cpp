@@ -17,12 +17,15 @@
 #include "project/kt_buttondef.h"
 #include "runtime/runtime_test_util.h"
 #include "runtime/saves/hn_save_path.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tess::test::RuntimeFixture;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 std::string NameOf(const HN_SCORE_ENTRY& e) {
     return std::string(e.NAME.data(), strnlen(e.NAME.data(), e.NAME.size()));
@@ -33,16 +36,6 @@ HN_SCORE_ENTRY NewEntry(int32_t score, int32_t type = 0) {
     e.SCORE = score;
     e.TYPE = type;
     return e;
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 struct LogCapture {
