@@ -24,12 +24,6 @@ namespace {
 void LoadNow(KT_MNG* record) {
     if (record != nullptr) record->LoadNow();
 }
-
-KT_MNG* FirstWithGuid(const KT_PROJECT& project, int32_t guid) {
-    for (const auto& r : project.Records)
-        if (r && r->GUID == guid) return r.get();
-    return nullptr;
-}
 }  // namespace
 
 HN_WORLD* StartRuntime(KT_PROJECT& project, KT_DEVICE& device) {
@@ -38,7 +32,7 @@ HN_WORLD* StartRuntime(KT_PROJECT& project, KT_DEVICE& device) {
     KtInheritScriptSheets(project);
     // 3. Records needed before the first frame.
     for (int32_t guid = KT_GUID_SYSTEM_FIFTH; guid <= KT_GUID_SYSTEM_SCRIPT; ++guid)
-        LoadNow(FirstWithGuid(project, guid));
+        LoadNow(project.FindByGuid(guid));
     for (KT_REF* ref : {&project.MAINLAYOUT, &project.SYSTEMFONT, &project.DEFSCRIPT, &project.DEBUGTAMA,
                         &project.DEFEXPLOSION})
         LoadNow(ref->Raw());
@@ -52,7 +46,7 @@ HN_WORLD* StartRuntime(KT_PROJECT& project, KT_DEVICE& device) {
     w.ScoreSetDefaults();
     // 5. System font.
     w.SystemFont = project.SYSTEMFONT.Raw() != nullptr ? project.SYSTEMFONT.Raw()
-                                                       : FirstWithGuid(project, KT_GUID_SYSTEM_FONT);
+                                                       : project.FindByGuid(KT_GUID_SYSTEM_FONT);
     w.Mute = project.TestPlay.Mute;
     w.TestTargetGuid = project.TestPlay.TestTarget.GUID;
     w.TestRecord = project.TestPlay.TestTarget.Raw();

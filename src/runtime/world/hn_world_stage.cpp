@@ -56,12 +56,10 @@ void HN_WORLD::StartStage(KT_STAGE* stage, int32_t startFrame) {
     LoadTotal = 0;
     ShakeX = ShakeY = 0;
     // 5. The built-in stage when none is given.
-    if (Stage == nullptr && Project != nullptr)
-        for (const auto& r : Project->Records)
-            if (r && r->GUID == KT_GUID_SYSTEM_STAGE) {
-                if (r->ClassKind() == KT_KIND_STAGE) Stage = static_cast<KT_STAGE*>(r.get());
-                break;
-            }
+    if (Stage == nullptr && Project != nullptr) {
+        KT_MNG* r = Project->FindByGuid(KT_GUID_SYSTEM_STAGE);
+        if (r != nullptr && r->ClassKind() == KT_KIND_STAGE) Stage = static_cast<KT_STAGE*>(r);
+    }
     if (Stage == nullptr) return;
     KT_PROJECT& project = *Project;
     // 6. Physics world.
