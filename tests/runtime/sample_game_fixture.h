@@ -111,4 +111,36 @@ private:
     bool temporary_ = false;
 };
 
+// The build's sample package mounted with the default asset factory (real textures: the test holds a GL
+// context) and the runtime started on it. The runtime is torn down with it.
+struct SampleGameOnGl {
+    SampleGamePackage package;
+    KT_PACK pack;
+    std::unique_ptr<KT_PROJECT> project;
+    std::unique_ptr<KT_DEVICE> device = std::make_unique<KT_DEVICE>();
+    HN_WORLD* w = nullptr;
+
+    SampleGameOnGl() {
+        pack.StartLoader();
+        std::string error;
+        EXPECT_TRUE(pack.Mount(package.Package().string(), &error)) << error;
+        project = KtLoadProjectFromPackage(pack, &error);
+        EXPECT_TRUE(project) << error;
+        if (project) {
+            project->SetPack(&pack);
+            w = StartRuntime(*project, *device);
+        }
+    }
+    ~SampleGameOnGl() {
+        if (World != nullptr && World->Stage != nullptr) World->EndStage();
+        GameRunning = 0;
+        DestroyWorld();
+        if (project) KtReleaseSoundPlayers(*project);
+        project.reset();
+        pack.StopLoader();
+    }
+    SampleGameOnGl(const SampleGameOnGl&) = delete;
+    SampleGameOnGl& operator=(const SampleGameOnGl&) = delete;
+};
+
 }  // namespace tess::test

@@ -14,8 +14,6 @@
 #include "platform/image.h"
 #include "platform/render_texture.h"
 #include "project/kt_object.h"
-#include "project/kt_project_load.h"
-#include "project/kt_sound_players.h"
 #include "project/kt_stage.h"
 #include "runtime/hn_runtime.h"
 #include "runtime/object/hn_body.h"
@@ -40,26 +38,21 @@ class SampleBossDebris : public tess::test::GlFixture {};
 }  // namespace
 
 TEST_F(SampleBossDebris, BossTailAndEmbersShow) {
-    tess::test::SampleGamePackage package;
-    KT_PACK pack;
-    pack.StartLoader();
+    tess::test::SampleGameOnGl g;
+    ASSERT_NE(g.w, nullptr);
+    HN_WORLD* w = g.w;
+    KT_PROJECT& project = *g.project;
+    KT_DEVICE& device = *g.device;
     std::string error;
-    ASSERT_TRUE(pack.Mount(package.Package().string(), &error)) << error;
-    std::unique_ptr<KT_PROJECT> project = KtLoadProjectFromPackage(pack, &error);
-    ASSERT_TRUE(project) << error;
-    project->SetPack(&pack);
-    auto device = std::make_unique<KT_DEVICE>();
-    HN_WORLD* w = StartRuntime(*project, *device);
-    ASSERT_NE(w, nullptr);
-    ASSERT_GE(project->Stages.size(), 2u);
-    w->StartStage(project->Stages[1].As<KT_STAGE>(), 0);
+    ASSERT_GE(project.Stages.size(), 2u);
+    w->StartStage(project.Stages[1].As<KT_STAGE>(), 0);
     w->Mode = MODE_GAME;
     w->SubState = 1;
-    ASSERT_TRUE(device->pRenderTarget);
+    ASSERT_TRUE(device.pRenderTarget);
 
-    const KT_OBJECT* bossTemplate = TemplateNamed(*project, "Boss");
-    const KT_OBJECT* blastTemplate = TemplateNamed(*project, "Explosion");
-    const KT_OBJECT* emberTemplate = TemplateNamed(*project, "Debris");
+    const KT_OBJECT* bossTemplate = TemplateNamed(project, "Boss");
+    const KT_OBJECT* blastTemplate = TemplateNamed(project, "Explosion");
+    const KT_OBJECT* emberTemplate = TemplateNamed(project, "Debris");
     ASSERT_NE(bossTemplate, nullptr);
     ASSERT_NE(blastTemplate, nullptr);
     ASSERT_NE(emberTemplate, nullptr);
@@ -71,7 +64,7 @@ TEST_F(SampleBossDebris, BossTailAndEmbersShow) {
     ASSERT_NE(boss->pJoints, nullptr);
     EXPECT_GE(boss->pJoints->Count(), 5);
 
-    for (int i = 0; i < 150; ++i) GameStep(w, *device, true);
+    for (int i = 0; i < 150; ++i) GameStep(w, device, true);
     ASSERT_EQ(w->FindBySerial(bossSerial), boss);
     HN_OBJECT* blast = w->SpawnObject(blastTemplate, nullptr);
     ASSERT_NE(blast, nullptr);
@@ -86,7 +79,7 @@ TEST_F(SampleBossDebris, BossTailAndEmbersShow) {
         serials.push_back(ember->Serial);
     }
     // The embers' script waits one step, then knocks and spins them; two steps later they are in flight.
-    for (int i = 0; i < 3; ++i) GameStep(w, *device, true);
+    for (int i = 0; i < 3; ++i) GameStep(w, device, true);
     for (int32_t serial : serials) {
         const HN_OBJECT* o = w->FindBySerial(serial);
         ASSERT_NE(o, nullptr);
@@ -95,12 +88,9 @@ TEST_F(SampleBossDebris, BossTailAndEmbersShow) {
         EXPECT_LT(o->World.y, 280.0f);  // thrown up by the Impulse command
     }
 
-    const plat::Image shot = device->pRenderTarget->ReadPixels();
+    const plat::Image shot = device.pRenderTarget->ReadPixels();
     ASSERT_FALSE(shot.IsEmpty());
     const std::filesystem::path out = BuildDir() / "screenshots";
     std::filesystem::create_directories(out);
     EXPECT_TRUE(shot.SavePNG((out / "sample_boss_debris.png").string(), &error)) << error;
-    GameRunning = 0;
-    DestroyWorld();
-    KtReleaseSoundPlayers(*project);
 }

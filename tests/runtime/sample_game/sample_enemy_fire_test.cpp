@@ -15,8 +15,6 @@
 #include "platform/render_texture.h"
 #include "project/kt_object.h"
 #include "project/kt_object_eff.h"
-#include "project/kt_project_load.h"
-#include "project/kt_sound_players.h"
 #include "project/kt_stage.h"
 #include "runtime/hn_runtime.h"
 #include "runtime/sample_game_fixture.h"
@@ -39,19 +37,14 @@ class SampleEnemyFire : public tess::test::GlFixture {};
 }  // namespace
 
 TEST_F(SampleEnemyFire, FirstStageEnemiesFireBulletsThatAreDrawn) {
-    tess::test::SampleGamePackage package;
-    KT_PACK pack;
-    pack.StartLoader();
+    tess::test::SampleGameOnGl g;
+    ASSERT_NE(g.w, nullptr);
+    HN_WORLD* w = g.w;
+    KT_PROJECT& project = *g.project;
+    KT_DEVICE& device = *g.device;
     std::string error;
-    ASSERT_TRUE(pack.Mount(package.Package().string(), &error)) << error;
-    std::unique_ptr<KT_PROJECT> project = KtLoadProjectFromPackage(pack, &error);
-    ASSERT_TRUE(project) << error;
-    project->SetPack(&pack);
-    auto device = std::make_unique<KT_DEVICE>();
-    HN_WORLD* w = StartRuntime(*project, *device);
-    ASSERT_NE(w, nullptr);
-    ASSERT_FALSE(project->Stages.empty());
-    KT_STAGE* stage = project->Stages[0].As<KT_STAGE>();
+    ASSERT_FALSE(project.Stages.empty());
+    KT_STAGE* stage = project.Stages[0].As<KT_STAGE>();
     ASSERT_NE(stage, nullptr);
     w->StartStage(stage, 0);
     w->Mode = MODE_GAME;
@@ -62,11 +55,11 @@ TEST_F(SampleEnemyFire, FirstStageEnemiesFireBulletsThatAreDrawn) {
     int32_t most = 0;
     plat::Image best;
     for (int step = 0; step < 60 * 40 && w->Stage != nullptr; ++step) {
-        GameStep(w, *device, true);
+        GameStep(w, device, true);
         const int32_t bullets = LiveOfKind(*w, kEnemyBulletKind);
         if (bullets > most && step % 5 == 0) {
             most = bullets;
-            best = device->pRenderTarget->ReadPixels();
+            best = device.pRenderTarget->ReadPixels();
         }
         if (most >= 24) break;
     }
@@ -78,7 +71,7 @@ TEST_F(SampleEnemyFire, FirstStageEnemiesFireBulletsThatAreDrawn) {
 
     // The first template with an enabled draw effect, placed in the middle of the field.
     const KT_OBJECT* effected = nullptr;
-    for (const auto& r : project->Records) {
+    for (const auto& r : project.Records) {
         if (!r || r->ClassKind() != KT_KIND_OBJECT) continue;
         const auto* t = static_cast<const KT_OBJECT*>(r.get());
         for (const auto& e : t->Effects)
@@ -92,18 +85,11 @@ TEST_F(SampleEnemyFire, FirstStageEnemiesFireBulletsThatAreDrawn) {
     o->Local.y = w->ScrollOffsetY + static_cast<float>(w->FieldRect.h) / 2;
     o->World = o->Local;
     const int32_t serial = o->Serial;
-    for (int i = 0; i < 6; ++i) GameStep(w, *device, true);
+    for (int i = 0; i < 6; ++i) GameStep(w, device, true);
     HN_OBJECT* live = w->FindBySerial(serial);
     ASSERT_NE(live, nullptr);
     EXPECT_TRUE(live->HasState(ST_EFFECT_ENABLED));
     EXPECT_GE(live->Effects.size(), 2u);
-    const plat::Image effects = device->pRenderTarget->ReadPixels();
+    const plat::Image effects = device.pRenderTarget->ReadPixels();
     EXPECT_TRUE(effects.SavePNG((out / "explosion_effects.png").string(), &error)) << error;
-
-    if (w->Stage != nullptr) w->EndStage();
-    GameRunning = 0;
-    DestroyWorld();
-    KtReleaseSoundPlayers(*project);
-    project.reset();
-    pack.StopLoader();
 }

@@ -17,9 +17,7 @@
 #include "device/kt_device.h"
 #include "platform/image.h"
 #include "platform/render_texture.h"
-#include "project/kt_project_load.h"
 #include "project/kt_scroll.h"
-#include "project/kt_sound_players.h"
 #include "project/kt_stage.h"
 #include "runtime/hn_runtime.h"
 #include "runtime/sample_game_fixture.h"
@@ -32,7 +30,6 @@
 namespace {
 
 using tess::test::BuildDir;
-using SampleGamePackage = tess::test::SampleGamePackage;
 
 // A file of the mounted package, decoded as an image (empty when it is missing or does not decode).
 plat::Image LoadImage(KT_PACK& pack, const std::string& name) {
@@ -98,25 +95,19 @@ class SampleStageScreenshot : public tess::test::GlFixture {};
 }  // namespace
 
 TEST_F(SampleStageScreenshot, FirstStageShowsItsScrollingSea) {
-    SampleGamePackage package;
-    KT_PACK pack;
-    pack.StartLoader();
+    tess::test::SampleGameOnGl g;
+    ASSERT_NE(g.w, nullptr);
+    HN_WORLD* w = g.w;
+    KT_PROJECT& project = *g.project;
+    KT_DEVICE& device = *g.device;
     std::string error;
-    ASSERT_TRUE(pack.Mount(package.Package().string(), &error)) << error;
-    std::unique_ptr<KT_PROJECT> project = KtLoadProjectFromPackage(pack, &error);
-    ASSERT_TRUE(project) << error;
-    project->SetPack(&pack);  // the default asset factory: real textures on the headless context
-    auto device = std::make_unique<KT_DEVICE>();
-
-    HN_WORLD* w = StartRuntime(*project, *device);
-    ASSERT_NE(w, nullptr);
-    ASSERT_FALSE(project->Stages.empty());
-    KT_STAGE* stage = project->Stages[0].As<KT_STAGE>();
+    ASSERT_FALSE(project.Stages.empty());
+    KT_STAGE* stage = project.Stages[0].As<KT_STAGE>();
     ASSERT_NE(stage, nullptr);
     w->StartStage(stage, 0);
     w->Mode = MODE_GAME;  // the stage runs as a game stage
     w->SubState = 1;
-    ASSERT_TRUE(device->pRenderTarget);
+    ASSERT_TRUE(device.pRenderTarget);
     ASSERT_NE(w->MainLayer, nullptr);
     const HN_SCROLL* sea = w->MainLayer->pScroll;
     ASSERT_NE(sea, nullptr);
@@ -127,18 +118,18 @@ TEST_F(SampleStageScreenshot, FirstStageShowsItsScrollingSea) {
     // The sea alone: the clouds drifting over it are another layer, hidden here.
     for (const auto& layer : stage->Layers)
         if (layer.get() != w->MainLayer && layer->pScroll != nullptr) layer->pScroll->Visible = 0;
-    const plat::Image sheet = LoadImage(pack, map.Banks[0]->IMAGENAME);
+    const plat::Image sheet = LoadImage(g.pack, map.Banks[0]->IMAGENAME);
     ASSERT_FALSE(sheet.IsEmpty()) << map.Banks[0]->IMAGENAME;
     const float startY = sea->Y;
 
     // One second of game time, before the first enemy comes in: the sea alone.
     constexpr int kSteps = 60;
-    for (int i = 0; i < kSteps; ++i) GameStep(w, *device, true);
+    for (int i = 0; i < kSteps; ++i) GameStep(w, device, true);
     ASSERT_EQ(w->FrameCount, kSteps);
     EXPECT_FLOAT_EQ(sea->Y, startY - kSteps * sea->SpeedY);
-    const plat::Image shot = device->pRenderTarget->ReadPixels();
-    ASSERT_EQ(shot.Width(), project->PLAYW);
-    ASSERT_EQ(shot.Height(), project->PLAYH);
+    const plat::Image shot = device.pRenderTarget->ReadPixels();
+    ASSERT_EQ(shot.Width(), project.PLAYW);
+    ASSERT_EQ(shot.Height(), project.PLAYH);
 
     const std::filesystem::path out = BuildDir() / "screenshots";
     std::filesystem::create_directories(out);
@@ -172,18 +163,11 @@ TEST_F(SampleStageScreenshot, FirstStageShowsItsScrollingSea) {
     EXPECT_EQ(first.mismatched, 0) << "of " << first.total << "; first " << first.firstMismatch;
 
     // Ten steps later the sea has moved on by ten pixels and still matches.
-    for (int i = 0; i < 10; ++i) GameStep(w, *device, true);
-    const plat::Image later = device->pRenderTarget->ReadPixels();
+    for (int i = 0; i < 10; ++i) GameStep(w, device, true);
+    const plat::Image later = device.pRenderTarget->ReadPixels();
     const Comparison moved =
         Compare(later, ExpectedField(map, sheet, static_cast<int32_t>(sea->X), static_cast<int32_t>(sea->Y),
                                      later.Width(), later.Height()));
     EXPECT_EQ(moved.mismatched, 0) << "of " << moved.total << "; first " << moved.firstMismatch;
     EXPECT_GT(Compare(later, shot).mismatched, 0);  // the picture did change
-
-    w->EndStage();
-    GameRunning = 0;
-    DestroyWorld();
-    KtReleaseSoundPlayers(*project);
-    project.reset();
-    pack.StopLoader();
 }
