@@ -121,7 +121,7 @@ void UEXEC2::Paint() {
                    plat::RectF(0, 0, static_cast<float>(fit.SceneW), static_cast<float>(fit.SceneH)),
                    plat::ColorF(1, 1, 1, 1));
 
-    // 9.
+    // 9. Blend state and transform restored.
     renderer.SetBlend(blend);
     renderer.SetTransform(local, camera);
 }

@@ -19,7 +19,7 @@ constexpr float kSpawnX = 192.0f, kSpawnY = -16.0f;
 }  // namespace
 
 void HN_PLAYER::AddXp(int32_t g, int32_t n) {
-    // 1.
+    // 1. A gauge that exists and an amount.
     if (Record == nullptr || g < 0 || g >= GAUGES || n == 0) return;
     const KT_PLAYER_GAUGE& gauge = Record->Gauges[static_cast<size_t>(g)];
     if (!gauge.ENABLED) return;

@@ -87,23 +87,23 @@ void HN_PLAYER::ApplyItem(const HN_ITEM_EFFECTS& item, int32_t itemGauge, bool p
         const int64_t at = (int64_t{PowCursor} + item.Amount(ITEM_PANEL_CURSOR)) % n;
         PowCursor = static_cast<int32_t>(at < 0 ? at + n : at);
     }
-    // 3.
+    // 3. Gauge.
     if (item.On(ITEM_GAUGE)) AddXp(itemGauge, item.Amount(ITEM_GAUGE));
-    // 4.
+    // 4. Power items disabled on pick-up.
     if (Record == nullptr || (pickedUp && Record->POWDIS)) return;
-    // 5.
+    // 5. Weapon switches.
     uint32_t switched = 0;
     for (const Switch& s : kSwitches) {
         if (!SwitchApplies(*this, item, s)) continue;
         NextWeapon(s.row, item.Amount(s.effect), false);
         switched |= 1u << s.row;
     }
-    // 6.
+    // 6. Base power.
     if (item.On(ITEM_BASE_POWER) && BasePower < Record->MAXPOWER)
         BasePower = AddWithin(BasePower, item.Amount(ITEM_BASE_POWER), 0, Record->MAXPOWER);
-    // 7.
+    // 7. Weapon experience.
     if (item.On(ITEM_WEAPON_XP)) SelectWeapons(item.Amount(ITEM_WEAPON_XP), switched);
-    // 8.
+    // 8. Speed level.
     if (item.On(ITEM_SPEED_XP))
         SpeedLevel = AddWithin(SpeedLevel, item.Amount(ITEM_SPEED_XP), 0, MaxSpeedLevel());
     // 9. Life is given to a ship in play, never taken below 0: only a hit destroys a ship.

@@ -186,7 +186,7 @@ void HN_PLAYER::SpawnOptions() {
         HN_PLAYER_OPTION& slot = Options[static_cast<size_t>(i)];
         if (slot.Option == nullptr) continue;
         const KT_PLAYER_OPTION& o = *slot.Option;
-        // 1.
+        // 1. The option character beside the ship.
         HN_OBJECT* c = World->SpawnObject(o.OBJECTGUID0.As<KT_OBJECT>(), nullptr);
         slot.Character = c;
         if (c == nullptr) continue;
@@ -205,7 +205,7 @@ void HN_PLAYER::SpawnOptions() {
             c->State &= ~static_cast<uint32_t>(ST_INACTIVE);
         else
             c->State |= ST_INACTIVE;
-        // 3.
+        // 3. Placement.
         if (Ship != nullptr) {
             if (o.TYPE == kTypeHeld || o.TYPE == kTypeSwitching || o.TYPE == kTypeRotation) {
                 slot.Cur = slot.Target = slot.Prev = PlacementPose(PlacementOf(*this, slot));
@@ -227,9 +227,9 @@ void HN_PLAYER::SpawnOptions() {
 void HN_PLAYER::UpdateOptions(int32_t i, bool control) {
     if (i < 0 || i >= OPTION_SLOTS || Ship == nullptr) return;
     HN_PLAYER_OPTION& slot = Options[static_cast<size_t>(i)];
-    // 1.
+    // 1. A live option.
     if (slot.Character == nullptr || slot.Option == nullptr) return;
-    // 2-4.
+    // 2-4. Aim, place, turn.
     if (control) Aim(*this, slot);
     Place(*this, slot);
     Turn(*this, slot);
