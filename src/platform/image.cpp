@@ -2,20 +2,18 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
-// The one translation unit that holds the stb image implementations.
+#include "platform/image_decoders.h"
+
+// The PNG writer for screenshots; decoding goes through image_decoders.h.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
-#define STBI_MAX_DIMENSIONS 16384
-#define STBI_NO_STDIO
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
@@ -79,39 +77,39 @@ Image Image::DecodeMemory(const void* data, size_t size, std::string* error) {
         SetError(error, "no image data");
         return Image();
     }
-    if (size > size_t(INT_MAX)) {
-        SetError(error, "image data too large");
-        return Image();
-    }
-    const auto* bytes = static_cast<const stbi_uc*>(data);
-    int w = 0, h = 0, comp = 0;
-    if (!stbi_info_from_memory(bytes, int(size), &w, &h, &comp)) {
-        const char* why = stbi_failure_reason();
-        SetError(error, std::string("undecodable image: ") + (why ? why : "unknown format"));
-        return Image();
-    }
-    if (!SizeAllowed(w, h)) {
-        SetError(error, "image size " + std::to_string(w) + "x" + std::to_string(h) + " exceeds the limit");
-        return Image();
-    }
-    stbi_uc* pixels = stbi_load_from_memory(bytes, int(size), &w, &h, &comp, 4);
-    if (pixels == nullptr) {
-        const char* why = stbi_failure_reason();
-        SetError(error, std::string("undecodable image: ") + (why ? why : "unknown"));
+    const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(data), size);
+    DecodedPixels decoded;
+    std::string why;
+    bool ok = false;
+    if (IsPng(bytes))
+        ok = DecodePng(bytes, decoded, why);
+    else if (IsJpeg(bytes))
+        ok = DecodeJpeg(bytes, decoded, why);
+    else
+        ok = DecodeBmpGifTga(bytes, decoded, why);
+    if (!ok || !SizeAllowed(decoded.width, decoded.height) ||
+        decoded.pixels.size() != size_t(decoded.width) * size_t(decoded.height)) {
+        SetError(error, why.empty() ? "undecodable image" : why);
         return Image();
     }
     Image image;
-    // Animated formats may report a different size on load than on info.
-    if (SizeAllowed(w, h)) {
-        image.width_ = w;
-        image.height_ = h;
-        image.pixels_.resize(size_t(w) * size_t(h));
-        std::memcpy(image.pixels_.data(), pixels, image.pixels_.size() * 4);
-    } else {
-        SetError(error, "image size exceeds the limit");
-    }
-    stbi_image_free(pixels);
+    image.width_ = decoded.width;
+    image.height_ = decoded.height;
+    image.pixels_ = std::move(decoded.pixels);
     return image;
+}
+
+bool DecodeSizeAllowed(int width, int height, uint64_t inputBytes, uint64_t pixelsPerByte, std::string& error) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (!SizeAllowed(width, height)) {
+        error = "image size " + size + " exceeds the limit";
+        return false;
+    }
+    if (uint64_t(width) * uint64_t(height) / pixelsPerByte > inputBytes) {
+        error = "image size " + size + " is more than " + std::to_string(inputBytes) + " bytes can hold";
+        return false;
+    }
+    return true;
 }
 
 uint32_t Image::GetPixel(int x, int y) const {

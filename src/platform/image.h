@@ -21,7 +21,7 @@ public:
     // beyond kMaxBytes give an empty image.
     Image(int width, int height, uint32_t fill = 0);
 
-    // Format from the file's header (PNG, BMP, JPEG, TGA, GIF, ...). Missing,
+    // Format from the file's header: PNG, JPEG, BMP, GIF (first frame) or TGA. Missing,
     // unreadable, undecodable or oversized files give an empty image and, when
     // error is given, a reason.
     static Image Decode(const std::string& path, std::string* error = nullptr);

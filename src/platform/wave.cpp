@@ -17,6 +17,14 @@ namespace {
 
 constexpr long kMaxRate = 768000;
 constexpr int kMaxChannels = 8;
+// No real sound effect is recorded below this rate; a lower rate in a header would let a few bytes stand
+// for minutes of audio, so the decoded length is bounded as if the input had been recorded at this rate.
+constexpr uint64_t kMinPlausibleRate = 8000;
+
+// Longest output (in 44.1 kHz frames) that `inputFrames` frames may turn into.
+uint64_t MaxOutputFrames(uint64_t inputFrames) {
+    return inputFrames * kAudioRate / kMinPlausibleRate + 1;
+}
 
 uint32_t ReadU32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -88,16 +96,16 @@ void PcmConverter::Reset() {
     prevL_ = prevR_ = 0;
 }
 
-void PcmConverter::Convert(std::span<const int16_t> in, std::vector<int16_t>& out) {
-    if (!valid_) return;
+void PcmConverter::Convert(std::span<const int16_t> in, std::vector<int16_t>& out, size_t maxOutSamples) {
+    if (!valid_ || out.size() >= maxOutSamples) return;
     const size_t n = in.size() / static_cast<size_t>(channels_);
     if (n == 0) return;
     auto frameAt = [&](size_t i, int16_t& l, int16_t& r) {
         StereoFrame(in.data() + i * static_cast<size_t>(channels_), channels_, l, r);
     };
     if (rate_ == kAudioRate) {
-        out.reserve(out.size() + n * 2);
-        for (size_t i = 0; i < n; ++i) {
+        out.reserve(std::min(out.size() + n * 2, maxOutSamples));
+        for (size_t i = 0; i < n && out.size() + 2 <= maxOutSamples; ++i) {
             int16_t l, r;
             frameAt(i, l, r);
             out.push_back(l);
@@ -109,7 +117,7 @@ void PcmConverter::Convert(std::span<const int16_t> in, std::vector<int16_t>& ou
     // of this block; -1 <= phase_ < 0 lies between the previous block's last frame and this block's first.
     const double step = static_cast<double>(rate_) / kAudioRate;
     double pos = havePrev_ ? phase_ : std::max(phase_, 0.0);
-    while (pos <= static_cast<double>(n - 1)) {
+    while (pos <= static_cast<double>(n - 1) && out.size() + 2 <= maxOutSamples) {
         const double fl = std::floor(pos);
         const long i = static_cast<long>(fl);
         const double frac = pos - fl;
@@ -170,15 +178,17 @@ Wave Wave::FromWav(const void* data, size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
     if (p == nullptr || size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
         return Failed(Format::Wav, "WAVE: no RIFF/WAVE header");
-    // The RIFF size may lie (some writers leave it 0 or too large): stay within the bytes we have.
-    const size_t riffEnd = std::min<uint64_t>(size, uint64_t(ReadU32(p + 4)) + 8);
+    // The RIFF size may lie (some writers leave it 0 or too large): stay within the bytes we have. A size
+    // that does not even cover the "WAVE" tag means the writer left it unset: use the bytes present.
+    const uint32_t riffSize = ReadU32(p + 4);
+    const size_t riffEnd = riffSize < 4 ? size : std::min<uint64_t>(size, uint64_t(riffSize) + 8);
     size_t at = 12;
     bool haveFmt = false;
     int channels = 0, bits = 0;
     uint32_t rate = 0;
     const unsigned char* pcm = nullptr;
     size_t pcmBytes = 0;
-    while (riffEnd - at >= 8) {
+    while (at <= riffEnd && riffEnd - at >= 8) {  // a whole chunk header fits
         const unsigned char* chunk = p + at;
         const uint64_t chunkSize = ReadU32(chunk + 4);
         const size_t body = at + 8;
@@ -216,11 +226,13 @@ Wave Wave::FromWav(const void* data, size_t size) {
 
     const size_t frameBytes = static_cast<size_t>(channels * bits / 8);
     size_t frames = pcmBytes / frameBytes;
+    if (frames == 0) return Failed(Format::Wav, "WAVE: data chunk holds no whole frame");
     const uint64_t maxIn = uint64_t(kMaxFrames) * rate / kAudioRate + 1;
     if (frames > maxIn) {
         LogLine("audio: WAVE longer than the longest kept sound, cut");
         frames = static_cast<size_t>(maxIn);
     }
+    const uint64_t maxOut = std::min<uint64_t>(kMaxFrames, MaxOutputFrames(frames));
     std::vector<int16_t> in(frames * static_cast<size_t>(channels));
     if (bits == 16) {
         for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<int16_t>(ReadU16(pcm + i * 2));
@@ -229,8 +241,10 @@ Wave Wave::FromWav(const void* data, size_t size) {
     }
     Wave w;
     w.format_ = Format::Wav;
-    ConvertToDeviceFormat(in, channels, static_cast<long>(rate), w.samples_);
-    if (w.samples_.size() > kMaxFrames * 2) w.samples_.resize(kMaxFrames * 2);
+    PcmConverter converter(channels, static_cast<long>(rate));
+    converter.Convert(in, w.samples_, static_cast<size_t>(maxOut) * 2);
+    if (rate < kMinPlausibleRate && w.samples_.size() >= maxOut * 2)
+        LogLine("audio: WAVE sample rate too low for its length, cut");
     return w;
 }
 
@@ -293,6 +307,7 @@ Wave Wave::FromOggVorbis(const void* data, size_t size) {
     std::vector<int16_t> block(8192);
     int section = 0;
     int lastChannels = info->channels;
+    uint64_t inputFrames = 0;
     for (;;) {
         const long got = ov_read(&vf, reinterpret_cast<char*>(block.data()),
                                  static_cast<int>(block.size() * sizeof(int16_t)), 0, 2, 1, &section);
@@ -308,10 +323,14 @@ Wave Wave::FromOggVorbis(const void* data, size_t size) {
             LogLine("audio: Ogg Vorbis: channel count changes inside the stream, rest ignored");
             break;
         }
-        converter.Convert(std::span<const int16_t>(block.data(), static_cast<size_t>(got) / 2), w.samples_);
-        if (w.samples_.size() >= kMaxFrames * 2) {
-            LogLine("audio: Ogg Vorbis longer than the longest kept sound, cut");
-            w.samples_.resize(kMaxFrames * 2);
+        inputFrames += static_cast<uint64_t>(got) / 2 / static_cast<uint64_t>(lastChannels);
+        const uint64_t maxOut = std::min<uint64_t>(kMaxFrames, MaxOutputFrames(inputFrames));
+        converter.Convert(std::span<const int16_t>(block.data(), static_cast<size_t>(got) / 2), w.samples_,
+                          static_cast<size_t>(maxOut) * 2);
+        if (w.samples_.size() >= maxOut * 2) {
+            LogLine(maxOut == kMaxFrames ? "audio: Ogg Vorbis longer than the longest kept sound, cut"
+                                         : "audio: Ogg Vorbis sample rate too low for its length, cut");
+            w.samples_.resize(static_cast<size_t>(maxOut) * 2);
             break;
         }
     }

@@ -2,6 +2,7 @@
 // Decoded sound: 44,100 Hz interleaved stereo 16-bit PCM, made from the bytes of a sound file in memory.
 // The format is found from the data: RIFF WAVE (PCM 8/16-bit, mono/stereo, any rate), Ogg Vorbis, MP3.
 // Anything else, and corrupt or truncated data, gives an empty wave and a log line; never a crash.
+// A decoded sound is at most ten minutes long, and never longer than its input would play at 8 kHz.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,8 +60,9 @@ public:
     PcmConverter(int channels, long rate);
     bool IsValid() const { return valid_; }
     void Reset();
-    /// Converts whole frames of `in` (a trailing partial frame is ignored) and appends to `out`.
-    void Convert(std::span<const int16_t> in, std::vector<int16_t>& out);
+    /// Converts whole frames of `in` (a trailing partial frame is ignored) and appends to `out`, which
+    /// never grows past `maxOutSamples` (the rest of the block is dropped).
+    void Convert(std::span<const int16_t> in, std::vector<int16_t>& out, size_t maxOutSamples = SIZE_MAX);
 
 private:
     int channels_;

@@ -132,11 +132,39 @@ TEST(AudioWave, CorruptOrTruncatedWavGivesEmptyWave) {
         Bytes b(good.begin(), good.begin() + 36 + 12);  // fmt and LIST, no data chunk
         cases.push_back({"no data", b});
     }
+    // A RIFF size below 4 once made the chunk walk start past its own end and read beyond the buffer.
+    cases.push_back({"RIFF size 0, nothing after WAVE", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}});
+    {
+        // A data chunk shorter than one frame: nothing to play, and the wave says why.
+        Bytes b = MakeWav({}, Bytes{1, 2, 3});
+        cases.push_back({"data shorter than a frame", b});
+    }
     for (const Case& c : cases) {
         const plat::Wave w = plat::Wave::FromMemory(c.bytes.data(), c.bytes.size());
         EXPECT_TRUE(w.IsEmpty()) << c.name;
         EXPECT_FALSE(w.Error().empty()) << c.name;
     }
+}
+
+TEST(AudioWave, RiffSizeBelowFourReadsTheBytesPresent) {
+    Bytes file = MakeWav({}, Pcm16({1, 2, 3, 4}));
+    std::memset(file.data() + 4, 0, 4);
+    const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size());
+    ASSERT_EQ(w.Frames(), 2u);
+    EXPECT_EQ(w.Samples()[3], 4);
+}
+
+TEST(AudioWave, LowSampleRateCannotStretchAFewBytesIntoMinutes) {
+    // 2,000 mono frames at 1 Hz would play for 33 minutes; the length is bounded as if recorded at 8 kHz.
+    const Bytes file = MakeWav({.channels = 1, .rate = 1}, Pcm16(std::vector<int16_t>(2000, 100)));
+    const plat::Wave slow = plat::Wave::FromMemory(file.data(), file.size());
+    ASSERT_FALSE(slow.IsEmpty());
+    EXPECT_LE(slow.Frames(), 2000u * 44100 / 8000 + 1);
+    EXPECT_EQ(slow.Samples()[0], 100);
+    // At a plausible rate nothing is cut: 2,000 frames at 8 kHz are 11,025 frames at 44.1 kHz.
+    const Bytes normal = MakeWav({.channels = 1, .rate = 8000}, Pcm16(std::vector<int16_t>(2000, 100)));
+    EXPECT_NEAR(static_cast<double>(plat::Wave::FromMemory(normal.data(), normal.size()).Frames()), 11025.0,
+                6.0);
 }
 
 TEST(AudioWave, ShortDataChunkKeepsTheSamplesPresent) {

@@ -10,6 +10,9 @@
 
 #include "platform/color.h"
 
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+
 namespace {
 
 using plat::Image;
@@ -175,6 +178,129 @@ TEST(ImageTest, PixelAccessOutOfRangeIsHarmless) {
     EXPECT_FALSE(Image().SavePNG("/tmp/never.png", &error));
     EXPECT_FALSE(img.SavePNG("/nonexistent/dir/x.png", &error));
     EXPECT_TRUE(Image().EncodePNG().empty());
+}
+
+// A JPEG of one colour made by the system encoder.
+std::vector<uint8_t> MakeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    for (int x = 0; x < w; ++x) {
+        row[size_t(x) * 3] = r;
+        row[size_t(x) * 3 + 1] = g;
+        row[size_t(x) * 3 + 2] = b;
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&info, &p, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<uint8_t> bytes(out, out + size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
+}
+
+// The CRC of a PNG chunk, so a changed header still passes the decoder's check.
+uint32_t Crc32(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// An 18-byte TGA header: image type 2 (true colour) or 10 (run-length), 32 bits, top-left origin.
+std::vector<uint8_t> TgaHeader(uint8_t type, int w, int h) {
+    std::vector<uint8_t> t(18, 0);
+    t[2] = type;
+    t[12] = uint8_t(w);
+    t[13] = uint8_t(w >> 8);
+    t[14] = uint8_t(h);
+    t[15] = uint8_t(h >> 8);
+    t[16] = 32;
+    t[17] = 0x28;  // 8 alpha bits, top-left origin
+    return t;
+}
+
+TEST(ImageTest, JpegAndTgaDecode) {
+    const std::vector<uint8_t> jpeg = MakeJpeg(16, 8, 200, 40, 10);
+    std::string error;
+    const Image j = Image::DecodeMemory(jpeg.data(), jpeg.size(), &error);
+    ASSERT_EQ(j.Width(), 16) << error;
+    ASSERT_EQ(j.Height(), 8);
+    const uint32_t p = j.GetPixel(15, 7);
+    EXPECT_NEAR(int(p & 0xFF), 200, 4);
+    EXPECT_NEAR(int(p >> 8 & 0xFF), 40, 4);
+    EXPECT_NEAR(int(p >> 16 & 0xFF), 10, 4);
+    EXPECT_EQ(p >> 24, 255u);
+
+    std::vector<uint8_t> tga = TgaHeader(2, 2, 1);
+    tga.insert(tga.end(), {30, 20, 10, 255, 3, 2, 1, 128});  // B, G, R, A per pixel
+    const Image t = Image::DecodeMemory(tga.data(), tga.size(), &error);
+    ASSERT_EQ(t.Width(), 2) << error;
+    EXPECT_EQ(t.GetPixel(0, 0), PackRGBA(10, 20, 30, 255));
+    EXPECT_EQ(t.GetPixel(1, 0), PackRGBA(1, 2, 3, 128));
+}
+
+TEST(ImageTest, HostileFilesGiveAClearErrorWithoutTakingMemoryForPixelsTheyCannotHold) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* why = "";
+    };
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const uint8_t ihdr128x64[] = {0, 0, 0, 0x0D, 'I', 'H', 'D', 'R', 0, 0, 0, 0x80, 0, 0, 0, 0x40, 8, 6, 0,
+                                  0, 0, 0,    0,   0,   0,   0,   0, 0, 0, 0,    'I', 'D', 'A', 'T'};
+    std::vector<uint8_t> emptyIdat = png;
+    emptyIdat.insert(emptyIdat.end(), std::begin(ihdr128x64), std::end(ihdr128x64));
+    // A valid PNG whose header is then made to claim 16384 x 4000 pixels.
+    std::vector<uint8_t> bigPng = Image(1, 1, 0xFF0000FFu).EncodePNG();
+    bigPng[16] = 0, bigPng[17] = 0, bigPng[18] = 0x40, bigPng[19] = 0;
+    bigPng[20] = 0, bigPng[21] = 0, bigPng[22] = 0x0F, bigPng[23] = 0xA0;
+    const uint32_t crc = Crc32(bigPng.data() + 12, 17);  // IHDR type and data
+    for (int i = 0; i < 4; ++i) bigPng[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    const Case cases[] = {
+        // Sixteen-bit PNM once overflowed the heap; PNM is no longer decoded at all.
+        {"16-bit PNM", {'P', '6', '7', ' ', '5', '\n', '5', '5', '3', 0xFF}},
+        // Huffman counts that sum past 256.
+        {"JPEG Huffman table out of range", {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x1B, 0x11, 0xFF, 0xC4}},
+        {"PNG with an empty IDAT", emptyIdat},
+        // An 18-byte run-length TGA header claiming 16384 x 1600 pixels (105 MB).
+        {"TGA header alone", TgaHeader(10, 16384, 1600), "bytes can hold"},
+        {"PNG header claiming 16384 x 4000", bigPng, "bytes can hold"},
+        {"JPEG header claiming 8000 x 8000", [] {
+             std::vector<uint8_t> j = MakeJpeg(8, 8, 1, 2, 3);
+             for (size_t i = 2; i + 8 < j.size(); ++i)
+                 if (j[i] == 0xFF && j[i + 1] == 0xC0) {  // start of frame: height and width at +5 and +7
+                     j[i + 5] = 0x1F, j[i + 6] = 0x40, j[i + 7] = 0x1F, j[i + 8] = 0x40;
+                     break;
+                 }
+             return j;
+         }(),
+         "bytes can hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const Image img = Image::DecodeMemory(c.bytes.data(), c.bytes.size(), &error);
+        EXPECT_TRUE(img.IsEmpty());
+        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
 }
 
 }  // namespace
