@@ -101,7 +101,8 @@ void LZ4::Decode(std::span<const uint8_t> input, std::vector<uint8_t>& output) {
     if (LoadU32LE(input.data()) != 0) throw ERR_DECOMPRESS;
     const uint32_t rawSize = LoadU32LE(input.data() + 4);
     const uint64_t frameBytes = input.size() - kPackedHeader;
-    if (rawSize >= kMaxRawSize || rawSize > frameBytes * kMaxExpansion + kExpansionSlack)
+    if (rawSize >= kMaxRawSize || rawSize > MaxRawSize ||
+        rawSize > frameBytes * kMaxExpansion + kExpansionSlack)
         throw ERR_DECOMPRESS;
 
     output.assign(static_cast<size_t>(rawSize) + 256, 0);
@@ -162,13 +163,15 @@ bool WritePackedFile(const std::string& path, const void* bytes, size_t size) {
     return ok;
 }
 
-std::optional<std::vector<uint8_t>> ReadPackedFile(const std::string& path, bool* unpacked) {
+std::optional<std::vector<uint8_t>> ReadPackedFile(const std::string& path, bool* unpacked,
+                                                   uint32_t maxRawSize) {
+    maxRawSize = std::min(maxRawSize, LZ4::kMaxRawSize - 1);
     if (unpacked) *unpacked = false;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return std::nullopt;
     if (fseeko(file.get(), 0, SEEK_END) != 0) return std::nullopt;
     const off_t size = ftello(file.get());
-    if (size <= 0 || static_cast<uint64_t>(size) > LZ4::kMaxRawSize) return std::nullopt;
+    if (size <= 0 || static_cast<uint64_t>(size) > maxRawSize) return std::nullopt;
     if (fseeko(file.get(), 0, SEEK_SET) != 0) return std::nullopt;
     std::vector<uint8_t> stored(static_cast<size_t>(size));
     if (std::fread(stored.data(), 1, stored.size(), file.get()) != stored.size()) return std::nullopt;
@@ -177,6 +180,7 @@ std::optional<std::vector<uint8_t>> ReadPackedFile(const std::string& path, bool
     Invert(packed);
     try {
         LZ4 codec;
+        codec.MaxRawSize = maxRawSize;
         std::vector<uint8_t> plain;
         codec.Decode(packed, plain);
         if (unpacked) *unpacked = true;

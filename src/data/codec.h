@@ -38,15 +38,17 @@ public:
     static constexpr uint32_t kMaxRawSize = 0x40000000u;
     static constexpr size_t kChunk = 65536;
 
-    bool Verify = false;     // after encoding, decode again and compare (throws ERR_VERIFY)
+    bool Verify = false;  // after encoding, decode again and compare (throws ERR_VERIFY)
+    // Decode refuses a raw size above this (each kind of file sets what it can plausibly hold).
+    uint32_t MaxRawSize = kMaxRawSize - 1;
     int64_t LastResult = 0;  // the last result code of the LZ4 library
 
     // output = header + frame. Throws ERR_COMPRESS (also for input of kMaxRawSize or more) or,
     // with Verify, ERR_VERIFY.
     void Encode(std::span<const uint8_t> input, std::vector<uint8_t>& output) override;
     // output = the raw bytes. Throws ERR_DECOMPRESS when the first word is not 0, the raw size is
-    // kMaxRawSize or more or larger than the frame can expand to, the frame is damaged or ends
-    // early, or it does not decode to exactly the raw size.
+    // kMaxRawSize or more, above MaxRawSize or larger than the frame can expand to, the frame is damaged
+    // or ends early, or it does not decode to exactly the raw size.
     void Decode(std::span<const uint8_t> input, std::vector<uint8_t>& output) override;
 };
 
@@ -55,8 +57,10 @@ public:
 // destroys the previous file. False (and the old file untouched) on any failure.
 bool WritePackedFile(const std::string& path, const void* bytes, size_t size);
 
-// Reads a save file. Nothing when the file cannot be opened, is empty or is larger than
-// LZ4::kMaxRawSize. A packed file gives its decoded bytes; a file that is not packed, or whose frame
-// is damaged or truncated, gives its bytes exactly as stored (the caller's bounded parse then
-// decides). unpacked (when given) tells which of the two happened.
-std::optional<std::vector<uint8_t>> ReadPackedFile(const std::string& path, bool* unpacked = nullptr);
+// Reads a save file. Nothing when the file cannot be opened, is empty or is larger than maxRawSize
+// (at most LZ4::kMaxRawSize - 1). A packed file gives its decoded bytes; a file that is not packed,
+// whose frame is damaged or truncated, or that would unpack to more than maxRawSize bytes, gives its
+// bytes exactly as stored (the caller's bounded parse then decides). unpacked (when given) tells which
+// of the two happened.
+std::optional<std::vector<uint8_t>> ReadPackedFile(const std::string& path, bool* unpacked = nullptr,
+                                                   uint32_t maxRawSize = LZ4::kMaxRawSize - 1);

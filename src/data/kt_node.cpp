@@ -300,20 +300,24 @@ std::vector<uint8_t> KT_NODE::Flatten() const {
     return flat;
 }
 
-uint32_t KT_NODE::Parse(const void* buffer, size_t length, std::string* error) {
+uint32_t KT_NODE::Parse(const void* buffer, size_t length, std::string* error, uint32_t maxNodes) {
     if (RefuseWrite()) return Fail(error, "cannot parse into the shared empty node"), 0;
     Free();
     if (!buffer) return Fail(error, "no buffer"), 0;
     const uint64_t limit = std::min<uint64_t>(length, std::numeric_limits<uint32_t>::max());
-    if (!ParseNode(static_cast<const uint8_t*>(buffer), limit, 1, error)) {
+    uint32_t nodesLeft = maxNodes;
+    if (!ParseNode(static_cast<const uint8_t*>(buffer), limit, 1, nodesLeft, error)) {
         Free();
         return 0;
     }
     return LoadU32LE(static_cast<const uint8_t*>(buffer) + 4);
 }
 
-bool KT_NODE::ParseNode(const uint8_t* at, uint64_t limit, int32_t depth, std::string* error) {
+bool KT_NODE::ParseNode(const uint8_t* at, uint64_t limit, int32_t depth, uint32_t& nodesLeft,
+                        std::string* error) {
     if (depth > kMaxDepth) return Fail(error, "tree nested deeper than 64 levels");
+    if (nodesLeft == 0) return Fail(error, "tree holds more nodes than this kind of file may");
+    --nodesLeft;
     if (limit < kHeaderSize) return Fail(error, "node header runs past the end");
     const uint32_t hash = LoadU32LE(at);
     const uint64_t total = LoadU32LE(at + 4);
@@ -325,6 +329,7 @@ bool KT_NODE::ParseNode(const uint8_t* at, uint64_t limit, int32_t depth, std::s
     if (dataSize > total - kHeaderSize) return Fail(error, "data area runs past the node");
     const uint64_t rest = total - kHeaderSize - dataSize;
     if (count > rest / kHeaderSize) return Fail(error, "child count larger than the node can hold");
+    if (count > nodesLeft) return Fail(error, "tree holds more nodes than this kind of file may");
 
     NameHash = hash;
     Data = const_cast<uint8_t*>(at + kHeaderSize);  // borrowed; never written (Reserve moves first)
@@ -337,7 +342,7 @@ bool KT_NODE::ParseNode(const uint8_t* at, uint64_t limit, int32_t depth, std::s
     for (uint64_t i = 0; i < count; ++i) {
         KT_NODE* child = new KT_NODE;
         Children.Push(child);  // owned from here, so a failure below frees it
-        if (!child->ParseNode(at + offset, total - offset, depth + 1, error)) return false;
+        if (!child->ParseNode(at + offset, total - offset, depth + 1, nodesLeft, error)) return false;
         offset += LoadU32LE(at + offset + 4);
     }
     if (offset != total) return Fail(error, "children do not fill the node");

@@ -39,6 +39,8 @@ public:
     static constexpr int32_t kHeaderSize = 16;
     // Parse rejects trees nested deeper than this (the root is level 1).
     static constexpr int32_t kMaxDepth = 64;
+    // Parse's node limit when the caller sets none: every 16 bytes of the buffer may be a node.
+    static constexpr uint32_t kNoNodeLimit = 0xFFFFFFFFu;
 
     // The shared empty node: no entries, no children, its own fallback.
     static KT_NODE EmptyNode;
@@ -128,8 +130,11 @@ public:
     // when the tree does not fit the buffer or is malformed; then the node is left empty and error
     // (when given) says why. Checks: total size >= 16 and inside its parent (or the buffer); data
     // size a multiple of 8 and inside the node; child count no more than the space allows; children
-    // filling the node exactly; nesting at most kMaxDepth levels.
-    uint32_t Parse(const void* buffer, size_t length, std::string* error = nullptr);
+    // filling the node exactly; nesting at most kMaxDepth levels; at most maxNodes nodes, the root
+    // included (each kind of file sets the limit it can plausibly need, since a node in memory takes
+    // about ten times its 16 bytes in the file).
+    uint32_t Parse(const void* buffer, size_t length, std::string* error = nullptr,
+                   uint32_t maxNodes = kNoNodeLimit);
 
 private:
     struct EmptyTag {};
@@ -139,5 +144,5 @@ private:
     void RemoveEntry(uint8_t* entry);
     void WriteScalar(std::string_view key, uint32_t value, bool isBool);
     bool RefuseWrite() const;
-    bool ParseNode(const uint8_t* at, uint64_t limit, int32_t depth, std::string* error);
+    bool ParseNode(const uint8_t* at, uint64_t limit, int32_t depth, uint32_t& nodesLeft, std::string* error);
 };

@@ -110,6 +110,18 @@ bool KT_PACK::Mount(const std::string& path, std::string* error) {
                 return Fail(error, "package entry " + std::to_string(i) + " lies past the end of the file");
             }
         }
+        // Each byte of the file belongs to at most one entry, so loading every entry never takes more
+        // memory than the file's size.
+        std::vector<const KT_PACK_ENTRY*> byOffset;
+        byOffset.reserve(count);
+        for (const KT_PACK_ENTRY& entry : package->Entries)
+            if (entry.Size > 0) byOffset.push_back(&entry);
+        std::sort(byOffset.begin(), byOffset.end(),
+                  [](const KT_PACK_ENTRY* a, const KT_PACK_ENTRY* b) { return a->Offset < b->Offset; });
+        for (size_t i = 1; i < byOffset.size(); ++i) {
+            if (uint64_t(byOffset[i - 1]->Offset) + byOffset[i - 1]->Size > byOffset[i]->Offset)
+                return Fail(error, "package entries overlap");
+        }
     }
 
     std::lock_guard<std::mutex> hold(Lock);
@@ -196,8 +208,7 @@ int32_t KT_PACK::QueueRequest(const KT_PACK_ARCHIVE& package, const KT_PACK_ENTR
     request->State = kQueued;
     request->Entry = entry;
     request->PackagePath = package.Path;
-    request->Data = std::make_shared<KT_PACK_BUFFER>();
-    request->Data->Bytes.resize(entry.Size);
+    request->Data = std::make_shared<KT_PACK_BUFFER>();  // filled when served, not while queued
     Pending.Push(request.get());
     *buffer = request->Data;
     return request.release()->Id;
@@ -260,8 +271,8 @@ void KT_PACK::ServeLocked(KT_PACK_FILE& request) {
     KT_PACK_BUFFER& data = *request.Data;
     bool ok = false;
     if (FilePtr file{std::fopen(request.PackagePath.c_str(), "rb")}) {
-        ok = data.Bytes.size() == request.Entry.Size &&
-             ReadAt(file.get(), request.Entry.Offset, data.Bytes.data(), data.Bytes.size());
+        data.Bytes.resize(request.Entry.Size);
+        ok = ReadAt(file.get(), request.Entry.Offset, data.Bytes.data(), data.Bytes.size());
     }
     if (ok) {
         Invert(data.Bytes.data(), data.Bytes.size());

@@ -47,9 +47,10 @@ struct KT_PACK_ARCHIVE {
 // done, so dropping it early never leaves the loader writing into freed memory. Read it only after
 // KT_PACK::IsDone(id) is true.
 struct KT_PACK_BUFFER {
-    std::vector<uint8_t> Bytes;  // the entry's plain (un-inverted) bytes, sized to the entry
+    std::vector<uint8_t> Bytes;  // the entry's plain (un-inverted) bytes; empty until the loader serves
+                                 // the request, then sized to the entry
     bool Failed = false;         // true when the package could not be opened or the read was short;
-                                 // the bytes are then all zero
+                                 // the bytes are then all zero (none when the package did not open)
 };
 using KT_PACK_DATA = std::shared_ptr<KT_PACK_BUFFER>;
 
@@ -93,7 +94,8 @@ public:
 
     // Mounts a package. False (nothing mounted) when the file cannot be opened, the same path (by
     // hash) is mounted already, the header is short, the two entry counts differ, the directory does
-    // not fit the file, or an entry's offset + size lies past the end of the file. A package with 0
+    // not fit the file, an entry's offset + size lies past the end of the file, or two entries share
+    // bytes (so all entries together never hold more than the file). A package with 0
     // entries mounts with an empty directory. error (when given) says why.
     bool Mount(const std::string& path, std::string* error = nullptr);
     // Unmounts the first package whose path hash equals KeyHash(path); none, no change.
@@ -105,9 +107,9 @@ public:
     // size of the plain file of that name (see PlainPathFor), or -1 when it cannot be opened.
     int32_t GetSize(std::string_view name) const;
 
-    // Queues the load of a file and returns the request id (>= 1). buffer receives a new buffer of
-    // the entry's size, which the loader fills; read it once IsDone(id). With packages mounted and no
-    // entry of that name: -1, buffer untouched. With no package mounted the plain file is read at
+    // Queues the load of a file and returns the request id (>= 1). buffer receives a new buffer, which
+    // the loader sizes and fills when it serves the request; read it once IsDone(id). With packages mounted
+    // and no entry of that name: -1, buffer untouched. With no package mounted the plain file is read at
     // once: buffer gets its bytes (null when it cannot be opened or is empty) and -1 is returned.
     int32_t Load(std::string_view name, KT_PACK_DATA* buffer);
     // Queues the load of entry `entry` of mounted package `package` (both 0-based, in mount and

@@ -99,7 +99,8 @@ Image Image::DecodeMemory(const void* data, size_t size, std::string* error) {
     return image;
 }
 
-bool DecodeSizeAllowed(int width, int height, uint64_t inputBytes, uint64_t pixelsPerByte, std::string& error) {
+bool DecodeSizeAllowed(int width, int height, uint64_t inputBytes, uint64_t pixelsPerByte,
+                       std::string& error) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (!SizeAllowed(width, height)) {
         error = "image size " + size + " exceeds the limit";

@@ -20,7 +20,8 @@ struct DecodedPixels {
 
 // True when a width x height image may be decoded from `inputBytes` bytes of a format that stores at most
 // `pixelsPerByte` pixels in one byte of input; false with a reason otherwise.
-bool DecodeSizeAllowed(int width, int height, uint64_t inputBytes, uint64_t pixelsPerByte, std::string& error);
+bool DecodeSizeAllowed(int width, int height, uint64_t inputBytes, uint64_t pixelsPerByte,
+                       std::string& error);
 
 // PNG through libpng.
 bool IsPng(std::span<const uint8_t> bytes);

@@ -1,9 +1,9 @@
 // jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
-
-#include <jpeglib.h>
 
 #include "platform/image.h"
 #include "platform/image_decoders.h"

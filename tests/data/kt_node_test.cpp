@@ -369,6 +369,29 @@ TEST(KtNode, ParseRejectsTreesThatDoNotFit) {
     EXPECT_EQ(root.ChildCount(), 1);
 }
 
+TEST(KtNode, ParseStopsAtTheNodeLimitOfTheFileKind) {
+    // A root with three children and a grandchild: five nodes.
+    KT_NODE tree;
+    tree.Init();
+    for (int i = 0; i < 3; ++i) tree.CreateIndexedChild("C", i)->WriteInt("V", i);
+    tree.FindIndexedChild("C", 2)->CreateChild("G");
+    const std::vector<uint8_t> flat = tree.Flatten();
+    struct Case {
+        uint32_t Limit;
+        bool Parses;
+    };
+    for (const Case c :
+         {Case{5, true}, Case{6, true}, Case{4, false}, Case{3, false}, Case{1, false}, Case{0, false}}) {
+        KT_NODE root;
+        std::string error;
+        const uint32_t got = root.Parse(flat.data(), flat.size(), &error, c.Limit);
+        EXPECT_EQ(got != 0, c.Parses) << c.Limit;
+        EXPECT_EQ(root.ChildCount(), c.Parses ? 3 : 0) << c.Limit;
+        EXPECT_EQ(error.empty(), c.Parses) << c.Limit << " " << error;
+    }
+    tree.Free();
+}
+
 TEST(KtNode, KeyReadsStayInsideTheDataArea) {
     std::vector<uint8_t> flat = Node(0, 16 + 40, 0, 40);
     AppendU32(flat, KeyHash("GOOD") << 1);  // a plain entry

@@ -76,7 +76,7 @@ TEST_F(KtPackTest, MountFindsFilesAndLoadsThemUninverted) {
     EXPECT_GE(ida, 1);
     EXPECT_EQ(id0, ida + 1);
     ASSERT_TRUE(a && entry0);
-    EXPECT_EQ(a->Bytes.size(), 5u);
+    EXPECT_TRUE(a->Bytes.empty());  // sized when served, so queued requests hold no memory
     EXPECT_FALSE(pack.IsDone(ida));
     EXPECT_FALSE(pack.IsDone(id0));
 
@@ -166,6 +166,13 @@ TEST_F(KtPackTest, MountRejectsDamagedPackages) {
         PutU32(b, 16 + 4, 0x80000000u);
         cases.push_back({"entry size above 2 GB", b});
     }
+    {
+        // Entry 1 re-uses the last two bytes of entry 0: many such entries could make loading take
+        // far more memory than the file holds.
+        auto b = good;
+        PutU32(b, 16 + 20 + 12, GetU32(good, 16 + 12) + 8);
+        cases.push_back({"entries overlap", b});
+    }
     cases.push_back({"short header", std::vector<uint8_t>(good.begin(), good.begin() + 12)});
     cases.push_back({"empty file", {}});
 
@@ -192,6 +199,25 @@ TEST_F(KtPackTest, MountRejectsDamagedPackages) {
     EXPECT_EQ(empty.NewRequest(0, 0, &data), -1);
     EXPECT_EQ(empty.Load("project", &data), -1);
     EXPECT_EQ(empty.GetSize("project"), 0);
+}
+
+TEST_F(KtPackTest, AQueuedRequestTakesNoMemoryUntilItIsServed) {
+    PackageWriter w;
+    w.AddText("project", "ENTRY0");
+    w.AddText("empty", "");
+    w.Add("big", Ramp(5000));
+    KT_PACK pack;
+    ASSERT_TRUE(pack.Mount(MakePackage("lazy.dat", w)));
+    KT_PACK_DATA data;
+    const int32_t id = pack.Load("big", &data);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->Bytes.empty());
+    EXPECT_FALSE(pack.IsDone(id));
+    Drain(pack);
+    ASSERT_TRUE(pack.IsDone(id));
+    EXPECT_FALSE(data->Failed);
+    EXPECT_EQ(data->Bytes, Ramp(5000));
 }
 
 TEST_F(KtPackTest, LoaderThreadServesInOrderAndStopsTwice) {
@@ -247,10 +273,10 @@ TEST_F(KtPackTest, StopWithoutLoaderAndDestructionWithPendingRequests) {
         EXPECT_FALSE(pack.IsDone(id));
         EXPECT_EQ(pack.PendingCount(), 1);
     }
-    // The manager is gone; the requester's buffer is still valid, zeroed and marked failed.
+    // The manager is gone; the requester's buffer is still valid, empty (never served) and marked failed.
     ASSERT_TRUE(orphan);
     EXPECT_TRUE(orphan->Failed);
-    EXPECT_EQ(orphan->Bytes, std::vector<uint8_t>(1000, 0));
+    EXPECT_TRUE(orphan->Bytes.empty());
 }
 
 TEST_F(KtPackTest, UnreadablePackageFailsTheRequestInsteadOfReportingSuccess) {

@@ -184,6 +184,24 @@ TEST_F(PackedFileTest, DamagedFramesFailAndGiveTheStoredBytes) {
     }
 }
 
+TEST_F(PackedFileTest, RawSizeCapOfTheFileKind) {
+    // A small file whose frame expands 255 times: the caller's cap refuses it before the output is taken.
+    const std::vector<uint8_t> raw(200000, 7);
+    const std::string path = Dir.File("cap.bin");
+    ASSERT_TRUE(WritePackedFile(path, raw.data(), raw.size()));
+    bool unpacked = true;
+    const auto capped = ReadPackedFile(path, &unpacked, 100000);
+    ASSERT_TRUE(capped.has_value());
+    EXPECT_FALSE(unpacked);
+    EXPECT_EQ(*capped, ReadBytes(path));  // the bytes as stored, for the bounded parse to reject
+    const auto whole = ReadPackedFile(path, &unpacked, 200000);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_TRUE(unpacked);
+    EXPECT_EQ(*whole, raw);
+    // A stored file larger than the cap is not read at all.
+    EXPECT_FALSE(ReadPackedFile(path, nullptr, 16).has_value());
+}
+
 TEST_F(PackedFileTest, UnpackedAndEmptyFiles) {
     // A plain flat tree (root hash 0) is not taken for a packed file: its bytes come back unchanged.
     const std::vector<uint8_t> tree = SampleTree();

@@ -133,7 +133,8 @@ TEST(AudioWave, CorruptOrTruncatedWavGivesEmptyWave) {
         cases.push_back({"no data", b});
     }
     // A RIFF size below 4 once made the chunk walk start past its own end and read beyond the buffer.
-    cases.push_back({"RIFF size 0, nothing after WAVE", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}});
+    cases.push_back(
+        {"RIFF size 0, nothing after WAVE", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}});
     {
         // A data chunk shorter than one frame: nothing to play, and the wave says why.
         Bytes b = MakeWav({}, Bytes{1, 2, 3});

@@ -263,8 +263,8 @@ TEST(ImageTest, HostileFilesGiveAClearErrorWithoutTakingMemoryForPixelsTheyCanno
         const char* why = "";
     };
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    const uint8_t ihdr128x64[] = {0, 0, 0, 0x0D, 'I', 'H', 'D', 'R', 0, 0, 0, 0x80, 0, 0, 0, 0x40, 8, 6, 0,
-                                  0, 0, 0,    0,   0,   0,   0,   0, 0, 0, 0,    'I', 'D', 'A', 'T'};
+    const uint8_t ihdr128x64[] = {0, 0, 0, 0x0D, 'I', 'H', 'D', 'R', 0, 0, 0, 0x80, 0, 0,   0,   0x40, 8,
+                                  6, 0, 0, 0,    0,   0,   0,   0,   0, 0, 0, 0,    0, 'I', 'D', 'A',  'T'};
     std::vector<uint8_t> emptyIdat = png;
     emptyIdat.insert(emptyIdat.end(), std::begin(ihdr128x64), std::end(ihdr128x64));
     // A valid PNG whose header is then made to claim 16384 x 4000 pixels.
@@ -282,7 +282,8 @@ TEST(ImageTest, HostileFilesGiveAClearErrorWithoutTakingMemoryForPixelsTheyCanno
         // An 18-byte run-length TGA header claiming 16384 x 1600 pixels (105 MB).
         {"TGA header alone", TgaHeader(10, 16384, 1600), "bytes can hold"},
         {"PNG header claiming 16384 x 4000", bigPng, "bytes can hold"},
-        {"JPEG header claiming 8000 x 8000", [] {
+        {"JPEG header claiming 8000 x 8000",
+         [] {
              std::vector<uint8_t> j = MakeJpeg(8, 8, 1, 2, 3);
              for (size_t i = 2; i + 8 < j.size(); ++i)
                  if (j[i] == 0xFF && j[i + 1] == 0xC0) {  // start of frame: height and width at +5 and +7
