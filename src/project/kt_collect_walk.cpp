@@ -55,7 +55,9 @@ void KtResetWalkDepth(KT_PROJECT& project) {
 
 void KtCollectObjectsFrom(const KT_REF& ref, int32_t depth, std::vector<KT_REF>& out) {
     KT_OBJECT* object = ref.As<KT_OBJECT>();
-    if (object == nullptr || depth <= 0 || object->WalkDepth >= depth) return;
+    // Each template is entered once per walk: entering it again for every deeper path that reaches it
+    // would append all its references again each time (a file could make that grow without bound).
+    if (object == nullptr || depth <= 0 || object->WalkDepth > 0) return;
     object->WalkDepth = depth;
     const int32_t next = depth - 1;
 

@@ -17,14 +17,15 @@ inline constexpr int32_t KT_WALK_DEPTH = 100;
 void KtResetWalkDepth(KT_PROJECT& project);
 
 // One step of the walk from `ref` with `depth` left. Nothing when the reference names no KT_OBJECT, depth is
-// 0 or less, or the object was already reached with `depth` or more left; otherwise the object is marked
-// and, walked with depth - 1:
+// 0 or less, or the object was already entered in this walk (since KtResetWalkDepth); otherwise the object
+// is marked and, walked with depth - 1:
 //   - for each resolved script of its SCTGUID list, each sheet whose gate holds a cell, each ATTACK cell in
 //     cell order: Shot (PARAM015 0: PARAM008, 1: PARAM002), Barrage (PARAM002), Child (PARAM001), Flash
 //     (PARAM000), each when resolved; Formation: PARAM007 when resolved, then, when PARAM000 is a group,
 //     every member's OBJECTGUID (resolved or not);
 //   - its FONTGUID when resolved (appended, not walked);
 //   - each joint OBJECTGUID that is resolved.
-// Every such reference is appended to `out` (duplicates kept). Cycles end: an object is entered again only
-// with more depth left than before, and depth falls by one per level.
+// Every such reference is appended to `out` (a reference met in several places is listed each time, but an
+// object's own references only once per walk). Cycles end: an object is entered at most once per walk, and
+// depth falls by one per level.
 void KtCollectObjectsFrom(const KT_REF& ref, int32_t depth, std::vector<KT_REF>& out);

@@ -164,7 +164,9 @@ void KT_PROJECT::ReadRecords(KT_NODE& root, int32_t kind) {
     if (!root.HasKey(countKey)) return;
     const int32_t count = KtCappedCount(root.ReadInt(countKey, 0), countKey.c_str());
     for (int32_t i = 0; i < count; ++i) {
+        // Only the records the tree stores are made: a count alone must not fill memory with defaults.
         KT_NODE& node = *root.FindChild(IndexedKey("MNG_%02d_%04d", kind, i));
+        if (node.IsEmptyNode()) continue;
         KT_MNG* record = NewRecord(kind);
         if (record != nullptr) record->Read(node);
     }

@@ -109,6 +109,82 @@ const KT_REF* KT_SCRIPT_LOGIC::RefFor(int32_t param) const {
     return nullptr;
 }
 
+// ---- KT_SCRIPT_CELLS ----------------------------------------------------------------------------------
+
+KT_SCRIPT_CELLS::KT_SCRIPT_CELLS(size_t size, Storage stored) : size_(size) {
+    if (stored.size() > size) stored.resize(size);
+    if (!stored.empty()) data_ = std::make_shared<Storage>(std::move(stored));
+}
+
+const KT_SCRIPT_LOGIC& KT_SCRIPT_CELLS::operator[](size_t i) const {
+    return i < StoredCount() ? (*data_)[i] : blank_;
+}
+
+KT_SCRIPT_LOGIC& KT_SCRIPT_CELLS::operator[](size_t i) {
+    // Every cell is stored at once, so references to cells stay valid while others are changed.
+    return Own(std::max(size_, i + 1))[i];
+}
+
+KT_SCRIPT_CELLS::Storage& KT_SCRIPT_CELLS::Own(size_t n) {
+    if (!data_)
+        data_ = std::make_shared<Storage>();
+    else if (data_.use_count() > 1)
+        data_ = std::make_shared<Storage>(*data_);
+    if (data_->size() < n) {
+        KT_SCRIPT_LOGIC empty = blank_;
+        data_->resize(n, empty);
+    }
+    if (size_ < n) size_ = n;
+    return *data_;
+}
+
+namespace {
+
+bool IsEmptyCell(const KT_SCRIPT_LOGIC& c) {
+    if (c.GROUP != 0 || c.INDEX != 0 || c.OUTDIR != 0 || c.WAIT != 0 || c.Task != 0 || c.COMMENT != 0 ||
+        c.FRAME != 0)
+        return false;
+    for (int32_t p : c.PARAM)
+        if (p != 0) return false;
+    for (const KT_REF& r : c.Ref)
+        if (r.GUID != 0 || r.Raw() != nullptr) return false;
+    return true;
+}
+
+}  // namespace
+
+void KT_SCRIPT_CELLS::assign(size_t n, const KT_SCRIPT_LOGIC& cell) {
+    const uint8_t task = blank_.Task;
+    *this = IsEmptyCell(cell) ? KT_SCRIPT_CELLS(n, {}) : KT_SCRIPT_CELLS(n, Storage(n, cell));
+    blank_.Task = task;
+}
+
+void KT_SCRIPT_CELLS::resize(size_t n) {
+    if (n < StoredCount()) Own(0).resize(n);
+    size_ = n;
+}
+
+void KT_SCRIPT_CELLS::clear() {
+    data_.reset();
+    size_ = 0;
+}
+
+std::span<const KT_SCRIPT_LOGIC> KT_SCRIPT_CELLS::Stored() const {
+    return data_ ? std::span<const KT_SCRIPT_LOGIC>(*data_) : std::span<const KT_SCRIPT_LOGIC>();
+}
+
+std::span<KT_SCRIPT_LOGIC> KT_SCRIPT_CELLS::StoredMutable() {
+    return data_ ? std::span<KT_SCRIPT_LOGIC>(Own(0)) : std::span<KT_SCRIPT_LOGIC>();
+}
+
+KT_SCRIPT_CELLS::Storage::iterator KT_SCRIPT_CELLS::begin() {
+    return Own(size_).begin();
+}
+
+KT_SCRIPT_CELLS::Storage::iterator KT_SCRIPT_CELLS::end() {
+    return Own(size_).end();
+}
+
 // ---- KT_SCRIPT_SHEET ----------------------------------------------------------------------------------
 
 void KT_SCRIPT_SHEET::Clear() {
@@ -117,16 +193,24 @@ void KT_SCRIPT_SHEET::Clear() {
 }
 
 void KT_SCRIPT_SHEET::ReadCells(KT_NODE& node, int32_t count) {
-    Cells.assign(static_cast<size_t>(count), KT_SCRIPT_LOGIC{});
-    LOGICNUM = count;
+    KT_SCRIPT_CELLS::Storage stored;
     if (auto array = node.ReadArray("LOGICARRAY")) {
         const int64_t whole = static_cast<int64_t>(array->size()) / KT_SCRIPT_LOGIC::RECORD_SIZE;
         const int32_t n = static_cast<int32_t>(std::min<int64_t>(whole, count));
+        stored.resize(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i)
-            Cells[i].FromRecord(array->data() + static_cast<size_t>(i) * KT_SCRIPT_LOGIC::RECORD_SIZE);
-        return;
+            stored[i].FromRecord(array->data() + static_cast<size_t>(i) * KT_SCRIPT_LOGIC::RECORD_SIZE);
+    } else {
+        // Each stored cell is a child: no more cells can be stored than the sheet has children.
+        const int32_t n = std::min(count, node.ChildCount());
+        int32_t last = -1;
+        for (int32_t i = 0; i < n; ++i)
+            if (!node.FindIndexedChild("LOGIC", i)->IsEmptyNode()) last = i;
+        stored.resize(static_cast<size_t>(last + 1));
+        for (int32_t i = 0; i <= last; ++i) stored[i].Read(*node.FindIndexedChild("LOGIC", i));
     }
-    for (int32_t i = 0; i < count; ++i) Cells[i].Read(*node.FindIndexedChild("LOGIC", i));
+    Cells = KT_SCRIPT_CELLS(static_cast<size_t>(count), std::move(stored));
+    LOGICNUM = count;
 }
 
 void KT_SCRIPT_SHEET::Read(KT_NODE& node, bool playerMode) {
@@ -169,19 +253,26 @@ void KT_SCRIPT_SHEET::ReadOld(KT_NODE& node, int32_t sizeX, int32_t sizeY, bool 
     }
     ReadCells(node, static_cast<int32_t>(count));
 
+    const KT_SCRIPT_CELLS& old = Cells;
     for (int32_t x = 1; x < SIZEX; ++x) {
-        const KT_SCRIPT_LOGIC& c = Cells[x];
+        const KT_SCRIPT_LOGIC& c = old[static_cast<size_t>(x)];
         if (c.GROUP == KT_SCRIPT_GATEMARK && c.INDEX == 0) {
             GATEX = x - 1;
             break;
         }
     }
+    // The new grid stores only the cells that come from stored ones; the rest stay empty.
     const int32_t newX = SIZEX - 1, newY = SIZEY - 1;
-    std::vector<KT_SCRIPT_LOGIC> grid(static_cast<size_t>(newX) * newY);
-    for (int32_t y = 0; y < newY; ++y)
-        for (int32_t x = 0; x < newX; ++x)
-            grid[size_t(y) * newX + x] = Cells[size_t(y + 1) * SIZEX + (x + 1)];
-    Cells = std::move(grid);
+    const size_t stored = old.StoredCount();
+    KT_SCRIPT_CELLS::Storage grid;
+    for (int32_t y = 0; y < newY && size_t(y + 1) * SIZEX < stored; ++y)
+        for (int32_t x = 0; x < newX; ++x) {
+            const size_t from = size_t(y + 1) * SIZEX + (x + 1);
+            if (from >= stored) break;
+            grid.resize(size_t(y) * newX + x + 1);
+            grid.back() = old[from];
+        }
+    Cells = KT_SCRIPT_CELLS(static_cast<size_t>(newX) * newY, std::move(grid));
     SIZEX = newX;
     SIZEY = newY;
     LOGICNUM = newX * newY;
@@ -193,16 +284,18 @@ void KT_SCRIPT_SHEET::Write(KT_NODE& node) const {
     KtWriteInt(node, "SIZEY", SIZEY);
     KtWriteInt(node, "GATEX", GATEX);
     KtWriteInt(node, "GATEY", GATEY);
+    const auto stored = Cells.Stored();
     const bool any =
-        std::any_of(Cells.begin(), Cells.end(), [](const KT_SCRIPT_LOGIC& c) { return c.GROUP != 0; });
+        std::any_of(stored.begin(), stored.end(), [](const KT_SCRIPT_LOGIC& c) { return c.GROUP != 0; });
     if (!any) {
         KtWriteInt(node, "NOTHING", 1);
         return;
     }
     KtWriteInt(node, "NOTHING", 0);
     std::vector<uint8_t> bytes(Cells.size() * KT_SCRIPT_LOGIC::RECORD_SIZE);
-    for (size_t i = 0; i < Cells.size(); ++i)
-        Cells[i].ToRecord(bytes.data() + i * KT_SCRIPT_LOGIC::RECORD_SIZE);
+    const KT_SCRIPT_CELLS& cells = Cells;
+    for (size_t i = 0; i < cells.size(); ++i)
+        cells[i].ToRecord(bytes.data() + i * KT_SCRIPT_LOGIC::RECORD_SIZE);
     node.WriteArray("LOGICARRAY", bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
@@ -225,12 +318,12 @@ int32_t KT_SCRIPT_SHEET::CellIndex(int32_t x, int32_t y) const {
 
 KT_SCRIPT_LOGIC* KT_SCRIPT_SHEET::CellAt(int32_t x, int32_t y) {
     const int32_t i = CellIndex(x, y);
-    return i < 0 ? nullptr : &Cells[i];
+    return i < 0 ? nullptr : &Cells[static_cast<size_t>(i)];
 }
 
 const KT_SCRIPT_LOGIC* KT_SCRIPT_SHEET::CellAt(int32_t x, int32_t y) const {
     const int32_t i = CellIndex(x, y);
-    return i < 0 ? nullptr : &Cells[i];
+    return i < 0 ? nullptr : &Cells[static_cast<size_t>(i)];
 }
 
 // ---- KT_SCRIPT ----------------------------------------------------------------------------------------
@@ -283,7 +376,7 @@ void KT_SCRIPT::Read(KT_NODE& node) {
         // Older data may name memo texts that do not exist or share one text between cells.
         std::vector<bool> used(Comment.size() + 1, false);
         for (KT_SCRIPT_SHEET& s : Sheet)
-            for (KT_SCRIPT_LOGIC& c : s.Cells) {
+            for (KT_SCRIPT_LOGIC& c : s.Cells.StoredMutable()) {
                 if (c.COMMENT <= 0) continue;
                 if (c.COMMENT > static_cast<int32_t>(Comment.size()) || used[c.COMMENT]) {
                     c.COMMENT = 0;
@@ -312,7 +405,8 @@ void KT_SCRIPT::Link() {
     for (int32_t n = 0; n < SHEET_COUNT; ++n) {
         KT_SCRIPT_SHEET& s = Sheet[n];
         s.Task = n;
-        for (KT_SCRIPT_LOGIC& c : s.Cells) {
+        s.Cells.SetTask(static_cast<uint8_t>(n));
+        for (KT_SCRIPT_LOGIC& c : s.Cells.StoredMutable()) {
             c.Task = static_cast<uint8_t>(n);
             int32_t params[KT_SCRIPT_LOGIC::MAX_REFS];
             const int32_t count = c.GuidParams(params);

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,84 @@ struct KT_SCRIPT_LOGIC {
     const KT_REF* RefFor(int32_t param) const;
 };
 
+// The cells of one sheet, in row order. Only the cells the data stored are held; the others up to size()
+// read as one empty cell (a count in a file cannot make memory for cells it does not hold). Copies share
+// the stored cells until one of them is changed (inherited sheets cost no memory); every non-const access
+// first gives this container its own copy with every cell stored (what tools and tests that edit do).
+class KT_SCRIPT_CELLS {
+public:
+    using Storage = std::vector<KT_SCRIPT_LOGIC>;
+
+    KT_SCRIPT_CELLS() = default;
+    // size cells, of which `stored` are the first ones (`stored` beyond size is cut).
+    KT_SCRIPT_CELLS(size_t size, Storage stored);
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // The cells held in memory (at most size()).
+    size_t StoredCount() const { return data_ ? data_->size() : 0; }
+
+    // Cell i (i < size()): a stored cell or the sheet's empty cell.
+    const KT_SCRIPT_LOGIC& operator[](size_t i) const;
+    // Cell i (i < size()), stored from here on.
+    KT_SCRIPT_LOGIC& operator[](size_t i);
+
+    // n copies of `cell`; n empty cells take no memory.
+    void assign(size_t n, const KT_SCRIPT_LOGIC& cell);
+    // size() becomes n; cells past n are dropped, new ones are empty.
+    void resize(size_t n);
+    void clear();
+    KT_SCRIPT_LOGIC& front() { return (*this)[0]; }
+
+    // The stored cells, for work that leaves the empty ones alone (linking, checks).
+    std::span<const KT_SCRIPT_LOGIC> Stored() const;
+    std::span<KT_SCRIPT_LOGIC> StoredMutable();
+    // The sheet number that linking gives every cell, the empty ones included.
+    void SetTask(uint8_t task) { blank_.Task = task; }
+    // True when both hold the same stored cells in one block of memory.
+    bool SharesWith(const KT_SCRIPT_CELLS& other) const { return data_ && data_ == other.data_; }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = KT_SCRIPT_LOGIC;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const KT_SCRIPT_LOGIC*;
+        using reference = const KT_SCRIPT_LOGIC&;
+        const_iterator() = default;
+        const_iterator(const KT_SCRIPT_CELLS* cells, size_t i) : cells_(cells), i_(i) {}
+        reference operator*() const { return (*cells_)[i_]; }
+        pointer operator->() const { return &(*cells_)[i_]; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator old = *this;
+            ++i_;
+            return old;
+        }
+        bool operator==(const const_iterator& o) const { return i_ == o.i_ && cells_ == o.cells_; }
+
+    private:
+        const KT_SCRIPT_CELLS* cells_ = nullptr;
+        size_t i_ = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size_}; }
+    // Whole-sheet changes: every cell is stored first.
+    Storage::iterator begin();
+    Storage::iterator end();
+
+private:
+    // Makes the stored block this container's own and at least n cells long.
+    Storage& Own(size_t n);
+
+    std::shared_ptr<Storage> data_;
+    size_t size_ = 0;
+    KT_SCRIPT_LOGIC blank_;
+};
+
 // One sheet.
 struct KT_SCRIPT_SHEET {
     // A damaged count cannot make a sheet hold more cells than this.
@@ -84,13 +165,13 @@ struct KT_SCRIPT_SHEET {
 
     int32_t Task = 0;      // the sheet's number, set by linking
     int32_t LOGICNUM = 0;  // cell count, always Cells.size()
-    std::vector<KT_SCRIPT_LOGIC> Cells;
+    KT_SCRIPT_CELLS Cells;
     int32_t SIZEX = 4, SIZEY = 4;
     int32_t GATEX = -1, GATEY = 0;  // GATEX -1: no gate
 
     // The current layout (VER 3 or more). NOTHING non-zero gives no cells in player mode, else 4 x 4 empty
     // cells. LOGICNUM below 0 reads 0; LOGICARRAY (which wins over LOGIC:n children) converts only the whole
-    // records it holds, the other cells stay empty.
+    // records it holds, the other cells stay empty (and take no memory).
     void Read(KT_NODE& node, bool playerMode);
     // The older layout (VER 2 or less) with the script-level size: the first row (gate markers) and the
     // first column are dropped; a GROUP 1 / INDEX 0 marker in the first row at column c gives GATEX c - 1.
@@ -99,7 +180,7 @@ struct KT_SCRIPT_SHEET {
     // LOGICNUM, SIZEX, SIZEY, GATEX, GATEY; then NOTHING 0 with LOGICARRAY when any cell has a GROUP, else
     // NOTHING 1.
     void Write(KT_NODE& node) const;
-    // A deep copy of `other`, the cells' resolved references included.
+    // A copy of `other`, the cells' resolved references included; the cells are shared until changed.
     void CopyFrom(const KT_SCRIPT_SHEET& other);
     // No cells, LOGICNUM 0.
     void Clear();

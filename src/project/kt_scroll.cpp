@@ -67,15 +67,19 @@ void KT_SCROLL::Read(KT_NODE& node) {
         DebugPrintf("KT_SCROLL: map size %d x %d read as 0 x 0\n", allX, allY);
         storeX = storeY = 0;
     }
-    Allocate(static_cast<int32_t>(storeX), static_cast<int32_t>(storeY));
+    AllSizeX = static_cast<int32_t>(storeX);
+    AllSizeY = static_cast<int32_t>(storeY);
     SIZEX = std::clamp(SIZEX, 0, AllSizeX);
     SIZEY = std::clamp(SIZEY, 0, AllSizeY);
 
-    const size_t want = TIPDATA.size() * sizeof(uint32_t);
+    // Only the tiles the data holds are kept: the sizes alone must not take memory the file never had,
+    // and the tiles past the data read as empty.
+    const size_t want = static_cast<size_t>(storeX * storeY) * sizeof(uint32_t);
     const auto data = node.ReadArray("TIPDATA");
     const size_t have = data ? data->size() : 0;
     if (have != want) DebugPrintf("KT_SCROLL: TIPDATA holds %zu bytes, the map needs %zu\n", have, want);
     const size_t copy = std::min(have, want) / sizeof(uint32_t);
+    TIPDATA.assign(copy, 0u);
     for (size_t i = 0; i < copy; ++i) {
         const uint8_t* p = data->data() + i * 4;
         TIPDATA[i] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -137,12 +141,15 @@ int64_t KT_SCROLL::TileIndex(int32_t x, int32_t y) const {
 KT_SCROLL_TIP KT_SCROLL::TileAt(int32_t x, int32_t y) const {
     if (x < 0 || y < 0 || x >= SIZEX || y >= SIZEY) return {};
     const int64_t i = TileIndex(x, y);
-    return i < 0 ? KT_SCROLL_TIP{} : KT_SCROLL_TIP{TIPDATA[static_cast<size_t>(i)]};
+    return i < 0 || i >= static_cast<int64_t>(TIPDATA.size())
+               ? KT_SCROLL_TIP{}
+               : KT_SCROLL_TIP{TIPDATA[static_cast<size_t>(i)]};
 }
 
 bool KT_SCROLL::SetTile(int32_t x, int32_t y, uint32_t bits) {
     const int64_t i = TileIndex(x, y);
     if (i < 0) return false;
+    if (i >= static_cast<int64_t>(TIPDATA.size())) TIPDATA.resize(static_cast<size_t>(i) + 1, 0u);
     TIPDATA[static_cast<size_t>(i)] = bits;
     return true;
 }

@@ -41,7 +41,8 @@ public:
     void Clear();
     // Clear, base keys, the sizes, SPLITSIZE (below 16 reads 258), GRID, BANK:0-8, TIPDATA. Normalised: a
     // negative or oversized ALLSIZE reads 0 x 0; ALLSIZE is rounded up to whole 8 x 8 blocks; SIZE lies
-    // within 0..ALLSIZE; tile data shorter than the map fills the first tiles and leaves the rest empty.
+    // within 0..ALLSIZE; tile data shorter than the map fills the first tiles and the rest read empty
+    // (TIPDATA keeps only the tiles the data holds).
     void Read(KT_NODE& node) override;
     // The sizes, SPLITSIZE, GRID, the banks and TIPDATA (ALLSIZEX x ALLSIZEY x 4 bytes).
     void Write(KT_NODE& node) override;
@@ -56,12 +57,12 @@ public:
     int64_t TileIndex(int32_t x, int32_t y) const;
     // The tile at column x, row y, or an empty tile outside SIZE.
     KT_SCROLL_TIP TileAt(int32_t x, int32_t y) const;
-    // Sets the tile at (x, y) inside ALLSIZE; false outside.
+    // Sets the tile at (x, y) inside ALLSIZE (TIPDATA grows to hold it); false outside.
     bool SetTile(int32_t x, int32_t y, uint32_t bits);
     // A map can be drawn and hit-tested only with a tile size above 0 (the runtime divides by it).
     bool IsDrawable() const { return TIPSIZEX > 0 && TIPSIZEY > 0; }
 
-    std::vector<uint32_t> TIPDATA;  // AllSizeX x AllSizeY tiles in 8 x 8 blocks
+    std::vector<uint32_t> TIPDATA;  // up to AllSizeX x AllSizeY tiles in 8 x 8 blocks; missing ones empty
     std::array<std::unique_ptr<KT_TEXTURE>, BANK_COUNT> Banks;
     int32_t SIZEX = 0, SIZEY = 0;        // drawn and tested size in tiles
     int32_t AllSizeX = 0, AllSizeY = 0;  // stored size in tiles (ALLSIZEX/ALLSIZEY), multiples of 8

@@ -4,6 +4,7 @@
 
 #include "data/kt_node.h"
 #include "project/kt_collect_walk.h"
+#include "project/kt_exchange_order.h"
 #include "project/kt_group.h"
 #include "project/kt_object.h"
 #include "project/kt_project.h"
@@ -17,12 +18,16 @@ std::unique_ptr<KT_STAGE_PRIO> NewLayer(int32_t kind) {
     return layer;
 }
 
-// The exchange sort the timeline depends on: for each j, for each later k, swap when `before(k, j)`.
-template <typename Before>
-void ExchangeSort(std::vector<KT_STAGE_PLACE*>& list, Before before) {
-    for (size_t j = 0; j < list.size(); ++j)
-        for (size_t k = j + 1; k < list.size(); ++k)
-            if (before(*list[k], *list[j])) std::swap(list[j], list[k]);
+// The order of the exchange sort the timeline depends on (for each j, for each later k, swap when k's key
+// is below j's), without its quadratic time.
+template <typename Key>
+void ExchangeSort(std::vector<KT_STAGE_PLACE*>& list, Key key) {
+    std::vector<int64_t> keys(list.size());
+    for (size_t i = 0; i < list.size(); ++i) keys[i] = key(*list[i]);
+    const std::vector<size_t> order = KtExchangeSortOrder(keys);
+    std::vector<KT_STAGE_PLACE*> sorted(list.size());
+    for (size_t i = 0; i < order.size(); ++i) sorted[i] = list[order[i]];
+    list = std::move(sorted);
 }
 
 }  // namespace
@@ -189,8 +194,11 @@ void KT_STAGE::Read(KT_NODE& node) {
 
     const int32_t placeCount = KtCappedCount(node.ReadInt("PLACENUM", 0), "KT_STAGE PLACENUM");
     for (int32_t n = 0; n < placeCount; ++n) {
+        // Only stored placements become events: a count alone must not make thousands of empty ones.
+        KT_NODE& child = *node.FindIndexedChild("PLACE", n);
+        if (child.IsEmptyNode()) continue;
         auto place = std::make_unique<KT_STAGE_PLACE>();
-        place->Read(*node.FindIndexedChild("PLACE", n));
+        place->Read(child);
         Events.push_back(std::move(place));
     }
 }
@@ -302,14 +310,11 @@ void KT_STAGE::SplitEvents(int32_t startFrame, int32_t x0, int32_t y0) {
             TimeEvents.push_back(place);
         }
     }
-    ExchangeSort(TimeEvents,
-                 [](const KT_STAGE_PLACE& k, const KT_STAGE_PLACE& j) { return k.TIME < j.TIME; });
-    if (STAGEDIR == DIR_VERTICAL)
-        ExchangeSort(PositionEvents,
-                     [](const KT_STAGE_PLACE& k, const KT_STAGE_PLACE& j) { return j.POSY < k.POSY; });
+    ExchangeSort(TimeEvents, [](const KT_STAGE_PLACE& p) { return int64_t(p.TIME); });
+    if (STAGEDIR == DIR_VERTICAL)  // larger POSY first
+        ExchangeSort(PositionEvents, [](const KT_STAGE_PLACE& p) { return -int64_t(p.POSY); });
     else
-        ExchangeSort(PositionEvents,
-                     [](const KT_STAGE_PLACE& k, const KT_STAGE_PLACE& j) { return k.POSX < j.POSX; });
+        ExchangeSort(PositionEvents, [](const KT_STAGE_PLACE& p) { return int64_t(p.POSX); });
     TimeCursor = 0;
     PositionCursor = 0;
 }

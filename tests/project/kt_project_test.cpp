@@ -136,7 +136,7 @@ TEST(KtProject, SectionsAndButtonsFallBackPerKey) {
     EXPECT_EQ(p->Exec.STARTTIME, 0);
 }
 
-TEST(KtProject, MissingRecordChildStillMakesARecord) {
+TEST(KtProject, OnlyStoredRecordChildrenMakeRecords) {
     auto p = ReadFrom([](KT_NODE& root) {
         root.WriteInt("MNGNUM_02", 2);
         KT_NODE* first = root.CreateChild("MNG_02_0000");
@@ -144,23 +144,32 @@ TEST(KtProject, MissingRecordChildStillMakesARecord) {
         first->WriteInt("GUID", 12);
         first->WriteString("SOUNDNAME", "a.wav");
     });
-    ASSERT_EQ(p->Records.size(), 2u);
-    auto* second = dynamic_cast<KT_SOUND*>(p->Records[1].get());
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->GUID, 0);
-    EXPECT_EQ(second->MNGID, 0);
-    EXPECT_EQ(second->CATEGORY2, 1);
-    EXPECT_EQ(second->VOLUME, 0);
+    ASSERT_EQ(p->Records.size(), 1u);
     EXPECT_EQ(p->Records[0]->GUID, 12);
+    // A stored child without keys still makes a record of the kind with the missing-key values.
+    auto q = ReadFrom([](KT_NODE& root) {
+        root.WriteInt("MNGNUM_02", 3);
+        root.CreateChild("MNG_02_0001");
+    });
+    ASSERT_EQ(q->Records.size(), 1u);
+    auto* empty = dynamic_cast<KT_SOUND*>(q->Records[0].get());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GUID, 0);
+    EXPECT_EQ(empty->MNGID, 0);
+    EXPECT_EQ(empty->CATEGORY2, 1);
+    EXPECT_EQ(empty->VOLUME, 0);
 }
 
 TEST(KtProject, DamagedCountsAreCappedAndNegativeCountsAddNothing) {
     auto p = ReadFrom([](KT_NODE& root) {
         root.WriteInt("MNGNUM_14", 2000000000);
+        root.CreateChild("MNG_14_0000");
+        root.CreateChild("MNG_14_9999");
         root.WriteInt("MNGNUM_01", -5);
+        root.CreateChild("MNG_01_0000");
         root.CreateChild("STAGE")->WriteInt("STAGENUM", -1);
     });
-    EXPECT_EQ(p->Records.size(), static_cast<size_t>(KT_MAX_LIST_COUNT));
+    EXPECT_EQ(p->Records.size(), 2u);
     EXPECT_TRUE(p->Stages.empty());
 }
 
@@ -187,6 +196,8 @@ TEST(KtProject, RecordsAreCreatedInKindOrder) {
             char key[16];
             std::snprintf(key, sizeof key, "MNGNUM_%02d", kind);
             root.WriteInt(key, 1);
+            std::snprintf(key, sizeof key, "MNG_%02d_0000", kind);
+            root.CreateChild(key);
         }
     });
     ASSERT_EQ(p->Records.size(), 15u);

@@ -207,7 +207,8 @@ const std::vector<Rule>& Rules() {
          Expect<KT_SCROLL>([](KT_SCROLL& s) {
              EXPECT_EQ(s.AllSizeX, 24);
              EXPECT_EQ(s.AllSizeY, 8);
-             EXPECT_EQ(s.TIPDATA.size(), 24u * 8u);
+             EXPECT_TRUE(s.TIPDATA.empty());  // no tile data: nothing is taken for the 24 x 8 tiles
+             EXPECT_EQ(s.TileIndex(23, 7), 24 * 8 - 1);
              EXPECT_EQ(s.SIZEX, 24);
              EXPECT_EQ(s.SIZEY, 0);
          })},
@@ -258,6 +259,31 @@ const std::vector<Rule>& Rules() {
              EXPECT_FALSE(s.Gate[1].HasCell());  // row -1
              EXPECT_TRUE(s.Gate[2].HasCell());
              EXPECT_EQ(s.Gate[2].Cell, 3);
+         })},
+        {"stage PLACENUM makes events only for the stored placements", Make<KT_STAGE>(),
+         [](KT_NODE& n) {
+             n.WriteInt("VERSION", 1);
+             n.WriteInt("PLACENUM", 65536);
+             n.CreateIndexedChild("PLACE", 3)->WriteInt("TIME", 9);
+         },
+         Expect<KT_STAGE>([](KT_STAGE& s) {
+             ASSERT_EQ(s.Events.size(), 1u);
+             EXPECT_EQ(s.Events[0]->TIME, 9);
+         })},
+        {"scroll ALLSIZE 8192 x 8192 with one stored tile takes memory for that tile only", Make<KT_SCROLL>(),
+         [](KT_NODE& n) {
+             n.WriteInt("ALLSIZEX", 8192);
+             n.WriteInt("ALLSIZEY", 8192);
+             n.WriteInt("SIZEX", 8192);
+             n.WriteInt("SIZEY", 8192);
+             const uint8_t tile[4] = {1, 0, 0, 0};
+             n.WriteArray("TIPDATA", tile, 4);
+         },
+         Expect<KT_SCROLL>([](KT_SCROLL& s) {
+             EXPECT_EQ(s.AllSizeX, 8192);
+             EXPECT_EQ(s.TIPDATA.size(), 1u);
+             EXPECT_TRUE(s.TileAt(0, 0).Present());
+             EXPECT_FALSE(s.TileAt(8191, 8191).Present());
          })},
         {"stage placement VER is written as 1", Make<KT_STAGE>(),
          [](KT_NODE& n) {
@@ -311,10 +337,14 @@ TEST(RecordNormalise, ScrollShorterTileDataFillsTheFirstTilesOnly) {
     KT_SCROLL map;
     map.TIPDATA.assign(64, 0xDEADBEEFu);
     map.Read(stored);
-    ASSERT_EQ(map.TIPDATA.size(), 64u);
+    ASSERT_EQ(map.TIPDATA.size(), 2u);  // the tiles the data holds; the rest read empty
     EXPECT_EQ(map.TIPDATA[0], 1u);
     EXPECT_EQ(map.TIPDATA[1], 0xFFFFFFFFu);
-    for (size_t i = 2; i < 64; ++i) EXPECT_EQ(map.TIPDATA[i], 0u) << i;
+    EXPECT_EQ(map.TileAt(1, 0).Bits, 0xFFFFFFFFu);
+    for (int32_t i = 2; i < 64; ++i) EXPECT_EQ(map.TileAt(i % 8, i / 8).Bits, 0u) << i;
+    EXPECT_TRUE(map.SetTile(7, 7, 5u));  // writing a tile past the data makes room for it
+    EXPECT_EQ(map.TileAt(7, 7).Bits, 5u);
+    EXPECT_EQ(map.TileAt(6, 7).Bits, 0u);
     EXPECT_TRUE(map.IsDrawable());
     stored.Free();
 }

@@ -295,6 +295,74 @@ TEST(KtScript, InheritanceChainsFollowProjectOrder) {
     EXPECT_EQ(child->Sheet[6].Cells.size(), system->Sheet[6].Cells.size());
 }
 
+TEST(KtScript, InheritedSheetsShareTheirCellsUntilOneIsChanged) {
+    KT_PROJECT project;
+    auto* system = static_cast<KT_SCRIPT*>(project.NewRecord(KT_KIND_SCRIPT));
+    system->GUID = KT_GUID_SYSTEM_SCRIPT;
+    for (int n = 0; n < 16; ++n) Mark(*system, n, 1000 + n);
+    std::vector<KT_SCRIPT*> heirs;
+    for (int i = 0; i < 3; ++i) {
+        heirs.push_back(static_cast<KT_SCRIPT*>(project.NewRecord(KT_KIND_SCRIPT)));
+        Ungate(*heirs.back());
+    }
+    project.Link();
+    ASSERT_EQ(KtInheritScriptSheets(project), 3 * 16);
+    for (KT_SCRIPT* h : heirs)
+        for (int n = 0; n < 16; ++n) EXPECT_TRUE(h->Sheet[n].Cells.SharesWith(system->Sheet[n].Cells));
+    // Changing an heir's cell gives that heir its own copy; the others and the source keep theirs.
+    heirs[0]->Sheet[2].Cells[0].PARAM[0] = 77;
+    EXPECT_FALSE(heirs[0]->Sheet[2].Cells.SharesWith(system->Sheet[2].Cells));
+    EXPECT_TRUE(heirs[1]->Sheet[2].Cells.SharesWith(system->Sheet[2].Cells));
+    EXPECT_EQ(MarkOf(*heirs[0], 2), 77);
+    EXPECT_EQ(MarkOf(*heirs[1], 2), 1002);
+    EXPECT_EQ(MarkOf(*system, 2), 1002);
+}
+
+TEST(KtScript, CountsAloneTakeNoMemoryForCellsTheDataDoesNotHold) {
+    KT_NODE n;
+    n.Init();
+    n.WriteInt("VER", 3);
+    KT_NODE& big = *n.CreateIndexedChild("SHEET", 0);  // 16,384 cells claimed, none stored
+    big.WriteInt("LOGICNUM", 16384);
+    big.WriteInt("SIZEX", 128);
+    big.WriteInt("SIZEY", 128);
+    big.WriteInt("GATEX", 5);
+    big.WriteInt("GATEY", 5);
+    KT_NODE& two = *n.CreateIndexedChild("SHEET", 1);  // 16,384 claimed, two stored
+    two.WriteInt("LOGICNUM", 16384);
+    two.WriteInt("SIZEX", 128);
+    two.WriteInt("SIZEY", 128);
+    std::vector<uint8_t> records = Record(3, 2, 1, 0, 42);
+    const std::vector<uint8_t> second = Record(4, 1, 0, 0, 43);
+    records.insert(records.end(), second.begin(), second.end());
+    two.WriteArray("LOGICARRAY", records.data(), static_cast<int32_t>(records.size()));
+    KT_SCRIPT s;
+    s.Read(n);
+    const KT_SCRIPT& read = s;
+    EXPECT_EQ(read.Sheet[0].LOGICNUM, 16384);
+    EXPECT_EQ(read.Sheet[0].Cells.StoredCount(), 0u);
+    ASSERT_TRUE(read.Gate[0].HasCell());  // the gate cell exists, and it is empty
+    EXPECT_EQ(read.Sheet[0].CellAt(5, 5)->GROUP, 0);
+    EXPECT_EQ(read.Sheet[1].Cells.StoredCount(), 2u);
+    EXPECT_EQ(read.Sheet[1].CellAt(1, 0)->PARAM[0], 43);
+    EXPECT_EQ(read.Sheet[1].CellAt(127, 127)->GROUP, 0);
+    n.Free();
+
+    // The older layout: a 128 x 128 grid claimed by the script-level size, no cells stored.
+    KT_NODE old;
+    old.Init();
+    old.WriteInt("SIZEX", 128);
+    old.WriteInt("SIZEY", 128);
+    for (int i = 0; i < 16; ++i) old.CreateIndexedChild("SHEET", i);
+    KT_SCRIPT o;
+    o.Read(old);
+    for (const KT_SCRIPT_SHEET& sheet : std::as_const(o).Sheet) {
+        EXPECT_EQ(sheet.LOGICNUM, 127 * 127);
+        EXPECT_EQ(sheet.Cells.StoredCount(), 0u);
+    }
+    old.Free();
+}
+
 TEST(KtScript, NoBuiltInScriptMeansNoInheritance) {
     KT_PROJECT project;
     auto* s = static_cast<KT_SCRIPT*>(project.NewRecord(KT_KIND_SCRIPT));

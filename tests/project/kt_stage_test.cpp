@@ -243,3 +243,30 @@ TEST(KtStage, CollectionOfALongChainStopsAtTheDepthLimit) {
     EXPECT_EQ(chain[99]->WalkDepth, 1);
     EXPECT_EQ(chain[100]->WalkDepth, 0);
 }
+
+TEST(KtStage, CollectionEntersEachTemplateOncePerWalk) {
+    // A ladder: each template makes the next one and the one after. Entering a template again whenever a
+    // path with more depth left reaches it re-listed its references once per level (quadratic and worse);
+    // each template is now walked once, so each lists its two references once.
+    WalkFixture f;
+    std::vector<KT_OBJECT*> ladder;
+    for (int i = 0; i < 60; ++i) ladder.push_back(f.NewObject());
+    for (int i = 0; i < 60; ++i) {
+        if (i + 1 < 60)
+            ladder[i]->Scripts.emplace_back(
+                f.AttackScript(KT_ATTACK_CHILD, {{1, ladder[i + 1]->GUID}})->GUID);
+        if (i + 2 < 60)
+            ladder[i]->Scripts.emplace_back(
+                f.AttackScript(KT_ATTACK_FLASH, {{0, ladder[i + 2]->GUID}})->GUID);
+    }
+    auto stage = KT_STAGE::CreateNew();
+    stage->pProject = &f.project;
+    AddPlace(*stage, 0, 0, 0, 0).OBJECTGUID = KT_REF(ladder[0]->GUID);
+    AddPlace(*stage, 0, 5, 0, 0).OBJECTGUID = KT_REF(ladder[1]->GUID);
+    f.project.Link();
+    stage->Link();
+    stage->CollectObjects();
+    // Two placements, then 59 + 58 references, each listed once.
+    EXPECT_EQ(stage->Preload.size(), 2u + 59u + 58u);
+    for (int i = 2; i < 60; ++i) EXPECT_EQ(WalkFixture::Count(stage->Preload, ladder[i]), 2) << i;
+}
