@@ -15,9 +15,9 @@ namespace {
 
 constexpr int32_t kJapaneseLanguageId = 1041;
 
-// Fills `texts` from one UI string file; leaves it empty when the file is missing, too large or not a
-// JSON object. Sections that are not objects and values that are not strings are skipped.
-void ReadStringFile(std::string_view bytes, std::map<std::u32string, std::u32string>& texts) {
+}  // namespace
+
+void LANGUAGE::ReadStringFile(std::string_view bytes, std::map<std::u32string, std::u32string>& texts) {
     if (bytes.empty() || bytes.size() > LANGUAGE::kMaxFileSize) return;
     const std::optional<plat::JsonValue> doc = plat::ParseJson(bytes);
     if (!doc || !doc->IsObject()) return;
@@ -41,8 +41,6 @@ void ReadStringFile(std::string_view bytes, std::map<std::u32string, std::u32str
         }
     }
 }
-
-}  // namespace
 
 LANGUAGE::LANGUAGE() {
     SetClassName("LANGUAGE");

@@ -35,6 +35,10 @@ public:
     // The text under the key; a missing key gives an empty text, which is stored under that key.
     const std::u32string& Text(std::u32string_view key);
 
+    // Adds the texts of one UI string file to `texts`; adds nothing when the file is empty, too large or
+    // not a JSON object. Sections that are not objects and values that are not strings are skipped.
+    static void ReadStringFile(std::string_view bytes, std::map<std::u32string, std::u32string>& texts);
+
     // Index as Main takes it from the player settings: clamped to -1..1.
     static int32_t ClampIndex(int64_t index);
 

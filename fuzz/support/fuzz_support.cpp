@@ -1,0 +1,77 @@
+#include "support/fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "data/debug.h"
+#include "data/kt_pack.h"
+#include "platform/log.h"
+#include "project/kt_player.h"
+#include "project/kt_project.h"
+#include "project/kt_script_inherit.h"
+#include "project/kt_stage.h"
+#include "support/headless_assets.h"
+
+namespace fuzzsupport {
+
+void Quiet() {
+    static const bool once = [] {
+        SetDebugSink([](const char*) {});
+        plat::SetLogToStderr(false);
+        return true;
+    }();
+    (void)once;
+}
+
+namespace {
+
+std::vector<std::string>& ScratchPaths() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+}  // namespace
+
+std::string ScratchPath(const std::string& name) {
+    std::string path = "/tmp/tess_fuzz_" + std::to_string(::getpid()) + "_" + name;
+    if (ScratchPaths().empty())
+        std::atexit([] {
+            for (const std::string& p : ScratchPaths()) std::remove(p.c_str());
+        });
+    ScratchPaths().push_back(path);
+    return path;
+}
+
+void WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void ExerciseProject(KT_PROJECT& project, KT_PACK& pack) {
+    testsupport::HeadlessAssetFactory assets;
+    project.SetPack(&pack);
+    project.SetAssets(&assets);
+    project.Link();
+    KtInheritScriptSheets(project);
+    for (const auto& r : project.Records) r->Acquire();
+    while (pack.ServeOne()) {
+    }
+    for (const auto& r : project.Records)
+        if (r->IsReady()) r->Build();
+    for (const auto& r : project.Records) {
+        if (auto* stage = dynamic_cast<KT_STAGE*>(r.get())) {
+            stage->CollectObjects();
+            stage->SplitEvents(0, 0, 0);
+        } else if (auto* player = dynamic_cast<KT_PLAYER*>(r.get())) {
+            player->CollectObjects();
+        }
+    }
+    for (const auto& r : project.Records) r->Release();
+    project.SetAssets(nullptr);
+}
+
+}  // namespace fuzzsupport

@@ -1,0 +1,12 @@
+// Sound-effect files inside a package: WAVE, Ogg Vorbis and MP3, recognised from their bytes.
+#include <cstdint>
+
+#include "platform/wave.h"
+#include "support/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzsupport::Quiet();
+    const plat::Wave wave = plat::Wave::FromMemory(data, size);
+    if (wave.IsEmpty() && wave.Error().empty()) __builtin_trap();  // every empty result says why
+    return 0;
+}
