@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -40,9 +41,18 @@ std::string ScratchPath(const std::string& name) {
     std::string path = "/tmp/tess_fuzz_" + std::to_string(::getpid()) + "_" + name;
     if (ScratchPaths().empty())
         std::atexit([] {
-            for (const std::string& p : ScratchPaths()) std::remove(p.c_str());
+            std::error_code ec;
+            for (const std::string& p : ScratchPaths()) std::filesystem::remove_all(p, ec);
         });
     ScratchPaths().push_back(path);
+    return path;
+}
+
+std::string ScratchDir(const std::string& name) {
+    std::string path = ScratchPath(name);
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    std::filesystem::create_directories(path, ec);
     return path;
 }
 

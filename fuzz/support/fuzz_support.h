@@ -17,6 +17,8 @@ void Quiet();
 
 // A path for a scratch file of this process, named by `name`; the file is removed when the process ends.
 std::string ScratchPath(const std::string& name);
+// A folder of this process, named by `name`, made empty; removed with its files when the process ends.
+std::string ScratchDir(const std::string& name);
 // Writes `bytes` to the file at `path` (replacing it).
 void WriteFile(const std::string& path, std::span<const uint8_t> bytes);
 

@@ -302,11 +302,11 @@ bool HN_REPLAY::SaveReplay(int32_t number, int32_t playerType, const std::string
 
 bool HN_REPLAY::LoadFile(const std::string& path, int32_t& playerType, int32_t& highScore) {
     if (path.empty()) return false;
-    const auto bytes = ReadPackedFile(path);
+    const auto bytes = ReadPackedFile(path, nullptr, MAX_FILE_BYTES);
     if (!bytes) return false;
     KT_NODE root;
     std::string error;
-    if (root.Parse(bytes->data(), bytes->size(), &error) == 0) {
+    if (root.Parse(bytes->data(), bytes->size(), &error, MAX_NODES) == 0) {
         plat::LogLine("replay: " + path + " is not a save file (" + error + ")");
         return false;
     }

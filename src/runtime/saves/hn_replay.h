@@ -29,6 +29,10 @@ public:
     static constexpr int32_t MAX_RECORDS = 16777216;
     static constexpr int32_t RECORD_SIZE = 12;
     static constexpr int32_t FLAG_BYTES = 1024;
+    // What a replay or demo file may hold: a root node with the record buffer (at most MAX_RECORDS) and the
+    // flags. A file beyond these is not a replay, and reading it stops before it takes memory.
+    static constexpr uint32_t MAX_NODES = 16;
+    static constexpr uint32_t MAX_FILE_BYTES = uint32_t(MAX_RECORDS) * RECORD_SIZE + (1u << 16);
     enum : int32_t { OFF = 0, PLAYBACK = 1, RECORDING = 2 };
     enum : int32_t { CTRL_START = 0, CTRL_END = 1, CTRL_STAGE = 2, CTRL_SEED_LOW = 3, CTRL_SEED_HIGH = 4 };
 

@@ -5,9 +5,12 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "data/byte_order.h"
 #include "data/codec.h"
+#include "data/key_hash.h"
 #include "data/kt_node.h"
 #include "device/kt_device.h"
 #include "platform/date_time.h"
@@ -78,9 +81,20 @@ bool HN_SCORE::Insert(HN_SCORE_ENTRY& entry, int32_t& rank) {
 
 void HN_SCORE::Read(KT_NODE& node) {
     SetDefaults();
+    // The children indexed once by name (the first of equal names wins, as in a child lookup), so the
+    // thousand lookups below do not each scan every child.
+    std::vector<std::pair<uint32_t, int32_t>> byName(static_cast<size_t>(node.ChildCount()));
+    for (int32_t i = 0; i < node.ChildCount(); ++i)
+        byName[static_cast<size_t>(i)] = {node.Child(i)->NameHash, i};
+    std::sort(byName.begin(), byName.end());
+    auto find = [&](int32_t index) -> const KT_NODE* {
+        const uint32_t hash = KeyHash(KT_NODE::IndexedName("BUF", index));
+        const auto it = std::lower_bound(byName.begin(), byName.end(), std::pair<uint32_t, int32_t>{hash, 0});
+        return it != byName.end() && it->first == hash ? node.Child(it->second) : &KT_NODE::EmptyNode;
+    };
     for (int32_t t = 0; t < TABLES; ++t)
         for (int32_t k = 0; k < ENTRIES; ++k) {
-            const KT_NODE* child = node.FindIndexedChild("BUF", BufIndex(t, k));
+            const KT_NODE* child = find(BufIndex(t, k));
             HN_SCORE_ENTRY& e = Tables[t][k];
             e.SCORE = child->ReadInt("SCORE", 0);
             e.STAGE = child->ReadInt("STAGE", 0);
@@ -167,10 +181,10 @@ void HN_SCORE::Load() {
     KeepFile = false;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec) return;  // no score.bin: defaults, earlier settings
-    const auto bytes = ReadPackedFile(path);
+    const auto bytes = ReadPackedFile(path, nullptr, MAX_FILE_BYTES);
     KT_NODE root;
     std::string error = "it cannot be read";
-    if (bytes && root.Parse(bytes->data(), bytes->size(), &error) != 0) {
+    if (bytes && root.Parse(bytes->data(), bytes->size(), &error, MAX_NODES) != 0) {
         Read(root);
         root.Free();  // the nodes borrow from `bytes`: gone before it
         return;

@@ -22,6 +22,10 @@ class HN_SCORE {
 public:
     static constexpr int32_t TABLES = 10;
     static constexpr int32_t ENTRIES = 100;
+    // What a score.bin may hold: its 1,000 entries and the root are 1,001 nodes of about 90 bytes. A file
+    // beyond these is not a score file, and reading it stops before it takes memory.
+    static constexpr uint32_t MAX_NODES = 2048;
+    static constexpr uint32_t MAX_FILE_BYTES = 1u << 20;
 
     explicit HN_SCORE(HN_WORLD& world);
 
@@ -33,9 +37,9 @@ public:
     void Write(KT_NODE& node) const;
     // Defaults, then score.bin when it exists and holds a tree (Read, with the saved settings). A missing
     // file leaves the defaults and the current settings. So does a file that cannot be read or is not a
-    // tree; that one is first renamed to "score-damaged-<date and time>.bin" beside it (the log says so),
-    // so the rankings in it are never written over, and when it cannot be renamed, Save writes nothing
-    // for the rest of the run.
+    // tree (of at most MAX_NODES nodes in MAX_FILE_BYTES bytes); that one is first renamed to
+    // "score-damaged-<date and time>.bin" beside it (the log says so), so the rankings in it are never
+    // written over, and when it cannot be renamed, Save writes nothing for the rest of the run.
     void Load();
     // Writes score.bin (atomically, packed). The save folder is created first; when it cannot be, a log
     // line says so and nothing is written. A file that cannot be written is silently not written.

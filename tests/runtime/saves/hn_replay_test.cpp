@@ -374,10 +374,18 @@ TEST(HnReplay, DamagedFilesFailAndLeaveTheRecorderAlone) {
 
     std::vector<uint8_t> garbage(3000);
     for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 131 + 7);
+    // A replay is a root with two arrays: a tree of many small nodes is not one, and is not read.
+    KT_NODE many;
+    many.Init();
+    many.WriteInt("VERSION", 2);
+    for (uint32_t i = 0; i < HN_REPLAY::MAX_NODES; ++i) many.CreateChild("X");
+    const std::vector<uint8_t> manyNodes = many.Flatten();
+    many.Free();
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> files = {
         {"empty", {}},
         {"truncated packed", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 3)},
         {"garbage", garbage},
+        {"more nodes than a replay holds", manyNodes},
     };
     for (const auto& [what, bytes] : files) {
         WriteBytes(HN_REPLAY::ReplayPath(4, folder), bytes);

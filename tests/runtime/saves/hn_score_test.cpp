@@ -421,6 +421,54 @@ TEST(HnScore, UnpackedTreeIsReadAsStored) {
     EXPECT_EQ(f.device->VolumeSe, 40);
 }
 
+TEST(HnScore, FilesBeyondWhatAScoreFileHoldsKeepTheDefaults) {
+    ScoreFixture f;
+    fs::create_directories(f.project->SAVEFOLDER);
+    const std::string path = f.score().Path();
+    // A packed tree of many tiny nodes: 1,001 of them are a score file, more are not.
+    auto manyNodes = [](int32_t children) {
+        KT_NODE root;
+        root.Init();
+        root.CreateIndexedChild("BUF", 0)->WriteInt("SCORE", 4242);
+        for (int32_t i = 1; i < children; ++i) root.CreateChild("X");
+        std::vector<uint8_t> flat = root.Flatten();
+        root.Free();
+        return flat;
+    };
+    const std::vector<uint8_t> fits = manyNodes(static_cast<int32_t>(HN_SCORE::MAX_NODES) - 1);
+    ASSERT_TRUE(WritePackedFile(path, fits.data(), fits.size()));
+    f.score().Load();
+    EXPECT_EQ(f.score().Entry(0, 0).SCORE, 4242);
+    const std::vector<uint8_t> tooMany = manyNodes(static_cast<int32_t>(HN_SCORE::MAX_NODES));
+    ASSERT_TRUE(WritePackedFile(path, tooMany.data(), tooMany.size()));
+    LogCapture log;
+    f.score().Load();
+    EXPECT_EQ(f.score().Entry(0, 0).SCORE, 10000);
+    EXPECT_TRUE(log.Has("is damaged"));
+    // A small file that unpacks past what a score file holds.
+    const std::vector<uint8_t> big(HN_SCORE::MAX_FILE_BYTES + 1, 0);
+    ASSERT_TRUE(WritePackedFile(path, big.data(), big.size()));
+    ASSERT_LT(ReadBytes(path).size(), 16384u);
+    f.score().Load();
+    EXPECT_EQ(f.score().Entry(0, 0).SCORE, 10000);
+}
+
+TEST(HnScore, TheFirstOfChildrenWithTheSameNameIsRead) {
+    ScoreFixture f;
+    KT_NODE root;
+    root.Init();
+    root.CreateIndexedChild("BUF", 1)->WriteInt("SCORE", 11);
+    root.CreateIndexedChild("BUF", 0)->WriteInt("SCORE", 1);
+    root.CreateIndexedChild("BUF", 1)->WriteInt("SCORE", 22);
+    root.CreateIndexedChild("BUF", 1001)->WriteInt("SCORE", 33);
+    f.score().Read(root);
+    EXPECT_EQ(f.score().Entry(0, 0).SCORE, 1);
+    EXPECT_EQ(f.score().Entry(0, 1).SCORE, 11);
+    EXPECT_EQ(f.score().Entry(1, 1).SCORE, 33);
+    EXPECT_EQ(f.score().Entry(0, 2).SCORE, 0);
+    root.Free();
+}
+
 TEST(HnScore, FolderThatCannotBeCreatedIsLoggedAndNothingWritten) {
     ScoreFixture f;
     const fs::path blocker = f.dir.Path / "plainfile";
