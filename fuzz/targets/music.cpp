@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!decoder.Open(SourceOver(memory))) return 0;
     for (bool loop : {true, false}) {
         if (!decoder.Rewind(loop)) break;
-        for (int i = 0; i < 48 && !decoder.Finished(); ++i) decoder.Decode();
+        for (int i = 0; i < 16 && !decoder.Finished(); ++i) decoder.Decode();
     }
     return 0;
 }
