@@ -10,6 +10,7 @@
 
 #include "data/mt19937.h"
 #include "project/kt_buttondef.h"
+#include "project/kt_generators.h"
 #include "project/kt_mng.h"
 #include "project/kt_ref.h"
 
@@ -96,8 +97,8 @@ public:
     std::vector<std::unique_ptr<KT_MNG>> Records;
     // 3. GUID counter.
     int32_t GUIDCOUNTER = 1;
-    // 4. The game generator first; DRAW Shake uses the third.
-    std::array<Mt19937, 3> Random;
+    // 4. The game generator first (the only one a game step may draw from, see kt_generators.h).
+    KT_GENERATORS Random;
     // 5. The built-in default script (GUID -1), set by the runtime start.
     KT_MNG* SystemScript = nullptr;
     // 6. Player build.

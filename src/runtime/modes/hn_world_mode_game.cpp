@@ -111,16 +111,26 @@ bool HN_WORLD::StartGameStage() {
             if (Replay->HasBuffer() && Replay->Mode != HN_REPLAY::PLAYBACK)
                 Replay->SetMode(HN_REPLAY::PLAYBACK);
             Replay->SeekStage(StagesPlayed, seed);
+            // The game starts with the flags and work variables it was recorded with.
+            if (StagesPlayed == 0) {
+                GlobalFlag = Replay->GlobalFlag;
+                Work = Replay->Work;
+            }
         }
-        project.Random[0].Seed(seed);
+        project.Random.SeedStage(seed);
     } else if (Recording) {
         const uint32_t seed = project.Random[0].Next();
         Hold = Pressed = PrevHold = 0;
         if (Replay) {
             Replay->SetMode(HN_REPLAY::RECORDING);
             Replay->MarkStage(StagesPlayed, seed);
+            // Taken when the first stage starts, after the player select and the opening had their say.
+            if (StagesPlayed == 0) {
+                Replay->GlobalFlag = GlobalFlag;
+                Replay->Work = Work;
+            }
         }
-        project.Random[0].Seed(seed);
+        project.Random.SeedStage(seed);
     }
     SubState = 1;
     return false;

@@ -83,9 +83,9 @@ void HN_WORLD::BeginRecordedGame() {
 void HN_WORLD::SeedNewGame() {
     if (Project == nullptr) return;
     auto tick = [this] { return TickSource ? TickSource() : plat::TickCount(); };
-    Project->Random[0].Seed(tick() ^ 0x50B41D78u);
-    Project->Random[1].Seed(0x2E456781u);
-    Project->Random[2].Seed(tick() ^ 0x5CB43D78u);
+    const uint32_t a = tick() ^ 0x50B41D78u;
+    const uint32_t c = tick() ^ 0x5CB43D78u;  // the clock is read again for C
+    Project->Random.Seed(a, 0x2E456781u, c);
 }
 
 bool HN_WORLD::StartDemo() {
@@ -141,6 +141,8 @@ void HN_WORLD::ApplyJump() {
             Mode = MODE_RANKING;
             break;
         case 7:
+            // The replay of this game carries the ship it is played with.
+            RecordedPlayerType = PlayerType;
             AddPlayer(PlayerType);
             BeginRecordedGame();
             Mode = MODE_GAME;

@@ -56,6 +56,21 @@ int16_t ToI16(int32_t v) {
         std::clamp(v, static_cast<int32_t>(INT16_MIN), static_cast<int32_t>(INT16_MAX)));
 }
 
+// 256 little-endian words; a shorter array leaves the rest 0, a longer one is cut.
+void ReadWords(KT_NODE& node, const char* key, std::array<int32_t, 256>& out) {
+    const auto array = node.ReadArray(key);
+    if (!array) return;
+    uint8_t bytes[HN_REPLAY::FLAG_BYTES] = {};
+    std::memcpy(bytes, array->data(), std::min(array->size(), static_cast<size_t>(HN_REPLAY::FLAG_BYTES)));
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int32_t>(LoadU32LE(bytes + i * 4));
+}
+
+void WriteWords(KT_NODE& node, const char* key, const std::array<int32_t, 256>& words) {
+    uint8_t bytes[HN_REPLAY::FLAG_BYTES];
+    for (size_t i = 0; i < words.size(); ++i) StoreU32LE(bytes + i * 4, static_cast<uint32_t>(words[i]));
+    node.WriteArray(key, bytes, HN_REPLAY::FLAG_BYTES);
+}
+
 }  // namespace
 
 HN_REPLAY::HN_REPLAY() {
@@ -66,6 +81,7 @@ HN_REPLAY::HN_REPLAY() {
 HN_REPLAY::~HN_REPLAY() {
     Records.clear();
     GlobalFlag.fill(0);
+    Work.fill(0);
 }
 
 void HN_REPLAY::Grow() {
@@ -231,6 +247,7 @@ void HN_REPLAY::Read(KT_NODE& node) {
     Capacity = GROW_RECORDS;
     Mode = OFF;
     GlobalFlag.fill(0);
+    Work.fill(0);
     Position = 0;
     if (node.ReadInt("VERSION", 0) != kVersion) {
         Grow();
@@ -250,12 +267,8 @@ void HN_REPLAY::Read(KT_NODE& node) {
     } else {
         Grow();
     }
-    if (const auto flags = node.ReadArray("GLOBALFLAG2")) {
-        uint8_t bytes[FLAG_BYTES] = {};
-        std::memcpy(bytes, flags->data(), std::min(flags->size(), static_cast<size_t>(FLAG_BYTES)));
-        for (size_t i = 0; i < GlobalFlag.size(); ++i)
-            GlobalFlag[i] = static_cast<int32_t>(LoadU32LE(bytes + i * 4));
-    }
+    ReadWords(node, "GLOBALFLAG2", GlobalFlag);
+    ReadWords(node, "WORK", Work);
     End = std::clamp(End, 0, Capacity);
 }
 
@@ -267,10 +280,8 @@ void HN_REPLAY::Write(KT_NODE& node) const {
         for (size_t i = 0; i < Records.size(); ++i) EncodeRecord(Records[i], bytes.data() + i * RECORD_SIZE);
         node.WriteArray("BUFFER", bytes.data(), static_cast<int32_t>(bytes.size()));
     }
-    uint8_t flags[FLAG_BYTES];
-    for (size_t i = 0; i < GlobalFlag.size(); ++i)
-        StoreU32LE(flags + i * 4, static_cast<uint32_t>(GlobalFlag[i]));
-    node.WriteArray("GLOBALFLAG2", flags, FLAG_BYTES);
+    WriteWords(node, "GLOBALFLAG2", GlobalFlag);
+    WriteWords(node, "WORK", Work);
 }
 
 std::string HN_REPLAY::ReplayPath(int32_t number, const std::string& saveFolder) {

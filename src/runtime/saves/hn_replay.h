@@ -68,8 +68,9 @@ public:
 
     // Replaces the recording with the tree's (VERSION 2; any other version gives an empty recording). Every
     // count is checked: BUFFER is cut to whole records and to MAX_RECORDS, MAXPOINTER to 0..capacity.
+    // GLOBALFLAG2 and WORK are read as far as they go; what they lack is 0.
     void Read(KT_NODE& node);
-    // VERSION, MAXPOINTER, BUFFER (the whole array, little-endian records), GLOBALFLAG2.
+    // VERSION, MAXPOINTER, BUFFER (the whole array, little-endian records), GLOBALFLAG2, WORK.
     void Write(KT_NODE& node) const;
 
     // Files. `saveFolder` is the project's SAVEFOLDER ("" = current folder). A negative number saves or
@@ -97,4 +98,6 @@ public:
     int32_t Capacity = GROW_RECORDS;
     std::vector<HN_REPLAY_RECORD> Records;  // Capacity records
     std::array<int32_t, 256> GlobalFlag{};
+    // The work variables when the first stage started (the player select and the opening may set them).
+    std::array<int32_t, 256> Work{};
 };

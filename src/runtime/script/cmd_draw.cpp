@@ -51,7 +51,7 @@ int32_t ShakeOffset(Mt19937* random, int32_t range) {
 // The project's third generator: the screen shake never draws from the game generator.
 Mt19937* ShakeRandom(HN_SCRIPT& runner) {
     if (runner.pWorld == nullptr || runner.pWorld->Project == nullptr) return nullptr;
-    return &runner.pWorld->Project->Random[2];
+    return &runner.pWorld->Project->Random.Shake();
 }
 
 // The character's effect of `kind` (the last when several match), or -1.

@@ -347,8 +347,8 @@ TEST(HnWorldModes, SeedingForANewGameReadsTheTickSource) {
     b.Seed(0x2E456781u);
     c.Seed(2000u ^ 0x5CB43D78u);
     EXPECT_TRUE(same(f.project->Random[0], a));
-    EXPECT_TRUE(same(f.project->Random[1], b));
-    EXPECT_TRUE(same(f.project->Random[2], c));
+    EXPECT_TRUE(same(f.project->Random.Generator(1), b));
+    EXPECT_TRUE(same(f.project->Random.Generator(2), c));
 
     // A new game seeds again; its first stage draws its seed from generator A, records it and reseeds A.
     f.Step(0x1);
@@ -637,4 +637,68 @@ TEST(HnWorldModesTestRun, CharacterTestRunSpawnsAgainOnceTheLastOneIsGone) {
     f.Step();
     EXPECT_NE(w.TestSerial[0], first);
     EXPECT_NE(w.FindBySerial(w.TestSerial[0]), nullptr);
+}
+
+// A replay starts its game as the recorded game started: with the flags and work variables the player
+// select and the opening left, and with the ship the game was played with, also after a script's jump.
+TEST(HnWorldModes, ARecordingKeepsFlagsAndWorkOfTheGamesStartAndPlaybackRestoresThem) {
+    ModesFixture f;
+    HN_WORLD& w = *f.world;
+    f.Step();
+    f.Step(0x1);  // start: the flags are taken here as well
+    ASSERT_EQ(w.Mode, MODE_SELECT);
+    w.GlobalFlag[4] = 40;  // as the select screen's and the opening's scripts would
+    w.Work[9] = 90;
+    ASSERT_GT(f.StepUntil([&] { return w.Mode == MODE_GAME; }), 0);
+    EXPECT_EQ(w.Replay->GlobalFlag[4], 40);
+    EXPECT_EQ(w.Replay->Work[9], 90);
+
+    // Played back: what the recording kept replaces what the world holds when the first stage starts.
+    w.Replay->Finish();
+    w.Recording = 0;
+    w.GlobalFlag[4] = 1;
+    w.Work[9] = 1;
+    w.Playback = 1;
+    w.StageIndex = w.StagesPlayed = 0;
+    w.SubState = 0;
+    f.Step();
+    EXPECT_EQ(w.Stage, f.stages[0]);
+    EXPECT_EQ(w.GlobalFlag[4], 40);
+    EXPECT_EQ(w.Work[9], 90);
+}
+
+TEST(HnWorldModes, AJumpIntoTheGameRecordsTheShipItIsPlayedWith) {
+    ModesFixture f;
+    HN_WORLD& w = *f.world;
+    f.Step();
+    w.RecordedPlayerType = 0;
+    w.PlayerType = 2;
+    w.JumpTo = 7;
+    w.JumpPending = 1;
+    f.Step();
+    EXPECT_EQ(w.Mode, MODE_GAME);
+    EXPECT_EQ(w.Recording, 1);
+    EXPECT_EQ(w.RecordedPlayerType, 2);
+}
+
+TEST(HnWorldModes, GeneratorCStartsFromTheRecordedSeedWithEachStage) {
+    // Two games with different clocks: generator C, clock-seeded for a new game, is the same in both
+    // from the first stage on when the stage seed is the same.
+    auto firstStage = [](uint32_t clock, uint32_t seed) {
+        ModesFixture f;
+        f.tick = clock;
+        HN_WORLD& w = *f.world;
+        w.Replay->SetMode(HN_REPLAY::RECORDING);
+        w.Replay->MarkStage(0, seed);
+        w.Replay->Finish();
+        w.Mode = MODE_GAME;
+        w.SubState = 0;
+        w.Playback = 1;
+        w.SeedNewGame();
+        f.Step();
+        Mt19937 c = f.project->Random.Generator(2);
+        return c.Next();
+    };
+    EXPECT_EQ(firstStage(1000, 77), firstStage(2000, 77));
+    EXPECT_NE(firstStage(1000, 77), firstStage(1000, 78));
 }

@@ -266,6 +266,30 @@ TEST(HnReplay, FileRoundTripAndLayout) {
     ExpectPlaysTwoStages(back, a, b);
 }
 
+TEST(HnReplay, WorkVariablesTravelWithTheFileAndAnOlderFileGivesZeros) {
+    KT_NODE root;
+    root.Init();
+    HN_REPLAY r;
+    r.Work[0] = 5;
+    r.Work[255] = -7;
+    r.Write(root);
+    HN_REPLAY back;
+    back.Work[3] = 9;
+    back.Read(root);
+    EXPECT_EQ(back.Work[0], 5);
+    EXPECT_EQ(back.Work[255], -7);
+    EXPECT_EQ(back.Work[3], 0);
+    root.Free();
+
+    KT_NODE old;  // made before the work variables were kept
+    old.Init();
+    old.WriteInt("VERSION", 2);
+    back.Work[3] = 9;
+    back.Read(old);
+    EXPECT_EQ(back.Work[3], 0);
+    old.Free();
+}
+
 TEST(HnReplay, NegativeNumbersAndMissingFiles) {
     testsupport::TempDir dir;
     HN_REPLAY r;
