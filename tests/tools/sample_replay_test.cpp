@@ -165,6 +165,11 @@ Game PlayBack(tess::test::SampleGameFixture& game, int32_t rank) {
 }  // namespace
 
 TEST_P(SampleReplay, PlaybackRepeatsEveryStepOfTheRecordedGame) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers one run costs minutes: the first careful run keeps the check in that build,
+    // the others run in the optimised build.
+    if (GetParam().seed != 0 || GetParam().reckless) GTEST_SKIP() << "runs in the optimised build";
+#endif
     tess::test::SampleGameFixture game;
     ASSERT_TRUE(game.project);
     // A reckless player starts with one life, so its losses reach the continue prompt.
