@@ -192,7 +192,9 @@ TEST_P(SampleReplay, PlaybackRepeatsEveryStepOfTheRecordedGame) {
     // The recording runs on after the playback ends by design: the game-over screen waits for a button
     // there, while a playback ends the game as soon as it may.
     ASSERT_LE(played.hashes.size(), recorded.hashes.size());
-    if (recorded.reachedEnding) EXPECT_EQ(played.hashes.size(), recorded.hashes.size());
+    if (recorded.reachedEnding) {
+        EXPECT_EQ(played.hashes.size(), recorded.hashes.size());
+    }
     size_t firstDrift = played.hashes.size();
     for (size_t i = 0; i < played.hashes.size(); ++i)
         if (played.hashes[i] != recorded.hashes[i]) {
