@@ -2,8 +2,9 @@
 // commands draw from it, and every stage of a recorded game starts it from a seed the replay keeps. C is
 // seeded from the clock for a new game, so a draw from it (or from B) in a game step would make a replay
 // play a different game. The type enforces it: Random[0] is the only index that compiles, B changes
-// only through Seed, and C only through Seed, SeedStage and the screen shake's own accessor. SeedStage starts C from the stage's recorded seed as well, so
-// C is the same in a recording and its playback from the first stage on.
+// only through Seed, and C only through Seed, SeedStage and the screen shake's own accessor. SeedStage starts
+// C from the stage's recorded seed as well, so C is the same in a recording and its playback from the first
+// stage on.
 #pragma once
 
 #include <cstdint>
