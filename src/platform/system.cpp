@@ -175,7 +175,7 @@ void System::Present() {
         SDL_GL_SetSwapInterval(interval);  // not every driver can; pacing below covers "off"
         swapInterval_ = interval;
     }
-    if (!vsync_ && lastPresentNs_ != 0) {
+    if (!vsync_ && pacing_ && lastPresentNs_ != 0) {
         const uint64_t due = lastPresentNs_ + kFrameNs;
         for (uint64_t now = NowNs(); now < due; now = NowNs()) {
             if (due - now > 2'000'000)

@@ -61,6 +61,10 @@ public:
     // Read at every present.
     void SetVSync(bool on) { vsync_ = on; }
     bool GetVSync() const { return vsync_; }
+    // Off: with vsync off, presents come as fast as they are made (benchmarks measure the frame's own
+    // cost). On by default.
+    void SetFramePacing(bool on) { pacing_ = on; }
+    bool GetFramePacing() const { return pacing_; }
 
     // Window.
     void SetTitle(const std::string& utf8);
@@ -130,6 +134,7 @@ private:
     std::string screenshotPath_;
     WindowStyle style_ = WindowStyle::Sizable;
     bool vsync_ = true;
+    bool pacing_ = true;
     bool fullscreen_ = false;
     bool shown_ = false;
     bool minimized_ = false;

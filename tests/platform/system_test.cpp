@@ -152,6 +152,20 @@ TEST_F(SystemTest, VsyncOffPacesPresentsToASixtiethOfASecond) {
     EXPECT_GE(ms, 3 * 16.6);
 }
 
+TEST_F(SystemTest, PacingOffPresentsWithoutWaiting) {
+    System().SetVSync(false);
+    System().SetFramePacing(false);
+    bool running = System().Update();
+    // Twelve paced presents would take at least 183 ms; unpaced they take a few ms each.
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 12; ++i) running = System().Update() && running;
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    System().SetFramePacing(true);
+    EXPECT_TRUE(running);
+    EXPECT_LT(ms, 11 * 16.6);
+}
+
 TEST(SystemLoopTest, CloseButtonAndExitEndTheLoop) {
     plat::System* sys = tess::test::GlSystem();
     ASSERT_NE(sys, nullptr) << tess::test::GlSystemError();
