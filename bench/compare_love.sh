@@ -136,7 +136,7 @@ done
 
 echo
 echo "medians of $rounds rounds (fps) and ratio ours / LÖVE:"
-printf '%-8s %-7s %-10s %10s %10s %7s\n' threads N case ours LÖVE ratio
+printf '%-8s %-7s %-16s %10s %10s %7s\n' threads N case ours LÖVE ratio
 for t in $threads_list; do
     for n in $counts; do
         for c in $cases; do
@@ -146,7 +146,7 @@ for t in $threads_list; do
             a=$(median ${figures["$t|$n|$mode"]})
             # shellcheck disable=SC2086
             b=$(median ${figures["$t|$n|$peer"]})
-            printf '%-8s %-7s %-10s %10s %10s %7s\n' "$t" "$n" "$mode/$peer" "$a" "$b" "$(ratio "$a" "$b")"
+            printf '%-8s %-7s %-16s %10s %10s %7s\n' "$t" "$n" "$mode/$peer" "$a" "$b" "$(ratio "$a" "$b")"
         done
     done
 done

@@ -171,6 +171,7 @@ struct Project {
         layer->KIND = kLayerKind;
         stage->Layers.push_back(std::move(layer));
         stage->LAYOUT = RefTo(layout);
+        stage->TOTALTIME = 1 << 30;  // the stage never ends during a run (its default is a minute of steps)
 
         auto makeTemplate = [&](uint32_t attrib, int32_t kind, int32_t life) {
             auto* t = static_cast<KT_OBJECT*>(p.NewRecord(KT_KIND_OBJECT));
@@ -236,6 +237,14 @@ void StartGameStage(HN_WORLD& world, KT_STAGE* stage) {
     world.SubState = 1;
 }
 
+// Every sprite attacks and the ship defends in every step; anything else means the world left the game
+// stage (or a change broke the collision lists), and the figures are not of this work.
+void WarnIfNotAllListed(int attackers, int defenders, size_t sprites) {
+    if (attackers != static_cast<int>(sprites) || defenders != 1)
+        std::printf("WARNING: the last step listed %d attackers and %d defenders, not %zu and 1\n", attackers,
+                    defenders, sprites);
+}
+
 const char* ThreadsText() {
     const char* t = std::getenv("LP_NUM_THREADS");
     return t != nullptr ? t : "default";
@@ -263,6 +272,7 @@ int RunStepOnly(const Options& opt) {
     std::printf("bench_sprites --step-only: %d characters (%d sprites + 1 ship), %s, %d steps\n", characters,
                 static_cast<int>(sprites.size()), opt.optimized ? "optimized" : "ordinary", opt.frames);
     std::printf("step: attackers %d, defenders %d\n", world->Attackers.Count, world->Defenders.Count);
+    WarnIfNotAllListed(world->Attackers.Count, world->Defenders.Count, sprites.size());
     std::printf("world step: %.3f ms/step, %.1f ns/character\n", perStep * 1e3,
                 characters > 0 ? perStep * 1e9 / characters : 0.0);
     GameRunning = 0;
@@ -386,6 +396,7 @@ int RunFrames(const Options& opt) {
             characters, static_cast<int>(sprites.size()), opt.optimized ? "optimized" : "ordinary",
             opt.frames, warmFrames, ThreadsText());
         std::printf("step: attackers %d, defenders %d\n", attackers, defenders);
+        WarnIfNotAllListed(attackers, defenders, sprites.size());
         std::printf("draw calls per frame: %.1f device, %.1f GL\n", deviceCalls, glCalls);
         std::printf(
             "ms/frame: %.3f total = GUI pass (step, field, front, game screen into scene) %.3f + "
