@@ -11,7 +11,7 @@
 namespace plat {
 namespace {
 
-// Clears through the renderer when there is one (see Renderer::FillFramebuffer).
+// Clears through the renderer when there is one, so that drawing it has queued goes to GL first.
 void ClearFramebuffer(GLuint fbo, int width, int height, const ColorF& c) {
     if (Renderer* r = Renderer::Current()) {
         r->FillFramebuffer(fbo, width, height, c);

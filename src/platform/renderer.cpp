@@ -365,32 +365,16 @@ void Renderer::OnTargetDestroyed(const RenderTexture* target) {
 }
 
 void Renderer::FillFramebuffer(uint32_t fbo, int width, int height, const ColorF& color) {
+    // Queued draws may sample this framebuffer's texture or draw into it: they reach GL first, or the
+    // clear would overtake them.
     Flush();
-    Gl& g = *gl_;
     if (fbo == 0 || width <= 0 || height <= 0) return;
-    // A quad rather than glClear: llvmpipe can lose a glClear of a texture that
-    // an earlier draw still samples, while ordinary draws stay ordered.
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, width, height);
-    glDisable(GL_BLEND);
+    // A clear is cut by the scissor and the colour mask; every flush sets the scissor again.
     glDisable(GL_SCISSOR_TEST);
-    glUseProgram(g.program);
-    glUniform2f(g.uScale, 2.0f, 2.0f);
-    glUniform2f(g.uOffset, -1.0f, -1.0f);
-    glUniform1i(g.uTex, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.white.GLName());
-    glBindSampler(0, g.Sampler(SamplerState{}));
-    const uint32_t c = color.ToRGBA8();
-    const Vertex2D quad[4] = {{0, 0, 0, 0, c, 0}, {1, 0, 1, 0, c, 0}, {0, 1, 0, 1, c, 0}, {1, 1, 1, 1, c, 0}};
-    const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-    glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void Renderer::FlushIfUsing(uint32_t glName) {

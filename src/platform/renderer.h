@@ -166,7 +166,7 @@ public:
     void SetSceneTarget(RenderTexture* scene);  // the default target
     void OnTargetDestroyed(const RenderTexture* target);
     void FlushIfUsing(uint32_t glName);  // before a texture changes or dies
-    // Sets every pixel of a framebuffer to the colour (no blending, no scissor).
+    // Sends the queued drawing, then sets every pixel of a framebuffer to the colour (no scissor).
     void FillFramebuffer(uint32_t fbo, int width, int height, const ColorF& color);
     // Draws a texture over the viewport of the bound framebuffer without
     // blending (presentation of the scene into the window); not counted as a draw call.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/color.h"
@@ -74,6 +75,39 @@ TEST_F(RenderTargetTest, ClearAfterBeingSampledIsSeenByReadBack) {
         rt.Clear(c);
         EXPECT_EQ(rt.ReadPixels().GetPixel(2, 2), c.ToRGBA8()) << i;
     }
+}
+
+TEST_F(RenderTargetTest, ClearKeepsItsPlaceAmongQueuedDraws) {
+    // A clear lands after every draw queued before it and before every draw after it: drawing a
+    // target as a texture, then clearing it and drawing into it again, as the play-field targets do
+    // each frame, with nothing read back in between. The scissor is left on and must not narrow a clear.
+    plat::RenderTexture field(4, 4, plat::ColorF(1, 0, 0, 1));
+    plat::RenderTexture screen(4, 4, plat::ColorF(0, 0, 0, 1));
+    const uint32_t colours[] = {PackRGBA(0, 0, 255, 255), PackRGBA(0, 255, 0, 255),
+                                PackRGBA(255, 255, 0, 255)};
+    const uint32_t magenta = PackRGBA(255, 0, 255, 255);
+    uint32_t shown = PackRGBA(255, 0, 0, 255);  // what the field holds when the screen samples it
+    Renderer().SetSampler(0, {plat::TextureFilter::Nearest});
+    for (int frame = 0; frame < 3; ++frame) {
+        Renderer().SetScissor({3, 3, 1, 1});
+        Renderer().SetRenderTarget(&screen);
+        Rect(Renderer(), 0, 0, 4, 4, kWhite, &field);  // queued: must sample the field as it is now
+        field.Clear(plat::ColorF(0, 0, 0, 1));
+        Renderer().SetRenderTarget(&field);
+        Rect(Renderer(), 0, 0, 4, 4, kWhite);  // queued into the field: the clear covers it
+        Renderer().Clear(plat::ColorF::FromRGBA8(colours[frame]));
+        Renderer().ClearScissor();
+        Rect(Renderer(), 0, 0, 1, 1, magenta);  // after the clear: stays
+        const plat::Image screenPixels = screen.ReadPixels();
+        const plat::Image fieldPixels = field.ReadPixels();
+        EXPECT_EQ(ColorText(screenPixels.GetPixel(3, 3)), ColorText(shown)) << "frame " << frame;
+        for (const auto& [x, y] : {std::pair{3, 3}, std::pair{1, 2}, std::pair{3, 0}})
+            EXPECT_EQ(ColorText(fieldPixels.GetPixel(x, y)), ColorText(colours[frame]))
+                << "frame " << frame << " at " << x << "," << y;
+        EXPECT_EQ(ColorText(fieldPixels.GetPixel(0, 0)), ColorText(magenta)) << "frame " << frame;
+        shown = colours[frame];
+    }
+    Renderer().ResetState();
 }
 
 TEST_F(RenderTargetTest, ScissorDiscardsOutside) {
