@@ -12,7 +12,6 @@
 #include "platform/mat3x2.h"
 #include "platform/render_texture.h"
 #include "platform/renderer.h"
-#include "platform/shapes.h"
 #include "platform/system.h"
 #include "platform/text_convert.h"
 #include "platform/vk_codes.h"
@@ -108,18 +107,9 @@ void UEXEC2::Paint() {
         fit.ScreenH = p->SCREENH;
     }
     const GW_RECT dest = FitGameScreen(fit);
+    // The scene stays opaque whatever alpha the game's own blending left in the game screen, so the
+    // toolkit painted over the game next meets an opaque scene.
     PresentGame(dest.x, dest.y, dest.w, dest.h);
-    // The game screen's alpha is whatever the game's own blending left in it (transparent where the
-    // play field was copied in); the toolkit painted over the game next must meet an opaque scene.
-    plat::BlendState alphaOnly;
-    alphaOnly.srcColor = plat::BlendFactor::Zero;
-    alphaOnly.dstColor = plat::BlendFactor::One;
-    alphaOnly.srcAlpha = plat::BlendFactor::One;
-    alphaOnly.dstAlpha = plat::BlendFactor::Zero;
-    renderer.SetBlend(alphaOnly);
-    plat::DrawRect(renderer,
-                   plat::RectF(0, 0, static_cast<float>(fit.SceneW), static_cast<float>(fit.SceneH)),
-                   plat::ColorF(1, 1, 1, 1));
 
     // 9. Blend state and transform restored.
     renderer.SetBlend(blend);

@@ -175,6 +175,20 @@ void DESKTOP::PaintTree(COMPONENT* c) {
     }
 }
 
+void DESKTOP::Paint() {
+    plat::System* system = plat::System::Current();
+    plat::Renderer* renderer = plat::Renderer::Current();
+    if (system != nullptr && renderer != nullptr && Shadow != 1 && BorderStyle == 0) {
+        const plat::Scene& scene = system->GetScene();
+        const uint32_t fill = ToColorF(NormalColors[1]).ToRGBA8();
+        if (scene.IsHeldBack() && scene.HeldCopy() == nullptr && renderer->GetRenderTarget() == nullptr &&
+            renderer->GetBlend() == plat::BlendState::Default2D() && renderer->GetAddColor() == 0 &&
+            (fill >> 24) == 0xFFu && fill == scene.FrameBackground().ToRGBA8())
+            return;
+    }
+    FORM::Paint();
+}
+
 void DESKTOP::SetScale(double scale) {
     if (!(scale > 0.0) || !std::isfinite(scale)) return;
     UiScale = scale;

@@ -120,6 +120,10 @@ public:
     void OnEvent(EVENT& slot, COMPONENT* sender) override;
 
     double GuiScale() const override { return UiScale; }
+    // The form's fill, left out where it would change no pixel: over a scene that still holds nothing
+    // but a background of the same opaque colour (so a frame of the game alone stays a frame of the game
+    // alone and can be presented straight from it).
+    void Paint() override;
 
     // The clock the desktop was made with.
     const plat::Clock& Clock() const { return *clock_; }

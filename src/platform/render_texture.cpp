@@ -84,12 +84,16 @@ void RenderTexture::ReleaseFramebuffer() {
 
 void RenderTexture::Clear(const ColorF& color) {
     if (fbo_ == 0 || context_ != CurrentGlContext()) return;
+    if (Renderer* r = Renderer::Current()) r->TouchTexture(id_);
     ClearFramebuffer(fbo_, width_, height_, color);
 }
 
 Image RenderTexture::ReadPixels() const {
     if (fbo_ == 0 || context_ != CurrentGlContext()) return Image();
-    if (Renderer* r = Renderer::Current()) r->Flush();
+    if (Renderer* r = Renderer::Current()) {
+        r->TouchTexture(id_);
+        r->Flush();
+    }
     Image image(width_, height_);
     if (image.IsEmpty()) return image;
     GLint previous = 0;

@@ -238,6 +238,10 @@ Renderer* Renderer::Current() {
 void Renderer::DrawTriangles(const Vertex2D* v, size_t n, const uint16_t* idx, size_t m, const Texture* tex) {
     if (n == 0 || m == 0 || v == nullptr || idx == nullptr) return;
     if (m % 3 != 0 || n > kMaxBatchVertices) return;
+    if (watchA_ != 0 || watchB_ != 0) {
+        TouchTexture(TargetName());
+        if (tex != nullptr) TouchTexture(tex->GLName());
+    }
     uint16_t highest = 0;
     for (size_t i = 0; i < m; ++i) highest = std::max(highest, idx[i]);
     if (highest >= n) return;
@@ -331,11 +335,13 @@ int Renderer::TargetHeight() const {
 }
 
 void Renderer::Clear(const ColorF& color) {
+    TouchTexture(TargetName());
     Flush();
     if (RenderTexture* t = target_ ? target_ : scene_) t->Clear(color);
 }
 
 Image Renderer::ReadPixels() {
+    TouchTexture(TargetName());
     Flush();
     const RenderTexture* t = target_ ? target_ : scene_;
     return t ? t->ReadPixels() : Image();
@@ -359,6 +365,7 @@ void Renderer::SetSceneTarget(RenderTexture* scene) {
 
 void Renderer::OnTargetDestroyed(const RenderTexture* target) {
     if (target == nullptr) return;
+    TouchTexture(target->GLName());
     if (target == target_ || target == scene_) Flush();
     if (target == target_) target_ = nullptr;
     if (target == scene_) scene_ = nullptr;
@@ -378,6 +385,7 @@ void Renderer::FillFramebuffer(uint32_t fbo, int width, int height, const ColorF
 }
 
 void Renderer::FlushIfUsing(uint32_t glName) {
+    TouchTexture(glName);
     if (glName != 0 && glName == batchTex_ && gl_->vertexCount != 0) Flush();
 }
 
@@ -425,6 +433,25 @@ void Renderer::Finish() {
     glFinish();
 }
 
+void Renderer::WatchTextures(uint32_t a, uint32_t b, std::function<void(uint32_t)> use) {
+    watchA_ = a;
+    watchB_ = b;
+    watch_ = std::move(use);
+}
+
+void Renderer::RunWatch(uint32_t glName) {
+    // Dropped before it runs: what `use` draws touches the same textures.
+    std::function<void(uint32_t)> use = std::move(watch_);
+    watch_ = nullptr;
+    watchA_ = watchB_ = 0;
+    if (use) use(glName);
+}
+
+uint32_t Renderer::TargetName() const {
+    const RenderTexture* t = target_ ? target_ : scene_;
+    return t != nullptr ? t->GLName() : 0;
+}
+
 void Renderer::ApplyBlend() {
     if (!blend_.enable) {
         glDisable(GL_BLEND);
@@ -453,7 +480,6 @@ void Renderer::BlitToBoundFramebuffer(const Texture& tex, int vpX, int vpY, int 
     if (tex.IsEmpty() || vpW <= 0 || vpH <= 0) return;
     glViewport(vpX, vpY, vpW, vpH);
     glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
     glUseProgram(g.program);
     glUniform2f(g.uScale, 2.0f, flipY ? -2.0f : 2.0f);
     glUniform2f(g.uOffset, -1.0f, flipY ? 1.0f : -1.0f);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -170,13 +171,24 @@ public:
     void FillFramebuffer(uint32_t fbo, int width, int height, const ColorF& color);
     // Draws a texture over the viewport of the bound framebuffer without
     // blending (presentation of the scene into the window); not counted as a draw call.
+    // The caller's scissor test and colour mask apply; a watch (below) is not run.
     void BlitToBoundFramebuffer(const Texture& tex, int vpX, int vpY, int vpW, int vpH, bool linear,
                                 bool flipY);
+    // Runs `use` once (with the name touched), before anything draws into, clears, reads back,
+    // samples, changes or destroys the texture a or b (GL names; 0 matches nothing). A later call
+    // replaces the watch; `use` may draw through the renderer. The scene holds its frame's copy back
+    // with it.
+    void WatchTextures(uint32_t a, uint32_t b, std::function<void(uint32_t)> use);
+    void TouchTexture(uint32_t glName) {
+        if (glName != 0 && (glName == watchA_ || glName == watchB_)) RunWatch(glName);
+    }
 
 private:
     struct Gl;
     void ApplyBlend();
     void ApplyScissor();
+    void RunWatch(uint32_t glName);
+    uint32_t TargetName() const;
 
     std::unique_ptr<Gl> gl_;
     BlendState blend_ = BlendState::Default2D();
@@ -189,6 +201,8 @@ private:
     RenderTexture* scene_ = nullptr;
     uint32_t batchTex_ = 0;  // GL name of the queued draws' texture
     uint64_t drawCalls_ = 0;
+    uint32_t watchA_ = 0, watchB_ = 0;
+    std::function<void(uint32_t)> watch_;
 };
 
 }  // namespace plat

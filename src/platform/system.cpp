@@ -133,8 +133,8 @@ bool System::Update() {
 
 void System::BeginFrame() {
     renderer_->SetRenderTarget(nullptr);
-    renderer_->SetSceneTarget(&scene_.Target());
-    scene_.Target().Clear(scene_.GetBackground());
+    renderer_->SetSceneTarget(&scene_.TargetAsIs());
+    scene_.BeginFrame();
     const SceneViewport vp = CurrentViewport();
     SystemInput().SetSceneMapping(vp.scale, vp.scale, vp.x, vp.y);
 }
@@ -155,20 +155,7 @@ void System::Present() {
     SDL_Window* win = sdl_->window;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(win, &dw, &dh);
-    const int ww = ClientWidth(), wh = ClientHeight();
-    const double px = ww > 0 ? double(dw) / ww : 1.0, py = wh > 0 ? double(dh) / wh : 1.0;
-    const SceneViewport vp = CurrentViewport();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, dw, dh);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    // Window rows run bottom first in GL: place and flip the scene accordingly.
-    const int x = int(vp.x * px + 0.5), w = int(vp.w * px + 0.5);
-    const int y = int(vp.y * py + 0.5), h = int(vp.h * py + 0.5);
-    const bool scaled = w != scene_.Width() || h != scene_.Height();
-    renderer_->BlitToBoundFramebuffer(scene_.Target(), x, dh - (y + h), w, h,
-                                      scaled && scene_.IsTextureFilterLinear(), true);
+    ComposeWindow(dw, dh);
 
     const int interval = vsync_ ? 1 : 0;
     if (interval != swapInterval_) {
@@ -191,6 +178,91 @@ void System::Present() {
     SDL_GL_SwapWindow(win);
     lastPresentNs_ = NowNs();
     ++frames_;
+}
+
+void System::ComposeWindow(int dw, int dh) {
+    const int ww = ClientWidth(), wh = ClientHeight();
+    const double px = ww > 0 ? double(dw) / ww : 1.0, py = wh > 0 ? double(dh) / wh : 1.0;
+    const SceneViewport vp = CurrentViewport();
+    // Window rows run bottom first in GL: place and flip the scene accordingly.
+    const int x = int(vp.x * px + 0.5), w = int(vp.w * px + 0.5);
+    const int y = int(vp.y * py + 0.5), h = int(vp.h * py + 0.5);
+    const bool scaled = w != scene_.Width() || h != scene_.Height();
+    const HeldBackWay way = HeldBackPresentation(scaled);
+    // Made before the window is bound: making it draws into the scene.
+    RenderTexture* scene = way == HeldBackWay::None ? &scene_.Target() : nullptr;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, dw, dh);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (scene != nullptr)
+        renderer_->BlitToBoundFramebuffer(*scene, x, dh - (y + h), w, h,
+                                          scaled && scene_.IsTextureFilterLinear(), true);
+    else
+        PresentHeldBack(way, x, dh - (y + h), w, h, scaled);
+}
+
+System::HeldBackWay System::HeldBackPresentation(bool scaled) const {
+    if (!directPresent_ || !scene_.IsHeldBack()) return HeldBackWay::None;
+    const SceneCopy* copy = scene_.HeldCopy();
+    if (copy == nullptr) return HeldBackWay::Background;
+    // The ways through the scene that this reproduces pixel for pixel: the background alone; a copy at
+    // the texture's own size over the whole scene (the scene then holds the texture's very texels,
+    // which are blitted the same way); a copy enlarged by a whole factor when the scene is shown 1:1
+    // (its texels land in the window as they would in the scene). Other scales sample at points where
+    // the two ways round differently, and go through the scene, as do a copy sampled with wrapping and
+    // one over a scene that is not opaque.
+    if (copy->sampler.addressU != TextureAddress::Clamp || copy->sampler.addressV != TextureAddress::Clamp)
+        return HeldBackWay::None;
+    if (ColorF::ToByte(scene_.FrameBackground().a) != 255) return HeldBackWay::None;
+    const int sw = scene_.Width(), sh = scene_.Height();
+    const int tw = copy->texture->Width(), th = copy->texture->Height();
+    if (copy->x == 0 && copy->y == 0 && copy->w == sw && copy->h == sh && tw == sw && th == sh)
+        return HeldBackWay::WholeScene;
+    const bool wholeFactor = tw > 0 && th > 0 && copy->w >= tw && copy->w % tw == 0 && copy->h >= th &&
+                             copy->h % th == 0 && copy->w / tw == copy->h / th;
+    return wholeFactor && !scaled ? HeldBackWay::InPlace : HeldBackWay::None;
+}
+
+void System::PresentHeldBack(HeldBackWay way, int vx, int vy, int vw, int vh, bool scaled) {
+    const SceneCopy* copy = scene_.HeldCopy();
+    if (way != HeldBackWay::WholeScene) {
+        // The background where no copy covers the scene, in the scene's place only.
+        const uint32_t c = scene_.FrameBackground().ToRGBA8();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+        glClearColor(float(c & 0xFFu) / 255.0f, float((c >> 8) & 0xFFu) / 255.0f,
+                     float((c >> 16) & 0xFFu) / 255.0f, float(c >> 24) / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (copy != nullptr && way != HeldBackWay::Background) {
+        // The scene's alpha is opaque; the texture's own alpha never shows.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        if (way == HeldBackWay::WholeScene)
+            renderer_->BlitToBoundFramebuffer(*copy->texture, vx, vy, vw, vh,
+                                              scaled && scene_.IsTextureFilterLinear(), true);
+        else
+            renderer_->BlitToBoundFramebuffer(*copy->texture, vx + copy->x,
+                                              vy + (scene_.Height() - (copy->y + copy->h)), copy->w, copy->h,
+                                              copy->sampler.filter == TextureFilter::Linear, true);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+Image System::ReadWindowPixels() {
+    renderer_->Flush();
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(sdl_->window, &dw, &dh);
+    ComposeWindow(dw, dh);
+    Image image(dw, dh);
+    if (image.IsEmpty()) return image;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, image.Pixels());
+    image.FlipVertical();  // GL rows run bottom first
+    return image;
 }
 
 void System::PumpEvents() {

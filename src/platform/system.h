@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/image.h"
 #include "platform/scene.h"
 
 namespace plat {
@@ -119,6 +120,13 @@ public:
     // Frames presented so far.
     uint64_t FrameCount() const { return frames_; }
 
+    // The window's picture as presenting now would make it (top row first), without presenting; for
+    // tests and tools. Afterwards the window's back buffer holds it.
+    Image ReadWindowPixels();
+    // On (the default): a frame whose scene holds nothing but its background and a held-back copy (see
+    // Scene) goes straight into the window. Off: every frame goes through the scene (tests compare both).
+    void SetDirectPresent(bool on) { directPresent_ = on; }
+
 private:
     System();
     struct Sdl;
@@ -126,6 +134,11 @@ private:
     void PumpEvents();
     void FollowWindowSize();
     void SaveScreenshot();
+    // How a frame whose scene is held back reaches the window (None: through the scene).
+    enum class HeldBackWay { None, Background, WholeScene, InPlace };
+    void ComposeWindow(int drawableW, int drawableH);
+    HeldBackWay HeldBackPresentation(bool scaled) const;
+    void PresentHeldBack(HeldBackWay way, int vx, int vy, int vw, int vh, bool scaled);
 
     std::unique_ptr<Sdl> sdl_;
     Scene scene_;
@@ -142,6 +155,7 @@ private:
     bool headless_ = false;
     bool closeRequested_ = false;
     bool exitRequested_ = false;
+    bool directPresent_ = true;
     int swapInterval_ = -1;
     uint64_t frames_ = 0;
     uint64_t lastPresentNs_ = 0;

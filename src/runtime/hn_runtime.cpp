@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "device/kt_device.h"
+#include "device/kt_draw_backend.h"
 #include "platform/color.h"
 #include "platform/mat3x2.h"
 #include "platform/render_texture.h"
 #include "platform/renderer.h"
 #include "platform/sleep.h"
+#include "platform/system.h"
 #include "project/kt_mng.h"
 #include "project/kt_project.h"
 #include "project/kt_ref.h"
@@ -180,7 +182,16 @@ void PresentGame(KT_DEVICE& device, int32_t x, int32_t y, int32_t w, int32_t h) 
     if (device.pGameScreen) {
         device.pTexture = static_cast<const plat::Texture*>(device.pGameScreen.get());
         device.bKitTexture = 1;
-        device.DrawPrimitives(0, 2, strip);
+        plat::Renderer* renderer = plat::Renderer::Current();
+        plat::System* system = plat::System::Current();
+        if (renderer != nullptr && system != nullptr && renderer->GetRenderTarget() == nullptr &&
+            &device.DrawBackend() == &PlatformDrawBackend()) {
+            // Into the scene, which holds it back: a frame that shows nothing but the game goes straight
+            // into the window.
+            system->GetScene().CopyTexture(*device.pGameScreen, x, y, w, h, renderer->GetSampler(0));
+        } else {
+            device.DrawPrimitives(0, 2, strip);
+        }
     }
     std::swap(device.pRenderTarget, device.pRenderTargetPrev);
 }

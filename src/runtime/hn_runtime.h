@@ -41,7 +41,8 @@ void GameStep(HN_WORLD* world, KT_DEVICE& device, bool runSteps);
 // running) drops the input presses latched meanwhile, so they never reach a later step.
 void RunGameSteps(bool runSteps);
 void RunGameSteps(HN_WORLD* world, KT_DEVICE& device, bool runSteps);
-// The game screen into the current render target at (x, y, w, h), then the field targets swapped.
+// The game screen into the current render target at (x, y, w, h), then the field targets swapped. Into
+// the scene it replaces the colour there and leaves the scene opaque (see plat::Scene::CopyTexture).
 void PresentGame(int32_t x, int32_t y, int32_t w, int32_t h);
 void PresentGame(KT_DEVICE& device, int32_t x, int32_t y, int32_t w, int32_t h);
 
