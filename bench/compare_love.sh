@@ -98,7 +98,7 @@ with_threads() {
 # Our fps: the last line "fps <value>".
 ours() {
     local t=$1 n=$2 mode=$3 out
-    out=$(with_threads "$t" "$bench" --count "$n" --frames "$frames" --mode "$mode" 2>&1)
+    out=$(with_threads "$t" "$bench" --count "$n" --frames "$frames" --mode "$mode" --split-frames 0 2>&1)
     printf '%s\n' "$out" | tail -n 1 | awk '$1 == "fps" { print $2; ok = 1 } END { if (!ok) print "nan" }'
 }
 

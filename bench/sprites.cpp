@@ -9,17 +9,21 @@
 // the full-screen key, then System::Update's present to the window. Frames are not paced to 60 fps.
 // The bench wraps the positions before each frame, so a sprite is drawn at most 2 pixels past an edge.
 //
-//   bench_sprites [--count N] [--frames F] [--mode ordinary|optimized] [--warmup SECONDS] [--step-only]
-//                 [--screenshot FILE]
+//   bench_sprites [--count N] [--frames F] [--mode ordinary|optimized] [--warmup SECONDS]
+//                 [--split-frames K] [--step-only] [--screenshot FILE]
 //
 // ordinary: one draw-list entry per character; optimized: templates with the optimized-rendering flag,
-// drawn as one batch per layer. --step-only times the world step alone (no window, nothing drawn), for
-// the step's cost per character at different counts. Positions and directions come from a fixed seed.
+// drawn as one batch per layer. Defaults: 6000 sprites, ordinary, 300 timed frames after 1 s of warm-up
+// frames. After the timed frames come K more (default 60, 0: none) in which the bench ticks the world
+// itself just before the GUI pass (whose own step is then skipped), to time the step apart from the
+// drawing. --step-only times the world step alone (no window, nothing drawn), for the step's cost per
+// character at different counts. Positions and directions come from a fixed seed. --screenshot saves
+// the scene of one more frame as PNG, to see what was drawn.
 //
 // Prints the draw calls per frame, the frame's time split into its parts, the world step's cost per
-// character, and as its last line "fps <value>" (frames per second; with --step-only, steps per
-// second). Run headless: SDL_VIDEODRIVER=offscreen (Mesa's llvmpipe); LP_NUM_THREADS sets llvmpipe's
-// rasterizer threads.
+// character, and as its last line "fps <value>" (timed frames per second; with --step-only, steps per
+// second). bench/compare_love.sh and docs/benchmarks.md tell how to compare it with LÖVE. Run headless:
+// SDL_VIDEODRIVER=offscreen (Mesa's llvmpipe); LP_NUM_THREADS sets llvmpipe's rasterizer threads.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -71,6 +75,7 @@ struct Options {
     bool optimized = false;
     bool stepOnly = false;
     double warmUpSeconds = 1.0;
+    int splitFrames = 60;
     std::string screenshot;  // the last frame's scene saved there as PNG
 };
 
@@ -82,6 +87,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.count = std::atoi(argv[++i]);
         } else if (a == "--frames" && hasValue) {
             o.frames = std::atoi(argv[++i]);
+        } else if (a == "--split-frames" && hasValue) {
+            o.splitFrames = std::atoi(argv[++i]);
         } else if (a == "--warmup" && hasValue) {
             o.warmUpSeconds = std::atof(argv[++i]);
         } else if (a == "--mode" && hasValue) {
@@ -96,7 +103,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             return false;
         }
     }
-    return o.count >= 0 && o.count <= 1'000'000 && o.frames > 0 && o.warmUpSeconds >= 0;
+    return o.count >= 0 && o.count <= 1'000'000 && o.frames > 0 && o.splitFrames >= 0 && o.warmUpSeconds >= 0;
 }
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
@@ -285,12 +292,6 @@ int RunStepOnly(const Options& opt) {
 // Seconds summed over timed frames.
 struct FrameTimes {
     double wrap = 0, gui = 0, update = 0, step = 0;
-    void Add(const FrameTimes& o) {
-        wrap += o.wrap;
-        gui += o.gui;
-        update += o.update;
-        step += o.step;
-    }
 };
 
 int RunFrames(const Options& opt) {
@@ -377,7 +378,7 @@ int RunFrames(const Options& opt) {
         const int attackers = world->Attackers.Count, defenders = world->Defenders.Count;
 
         // The split frames, after the timed ones: the same work with the step timed on its own.
-        const int splitFrames = std::min(opt.frames, 120);
+        const int splitFrames = opt.splitFrames;
         FrameTimes split;
         for (int f = 0; f < splitFrames; ++f) frame(true, split);
         if (!opt.screenshot.empty()) {
@@ -389,7 +390,7 @@ int RunFrames(const Options& opt) {
             running = system->Update() && running;
         }
 
-        const double ms = 1e3 / opt.frames, sms = 1e3 / splitFrames;
+        const double ms = 1e3 / opt.frames, sms = splitFrames > 0 ? 1e3 / splitFrames : 0.0;
         std::printf(
             "bench_sprites: %d characters (%d sprites + 1 ship), %s, %d frames after %d warm-up frames, "
             "LP_NUM_THREADS=%s\n",
@@ -402,12 +403,14 @@ int RunFrames(const Options& opt) {
             "ms/frame: %.3f total = GUI pass (step, field, front, game screen into scene) %.3f + "
             "present %.3f + wrap %.3f\n",
             seconds * 1e3 / opt.frames, timed.gui * ms, timed.update * ms, timed.wrap * ms);
-        std::printf(
-            "split (%d frames, step outside the paint): world step %.3f, GUI pass without step %.3f, "
-            "present %.3f ms/frame\n",
-            splitFrames, split.step * sms, split.gui * sms, split.update * sms);
-        std::printf("world step: %.1f ns/character\n",
-                    characters > 0 ? split.step * 1e9 / splitFrames / characters : 0.0);
+        if (splitFrames > 0) {
+            std::printf(
+                "split (%d frames, step outside the paint): world step %.3f, GUI pass without step %.3f, "
+                "present %.3f ms/frame\n",
+                splitFrames, split.step * sms, split.gui * sms, split.update * sms);
+            std::printf("world step: %.1f ns/character\n",
+                        characters > 0 ? split.step * sms * 1e6 / characters : 0.0);
+        }
         if (!running) {
             std::printf("the window closed during the run\n");
             rc = 1;
@@ -436,7 +439,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, opt)) {
         std::fprintf(stderr,
                      "usage: bench_sprites [--count N] [--frames F] [--mode ordinary|optimized] "
-                     "[--warmup SECONDS] [--step-only] [--screenshot FILE]\n");
+                     "[--warmup SECONDS] [--split-frames K] [--step-only] [--screenshot FILE]\n");
         return 2;
     }
     return opt.stepOnly ? RunStepOnly(opt) : RunFrames(opt);
