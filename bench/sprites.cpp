@@ -400,7 +400,8 @@ int RunFrames(const Options& opt) {
         WarnIfNotAllListed(attackers, defenders, sprites.size());
         std::printf("draw calls per frame: %.1f device, %.1f GL\n", deviceCalls, glCalls);
         std::printf(
-            "ms/frame: %.3f total = GUI pass (step, field, front, game screen into scene) %.3f + "
+            "ms/frame: %.3f total = GUI pass (the game window's paint: step, field, front, game screen) %.3f "
+            "+ "
             "present %.3f + wrap %.3f\n",
             seconds * 1e3 / opt.frames, timed.gui * ms, timed.update * ms, timed.wrap * ms);
         if (splitFrames > 0) {
