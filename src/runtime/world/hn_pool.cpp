@@ -1,39 +1,84 @@
 #include "runtime/world/hn_pool.h"
 
+#include <bit>
+
+namespace {
+constexpr int32_t kWordBits = 64;
+
+size_t WordCount(int32_t size) {
+    return static_cast<size_t>((size + kWordBits - 1) / kWordBits);
+}
+}  // namespace
+
 HN_POOL::HN_POOL(int32_t poolId, int32_t size)
-    : id_(poolId), size_(size > 0 ? size : 0), slots_(new HN_SLOT[size_ > 0 ? size_ : 1]) {
+    : id_(poolId),
+      size_(size > 0 ? size : 0),
+      slots_(new HN_SLOT[size_ > 0 ? size_ : 1]),
+      free_(new uint64_t[WordCount(size_)]()) {
     for (int32_t i = 0; i < size_; ++i) {
         slots_[i].Pool = id_;
         slots_[i].Index = i;
+        MarkFree(i, true);
     }
+}
+
+HN_POOL::~HN_POOL() = default;
+
+void HN_POOL::MarkFree(int32_t i, bool isFree) {
+    const uint64_t bit = uint64_t{1} << (i % kWordBits);
+    uint64_t& word = free_[static_cast<size_t>(i / kWordBits)];
+    word = isFree ? word | bit : word & ~bit;
+}
+
+int32_t HN_POOL::FreeFrom(int32_t from) const {
+    if (from >= size_) return -1;
+    const size_t words = WordCount(size_);
+    size_t w = static_cast<size_t>(from / kWordBits);
+    uint64_t bits = free_[w] & (~uint64_t{0} << (from % kWordBits));
+    while (bits == 0) {
+        if (++w >= words) return -1;
+        bits = free_[w];
+    }
+    return static_cast<int32_t>(w) * kWordBits + std::countr_zero(bits);
 }
 
 HN_OBJECT* HN_POOL::Take() {
     if (used_ >= size_) return nullptr;
-    for (int32_t n = 0; n < size_; ++n) {
-        cursor_ = cursor_ + 1 >= size_ ? 0 : cursor_ + 1;
-        HN_SLOT& slot = slots_[cursor_];
-        if (slot.InUse != 0) continue;
-        slot.InUse = 1;
-        ++used_;
-        HN_OBJECT& object = slot.Object.emplace();
-        object.pSlot = &slot;
-        return &object;
-    }
-    return nullptr;
+    const int32_t start = cursor_ + 1 >= size_ ? 0 : cursor_ + 1;
+    int32_t i = FreeFrom(start);
+    if (i < 0) i = FreeFrom(0);
+    if (i < 0) return nullptr;
+    cursor_ = i;
+    HN_SLOT& slot = slots_[i];
+    slot.InUse = 1;
+    MarkFree(i, false);
+    ++used_;
+    HN_OBJECT& object = slot.Object.emplace();
+    object.pSlot = &slot;
+    return &object;
 }
 
 void HN_POOL::Give(HN_SLOT& slot) {
     if (slot.Pool != id_ || slot.InUse == 0) return;
     slot.Object.reset();
     slot.InUse = 0;
+    MarkFree(slot.Index, true);
     if (used_ > 0) --used_;
 }
 
 void HN_POOL::Clear() {
-    for (int32_t i = 0; i < size_; ++i) {
-        slots_[i].Object.reset();
-        slots_[i].InUse = 0;
+    // Only the slots in use (clear bits) are visited.
+    const size_t words = WordCount(size_);
+    for (size_t w = 0; w < words; ++w) {
+        const int32_t base = static_cast<int32_t>(w) * kWordBits;
+        const int32_t inWord = size_ - base < kWordBits ? size_ - base : kWordBits;
+        const uint64_t valid = inWord == kWordBits ? ~uint64_t{0} : (uint64_t{1} << inWord) - 1;
+        for (uint64_t used = ~free_[w] & valid; used != 0; used &= used - 1) {
+            const int32_t i = base + std::countr_zero(used);
+            slots_[i].Object.reset();
+            slots_[i].InUse = 0;
+        }
+        free_[w] = valid;
     }
     cursor_ = 0;
     used_ = 0;

@@ -21,9 +21,12 @@ class HN_POOL {
 public:
     // `size` slots (negative sizes give an empty pool).
     HN_POOL(int32_t poolId, int32_t size);
+    ~HN_POOL();
+    HN_POOL(const HN_POOL&) = delete;
+    HN_POOL& operator=(const HN_POOL&) = delete;
 
-    // Round-robin: the cursor moves on by one (wrapping) up to size times and takes the first free slot.
-    // Null when the pool is full. The character is constructed fresh in the slot.
+    // Round-robin: the first free slot after the cursor (wrapping), which becomes the new cursor. Null
+    // when the pool is full. The character is constructed fresh in the slot.
     HN_OBJECT* Take();
     // Gives the slot back (destroys the character). Nothing for a slot of another pool or a free one.
     void Give(HN_SLOT& slot);
@@ -39,9 +42,16 @@ public:
     int32_t IndexOf(const HN_OBJECT* object) const;
 
 private:
+    // The first free slot at `from` or after it (no wrap), -1 when there is none.
+    int32_t FreeFrom(int32_t from) const;
+    void MarkFree(int32_t i, bool isFree);
+
     int32_t id_;
     int32_t size_;
     int32_t cursor_ = 0;
     int32_t used_ = 0;
     std::unique_ptr<HN_SLOT[]> slots_;
+    // One bit per slot, set while the slot is free (bits past size_ stay clear), so a spawn into a
+    // nearly full pool steps over 64 slots per word instead of visiting each slot.
+    std::unique_ptr<uint64_t[]> free_;
 };
