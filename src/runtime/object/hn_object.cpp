@@ -11,10 +11,16 @@
 #include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
-HN_OBJECT::HN_OBJECT() {
+HN_OBJECT::HN_OBJECT(HN_SCRIPT& script) : Script(script) {
     Local.scale = 65536;
     Local.color = HN_RGBA{1, 1, 1, 1};
     Local.color2 = HN_RGBA{1, 1, 1, 1};
+}
+
+HN_OBJECT::HN_OBJECT() : HN_OBJECT(std::make_unique<HN_SCRIPT>()) {}
+
+HN_OBJECT::HN_OBJECT(std::unique_ptr<HN_SCRIPT> own) : HN_OBJECT(*own) {
+    ownScript_ = std::move(own);
 }
 
 HN_OBJECT::~HN_OBJECT() = default;

@@ -102,7 +102,10 @@ public:
     static constexpr int32_t OFFSCREEN_LIMIT = 60;  // steps a character may spend never having been seen
 
     // The reset state of a freshly taken slot: every field 0 or empty, then display priority 3, homing
-    // target -1, local scale 65536, local colour and second colour (1, 1, 1, 1).
+    // target -1, local scale 65536, local colour and second colour (1, 1, 1, 1). `script` is the fresh
+    // runner in the slot's cold part (hn_pool.h); it lives as long as the character.
+    explicit HN_OBJECT(HN_SCRIPT& script);
+    // A character outside the pools (a draw-list test's): it owns a runner of its own.
     HN_OBJECT();
     ~HN_OBJECT();
     HN_OBJECT(const HN_OBJECT&) = delete;
@@ -166,6 +169,9 @@ public:
     const KT_OBJECT* pItem = nullptr;
     // The script the runner runs (none: no script).
     const KT_SCRIPT* pScriptRecord = nullptr;
+    // The script runner, kept in the slot's cold part (set up by HN_WORLD::SpawnObject, stopped by
+    // Release).
+    HN_SCRIPT& Script;
     HN_JOINT* pJoints = nullptr;  // owned (the joint subsystem frees it through its release seam)
     HN_PLAYER* pPlayer = nullptr;
     HN_OBJECT* pFollow = nullptr;
@@ -185,8 +191,10 @@ public:
     bool MoveStopRequest = false;
     bool MoveRunning = false;
 
-    // The script runner, kept inside the slot (set up by HN_WORLD::SpawnObject, stopped by Release).
-    HN_SCRIPT Script;
+private:
+    explicit HN_OBJECT(std::unique_ptr<HN_SCRIPT> own);
+
+    std::unique_ptr<HN_SCRIPT> ownScript_;  // only outside the pools
 };
 
 // ---- Call sites filled by later subsystems (hn_object_parts.cpp holds what is there today) ----

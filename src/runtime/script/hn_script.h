@@ -5,7 +5,8 @@
 //
 // A handler is called with the runner, the task and the cell, and reads the task's Phase to know whether
 // the cell is being entered (0), run (1) or left (2). Its result tells the task what to do next
-// (HN_SCRIPT_RESULT). The runner lives inside its character's pool slot and allocates nothing per step.
+// (HN_SCRIPT_RESULT). The runner lives in the cold part of its character's pool slot (hn_pool.h) and
+// allocates nothing per step.
 #pragma once
 
 #include <array>

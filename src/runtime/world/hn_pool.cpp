@@ -1,6 +1,8 @@
 #include "runtime/world/hn_pool.h"
 
 #include <bit>
+#include <memory>
+#include <new>
 
 namespace {
 constexpr int32_t kWordBits = 64;
@@ -14,6 +16,8 @@ HN_POOL::HN_POOL(int32_t poolId, int32_t size)
     : id_(poolId),
       size_(size > 0 ? size : 0),
       slots_(new HN_SLOT[size_ > 0 ? size_ : 1]),
+      cold_(static_cast<HN_SLOT_COLD*>(
+          ::operator new(sizeof(HN_SLOT_COLD) * static_cast<size_t>(size_ > 0 ? size_ : 1)))),
       free_(new uint64_t[WordCount(size_)]()) {
     for (int32_t i = 0; i < size_; ++i) {
         slots_[i].Pool = id_;
@@ -22,7 +26,14 @@ HN_POOL::HN_POOL(int32_t poolId, int32_t size)
     }
 }
 
-HN_POOL::~HN_POOL() = default;
+// Every character and its cold part are destroyed before the storage goes.
+HN_POOL::~HN_POOL() {
+    Clear();
+}
+
+void HN_POOL::ColdStorage::operator()(HN_SLOT_COLD* p) const {
+    ::operator delete(p);
+}
 
 void HN_POOL::MarkFree(int32_t i, bool isFree) {
     const uint64_t bit = uint64_t{1} << (i % kWordBits);
@@ -53,14 +64,17 @@ HN_OBJECT* HN_POOL::Take() {
     slot.InUse = 1;
     MarkFree(i, false);
     ++used_;
-    HN_OBJECT& object = slot.Object.emplace();
+    HN_SLOT_COLD* cold = std::construct_at(cold_.get() + i);
+    HN_OBJECT& object = slot.Object.emplace(cold->Script);
     object.pSlot = &slot;
     return &object;
 }
 
 void HN_POOL::Give(HN_SLOT& slot) {
     if (slot.Pool != id_ || slot.InUse == 0) return;
+    // The character goes before its cold part: its script reference must never dangle.
     slot.Object.reset();
+    std::destroy_at(cold_.get() + slot.Index);
     slot.InUse = 0;
     MarkFree(slot.Index, true);
     if (used_ > 0) --used_;
@@ -76,6 +90,7 @@ void HN_POOL::Clear() {
         for (uint64_t used = ~free_[w] & valid; used != 0; used &= used - 1) {
             const int32_t i = base + std::countr_zero(used);
             slots_[i].Object.reset();
+            std::destroy_at(cold_.get() + i);
             slots_[i].InUse = 0;
         }
         free_[w] = valid;

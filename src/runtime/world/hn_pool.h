@@ -2,6 +2,10 @@
 // characters, MAXCRITICAL slots). Slots are allocated once with the world; taking a slot constructs a
 // fresh character in it, giving it back destroys it. The slot records the pool it belongs to, so a
 // release never depends on the (possibly changed) template.
+//
+// A slot is split in two arrays indexed alike: the slot proper (the character's fields the step walks
+// every time) and its cold part (the script runner, several kilobytes, reached through the character's
+// Script reference). Keeping the script out of line keeps the walked slots close together.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +13,19 @@
 #include <optional>
 
 #include "runtime/object/hn_object.h"
+#include "runtime/script/hn_script.h"
 
 struct HN_SLOT {
     int32_t InUse = 0;
     int32_t Pool = 0;   // 0 normal, 1 'Important'
     int32_t Index = 0;  // position in its pool
     std::optional<HN_OBJECT> Object;
+};
+
+// The out-of-line part of a slot: constructed when the slot is taken and destroyed when it is given
+// back, exactly as long as the slot's character lives.
+struct HN_SLOT_COLD {
+    HN_SCRIPT Script;
 };
 
 class HN_POOL {
@@ -51,6 +62,12 @@ private:
     int32_t cursor_ = 0;
     int32_t used_ = 0;
     std::unique_ptr<HN_SLOT[]> slots_;
+    // Raw storage for the cold parts, constructed one by one on Take: a world with large pools does not
+    // touch (or commit) the memory of slots it never uses.
+    struct ColdStorage {
+        void operator()(HN_SLOT_COLD* p) const;
+    };
+    std::unique_ptr<HN_SLOT_COLD, ColdStorage> cold_;
     // One bit per slot, set while the slot is free (bits past size_ stay clear), so a spawn into a
     // nearly full pool steps over 64 slots per word instead of visiting each slot.
     std::unique_ptr<uint64_t[]> free_;
