@@ -1,6 +1,7 @@
 #include "runtime/script/hn_script.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "data/debug.h"
 #include "project/kt_script.h"
@@ -18,6 +19,7 @@ void HN_SCRIPT::Attach(HN_OBJECT* object, HN_WORLD* world, const KT_SCRIPT* scri
 
 void HN_SCRIPT::ClearTasks() {
     for (HN_TASK& task : Tasks) task = HN_TASK{};
+    MaybeActive = 0;
 }
 
 void HN_SCRIPT::Release() {
@@ -40,6 +42,7 @@ void HN_SCRIPT::StartTask(int32_t n, bool keepPosition) {
     HN_TASK* task = Task(n);
     if (pScript == nullptr || task == nullptr) return;
     task->Active = 1;
+    MaybeActive |= 1u << n;
     task->Phase = PHASE_ENTER;
     task->Wait = 0;
     if (keepPosition && task->pLogic != nullptr) return;
@@ -66,8 +69,16 @@ HN_CMD HN_SCRIPT::Command(const KT_SCRIPT_LOGIC& cell) const {
 
 bool HN_SCRIPT::Run() {
     if (pObject == nullptr || pWorld == nullptr || pScript == nullptr) return false;
+    // Tasks in order 0-15, each checked when its turn comes: a task may start a later one (which then runs
+    // in this step) or stop one, so the mask is read anew every time.
     for (int32_t n = 0; n < TASKS; ++n) {
-        if (Tasks[static_cast<size_t>(n)].Active == 0) continue;
+        const uint32_t ahead = MaybeActive >> n;
+        if (ahead == 0) break;
+        n += std::countr_zero(ahead);
+        if (Tasks[static_cast<size_t>(n)].Active == 0) {
+            MaybeActive &= ~(1u << n);
+            continue;
+        }
         switch (RunTask(n)) {
             case TaskEnd::Stop:
                 return true;

@@ -236,7 +236,16 @@ public:
     // The number of `task` (a task of this runner), or -1.
     int32_t TaskIndex(const HN_TASK& task) const;
 
-    std::array<HN_TASK, TASKS> Tasks{};
+    // What every step reads first, kept together ahead of the movers and tasks.
+    const KT_SCRIPT* pScript = nullptr;
+    HN_OBJECT* pObject = nullptr;
+    HN_WORLD* pWorld = nullptr;
+    // The command table the runner reads (tests put their own handlers in a copy).
+    const HN_SCRIPT_TABLE* pTable = nullptr;
+    // Bit n set while task n may be active: StartTask sets it and Run clears it on finding the task
+    // inactive, so a step visits only these tasks instead of reading all sixteen (each in its own cache
+    // lines). Never clear while the task is active; it is not game state (the tasks' Active flags are).
+    uint32_t MaybeActive = 0;
 
     // Mover states, in the order the runner advances them.
     HN_MOVE_XY_STATE MoveXY;
@@ -258,11 +267,8 @@ public:
     // owns and deletes emitters, so the runner looks it up instead of keeping a pointer across steps.
     int32_t BarrageId = 0;
 
-    const KT_SCRIPT* pScript = nullptr;
-    HN_OBJECT* pObject = nullptr;
-    HN_WORLD* pWorld = nullptr;
-    // The command table the runner reads (tests put their own handlers in a copy).
-    const HN_SCRIPT_TABLE* pTable = nullptr;
+    // The tasks come last: one step reads the fields above and only the tasks that run.
+    std::array<HN_TASK, TASKS> Tasks{};
 
 private:
     enum class TaskEnd { Yield, Stop, Runaway };

@@ -42,6 +42,11 @@ HN_SCRIPT_RESULT StartOther(HN_SCRIPT& r, HN_TASK& t, const KT_SCRIPT_LOGIC& c) 
     if (t.Phase == PHASE_ENTER) r.StartTask(c.PARAM[1], c.PARAM[2] != 0);
     return SCRIPT_NEXT;
 }
+// Enter: switches task PARAM001 off.
+HN_SCRIPT_RESULT StopOther(HN_SCRIPT& r, HN_TASK& t, const KT_SCRIPT_LOGIC& c) {
+    if (t.Phase == PHASE_ENTER) r.Task(c.PARAM[1])->Active = 0;
+    return SCRIPT_NEXT;
+}
 // Run: the task switches itself off and leaves the cell.
 HN_SCRIPT_RESULT StopSelf(HN_SCRIPT&, HN_TASK& t, const KT_SCRIPT_LOGIC&) {
     if (t.Phase == PHASE_RUN) t.Active = 0;
@@ -49,7 +54,7 @@ HN_SCRIPT_RESULT StopSelf(HN_SCRIPT&, HN_TASK& t, const KT_SCRIPT_LOGIC&) {
 }
 
 constexpr uint8_t kVar = 10;
-constexpr uint8_t kProbe = 0, kJump = 1, kKill = 2, kStart = 3, kStopSelf = 4;
+constexpr uint8_t kProbe = 0, kJump = 1, kKill = 2, kStart = 3, kStopSelf = 4, kStopOther = 5;
 
 struct ScriptFixture : tess::test::RuntimeFixture {
     KT_SCRIPT* script = nullptr;
@@ -69,6 +74,7 @@ struct ScriptFixture : tess::test::RuntimeFixture {
         table[kVar][kKill] = KillSelf;
         table[kVar][kStart] = StartOther;
         table[kVar][kStopSelf] = StopSelf;
+        table[kVar][kStopOther] = StopOther;
         gLog.clear();
         DebugError = DEBUG_ERROR{};
     }
@@ -272,6 +278,27 @@ TEST(ScriptRunner, TasksRunInNumberOrderAndALaterTaskStartedThisStepRunsNow) {
     EXPECT_EQ(f.Step(o), (Log{"t0 E0", "t0 R0", "t2 E2", "t2 R2", "t3 E3", "t3 R3", "t5 E5", "t5 R5", "t7 E7",
                               "t7 R7"}));
     EXPECT_EQ(f.Step(o), (Log{"t0 R0", "t1 E1", "t1 R1", "t2 R2", "t3 R3", "t5 R5", "t7 R7"}));
+}
+
+TEST(ScriptRunner, ATaskStoppedByAnEarlierOneSkipsThisStepAndRunsAgainOnceRestarted) {
+    ScriptFixture f;
+    // Task 0 stops task 9 in the first step, then waits; task 9 and task 12 log every step.
+    f.Sheet(0, 1, 2);
+    f.Cell(0, 0, 0, kVar, kStopOther).PARAM[1] = 9;
+    f.ProbeCell(0, 0, 1, 0, SCRIPT_STAY);
+    f.Sheet(9, 1, 1);
+    f.ProbeCell(9, 0, 0, 9, SCRIPT_STAY);
+    f.Sheet(12, 1, 1);
+    f.ProbeCell(12, 0, 0, 12, SCRIPT_STAY);
+    HN_OBJECT* o = f.SpawnRunner();
+    o->Script.StartTask(9, false);
+    o->Script.StartTask(12, false);
+    EXPECT_EQ(f.Step(o), (Log{"t0 E0", "t0 R0", "t12 E12", "t12 R12"}));
+    EXPECT_EQ(f.Step(o), (Log{"t0 R0", "t12 R12"}));
+    o->Script.StartTask(9, true);
+    EXPECT_EQ(f.Step(o), (Log{"t0 R0", "t9 E9", "t9 R9", "t12 R12"}));
+    o->Script.Tasks[12].Active = 0;  // switched off from outside the runner
+    EXPECT_EQ(f.Step(o), (Log{"t0 R0", "t9 R9"}));
 }
 
 TEST(ScriptRunner, StartTaskKeepsOrResetsThePosition) {
