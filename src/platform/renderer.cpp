@@ -35,6 +35,8 @@ void main() {
 }
 )";
 
+// Every target is 8-bit normalized: GL clamps the colour to 0..1 before it blends and stores it, so the
+// shaders leave that to it.
 const char* kFragmentShader = R"(#version 330 core
 uniform sampler2D uTex;
 in vec2 vUV;
@@ -42,7 +44,34 @@ in vec4 vColor;
 in vec4 vAdd;
 out vec4 fragColor;
 void main() {
-    fragColor = clamp(texture(uTex, vUV) * vColor + vAdd, 0.0, 1.0);
+    fragColor = texture(uTex, vUV) * vColor + vAdd;
+}
+)";
+
+// For batches that add no colour (most of them): one varying less to interpolate per pixel, and the
+// same result, since adding zero changes nothing.
+const char* kPlainVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScale;
+uniform vec2 uOffset;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(aPos * uScale + uOffset, 0.0, 1.0);
+    vUV = aUV;
+    vColor = aColor;
+}
+)";
+
+const char* kPlainFragmentShader = R"(#version 330 core
+uniform sampler2D uTex;
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTex, vUV) * vColor;
 }
 )";
 
@@ -59,6 +88,47 @@ GLuint Compile(GLenum kind, const char* source) {
         throw std::runtime_error(std::string("2D shader does not compile: ") + log);
     }
     return shader;
+}
+
+struct Program {
+    GLuint id = 0;
+    GLint uScale = -1, uOffset = -1, uTex = -1;
+
+    // Uses the program and sets where clip space maps to.
+    void Use(float scaleX, float scaleY, float offsetX, float offsetY) const {
+        glUseProgram(id);
+        glUniform2f(uScale, scaleX, scaleY);
+        glUniform2f(uOffset, offsetX, offsetY);
+        glUniform1i(uTex, 0);
+    }
+};
+
+Program Link(const char* vertexSource, const char* fragmentSource) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
+    GLuint fs = 0;
+    try {
+        fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
+    } catch (...) {
+        glDeleteShader(vs);
+        throw;
+    }
+    Program p;
+    p.id = glCreateProgram();
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    glLinkProgram(p.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(p.id);
+        throw std::runtime_error("2D shader does not link");
+    }
+    p.uScale = glGetUniformLocation(p.id, "uScale");
+    p.uOffset = glGetUniformLocation(p.id, "uOffset");
+    p.uTex = glGetUniformLocation(p.id, "uTex");
+    return p;
 }
 
 GLenum ToGl(BlendFactor f) {
@@ -125,12 +195,28 @@ uint32_t AddSaturate(uint32_t a, uint32_t b) {
     return out;
 }
 
+// Vertex2D's fields as the shaders' inputs, for the bound vertex array and buffer.
+void SetVertexLayout() {
+    const GLsizei stride = sizeof(Vertex2D);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex2D, addColor)));
+}
+
 }  // namespace
 
 struct Renderer::Gl {
-    GLuint program = 0;
-    GLint uScale = -1, uOffset = -1, uTex = -1;
+    Program adding, plain;
     GLuint vao = 0, vbo = 0, ibo = 0;
+    // The unit square in white, as a strip, for presenting a texture.
+    GLuint quadVao = 0, quadVbo = 0;
     std::array<GLuint, 18> samplers{};  // filter x addressU x addressV
     Texture white;
     // The queued batch as a plain triangle list: each queued triangle's three corners, in its index
@@ -143,6 +229,8 @@ struct Renderer::Gl {
     // Vertices the queued draws were given (before the corners were written out): the batch holds at
     // most kMaxBatchVertices of them, as an indexed batch would.
     size_t sourceVertices = 0;
+    // Whether a queued vertex adds a colour.
+    bool batchAdds = false;
 
     // Room for m more corners; returns where they go.
     Vertex2D* Grow(size_t m) {
@@ -169,29 +257,13 @@ struct Renderer::Gl {
 };
 
 Renderer::Renderer() : gl_(std::make_unique<Gl>()) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = 0;
+    gl_->adding = Link(kVertexShader, kFragmentShader);
     try {
-        fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+        gl_->plain = Link(kPlainVertexShader, kPlainFragmentShader);
     } catch (...) {
-        glDeleteShader(vs);
+        glDeleteProgram(gl_->adding.id);
         throw;
     }
-    gl_->program = glCreateProgram();
-    glAttachShader(gl_->program, vs);
-    glAttachShader(gl_->program, fs);
-    glLinkProgram(gl_->program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(gl_->program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(gl_->program);
-        throw std::runtime_error("2D shader does not link");
-    }
-    gl_->uScale = glGetUniformLocation(gl_->program, "uScale");
-    gl_->uOffset = glGetUniformLocation(gl_->program, "uOffset");
-    gl_->uTex = glGetUniformLocation(gl_->program, "uTex");
 
     glGenVertexArrays(1, &gl_->vao);
     glGenBuffers(1, &gl_->vbo);
@@ -199,17 +271,18 @@ Renderer::Renderer() : gl_(std::make_unique<Gl>()) {
     glBindVertexArray(gl_->vao);
     glBindBuffer(GL_ARRAY_BUFFER, gl_->vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl_->ibo);
-    const GLsizei stride = sizeof(Vertex2D);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex2D, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex2D, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex2D, addColor)));
+    SetVertexLayout();
+
+    const Vertex2D square[4] = {{0, 0, 0, 0, 0xFFFFFFFFu, 0},
+                                {1, 0, 1, 0, 0xFFFFFFFFu, 0},
+                                {0, 1, 0, 1, 0xFFFFFFFFu, 0},
+                                {1, 1, 1, 1, 0xFFFFFFFFu, 0}};
+    glGenVertexArrays(1, &gl_->quadVao);
+    glGenBuffers(1, &gl_->quadVbo);
+    glBindVertexArray(gl_->quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl_->quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof square, square, GL_STATIC_DRAW);
+    SetVertexLayout();
     glBindVertexArray(0);
 
     const uint32_t white = 0xFFFFFFFFu;
@@ -228,7 +301,10 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &gl_->vbo);
     glDeleteBuffers(1, &gl_->ibo);
     glDeleteVertexArrays(1, &gl_->vao);
-    glDeleteProgram(gl_->program);
+    glDeleteBuffers(1, &gl_->quadVbo);
+    glDeleteVertexArrays(1, &gl_->quadVao);
+    glDeleteProgram(gl_->adding.id);
+    glDeleteProgram(gl_->plain.id);
 }
 
 Renderer* Renderer::Current() {
@@ -256,16 +332,22 @@ void Renderer::DrawTriangles(const Vertex2D* v, size_t n, const uint16_t* idx, s
     g.sourceVertices += n;
 
     Vertex2D* out = g.Grow(m);
+    uint32_t adds = addColor_;
     if (identity_ && addColor_ == 0) {
-        for (size_t i = 0; i < m; ++i) out[i] = v[idx[i]];
-        return;
+        for (size_t i = 0; i < m; ++i) {
+            out[i] = v[idx[i]];
+            adds |= out[i].addColor;
+        }
+    } else {
+        for (size_t i = 0; i < m; ++i) {
+            const Vertex2D& in = v[idx[i]];
+            out[i] = in;
+            if (!identity_) combined_.Apply(in.x, in.y, out[i].x, out[i].y);
+            if (addColor_ != 0) out[i].addColor = AddSaturate(in.addColor, addColor_);
+            adds |= out[i].addColor;
+        }
     }
-    for (size_t i = 0; i < m; ++i) {
-        const Vertex2D& in = v[idx[i]];
-        out[i] = in;
-        if (!identity_) combined_.Apply(in.x, in.y, out[i].x, out[i].y);
-        if (addColor_ != 0) out[i].addColor = AddSaturate(in.addColor, addColor_);
-    }
+    if (adds != 0) g.batchAdds = true;
 }
 
 void Renderer::SetBlend(const BlendState& state) {
@@ -398,10 +480,7 @@ void Renderer::Flush() {
         const int w = t->Width(), h = t->Height();
         glViewport(0, 0, w, h);
         // Render textures hold the top row first: y grows towards +1 in clip space.
-        glUseProgram(g.program);
-        glUniform2f(g.uScale, 2.0f / float(w), 2.0f / float(h));
-        glUniform2f(g.uOffset, -1.0f, -1.0f);
-        glUniform1i(g.uTex, 0);
+        (g.batchAdds ? g.adding : g.plain).Use(2.0f / float(w), 2.0f / float(h), -1.0f, -1.0f);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, batchTex_);
         glBindSampler(0, g.Sampler(samplers_[0]));
@@ -420,6 +499,7 @@ void Renderer::Flush() {
     }
     g.vertexCount = 0;
     g.sourceVertices = 0;
+    g.batchAdds = false;
 }
 
 std::string Renderer::DeviceName() const {
@@ -480,25 +560,14 @@ void Renderer::BlitToBoundFramebuffer(const Texture& tex, int vpX, int vpY, int 
     if (tex.IsEmpty() || vpW <= 0 || vpH <= 0) return;
     glViewport(vpX, vpY, vpW, vpH);
     glDisable(GL_BLEND);
-    glUseProgram(g.program);
-    glUniform2f(g.uScale, 2.0f, flipY ? -2.0f : 2.0f);
-    glUniform2f(g.uOffset, -1.0f, flipY ? 1.0f : -1.0f);
-    glUniform1i(g.uTex, 0);
+    g.plain.Use(2.0f, flipY ? -2.0f : 2.0f, -1.0f, flipY ? 1.0f : -1.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex.GLName());
     SamplerState s;
     s.filter = linear ? TextureFilter::Linear : TextureFilter::Nearest;
     glBindSampler(0, g.Sampler(s));
-    const Vertex2D quad[4] = {{0, 0, 0, 0, 0xFFFFFFFFu, 0},
-                              {1, 0, 1, 0, 0xFFFFFFFFu, 0},
-                              {0, 1, 0, 1, 0xFFFFFFFFu, 0},
-                              {1, 1, 1, 1, 0xFFFFFFFFu, 0}};
-    const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    glBindVertexArray(g.quadVao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -161,6 +161,17 @@ TEST_F(RenderTargetTest, AddedColourFromStateAndVertex) {
         EXPECT_TRUE(ColorNear(got, c.expected, 0)) << ColorText(got) << " expected " << ColorText(c.expected);
     }
     Renderer().SetAddColor(0);
+
+    // One batch where only the earlier or only the later draw adds a colour: both keep their own.
+    const uint32_t red = PackRGBA(100, 0, 0, 255), add = PackRGBA(0, 50, 0, 0);
+    for (const bool addFirst : {true, false}) {
+        Rect(Renderer(), 0, 0, 1, 2, red, nullptr, addFirst ? add : 0);
+        Rect(Renderer(), 1, 0, 1, 2, red, nullptr, addFirst ? 0 : add);
+        const plat::Image out = Read();
+        const uint32_t added = PackRGBA(100, 50, 0, 255);
+        EXPECT_EQ(ColorText(out.GetPixel(0, 1)), ColorText(addFirst ? added : red)) << addFirst;
+        EXPECT_EQ(ColorText(out.GetPixel(1, 1)), ColorText(addFirst ? red : added)) << addFirst;
+    }
     Renderer().SetRenderTarget(nullptr);
 }
 
