@@ -124,7 +124,13 @@ System* System::Current() {
 bool System::Update() {
     // A minimised window shows nothing: no copy, no swap and no wait for the display (the caller's own
     // pacing keeps the frame rate). A screenshot asked for meanwhile waits for the next shown frame.
-    if (!IsMinimized()) Present();
+    if (!IsMinimized()) {
+        ComposeFrame();
+        // The first frame shows the window at once.
+        if (!shown_) ShowFrame();
+    } else {
+        ShowFrame();
+    }
     PumpEvents();
     FollowWindowSize();
     BeginFrame();
@@ -149,14 +155,27 @@ ScenePoint System::MapWindowToScene(double wx, double wy) const {
 }
 
 void System::Present() {
+    ComposeFrame();
+    ShowFrame();
+}
+
+void System::ComposeFrame() {
+    ShowFrame();  // a frame drawn earlier goes first
     renderer_->Flush();
     if (!screenshotPath_.empty()) SaveScreenshot();
-
-    SDL_Window* win = sdl_->window;
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(win, &dw, &dh);
+    SDL_GL_GetDrawableSize(sdl_->window, &dw, &dh);
     ComposeWindow(dw, dh);
+    // Sent to the rasterizer now: it draws the window while the program goes on.
+    glFlush();
+    framePending_ = true;
+    ++frames_;
+}
 
+void System::ShowFrame() {
+    if (!framePending_) return;
+    framePending_ = false;
+    SDL_Window* win = sdl_->window;
     const int interval = vsync_ ? 1 : 0;
     if (interval != swapInterval_) {
         SDL_GL_SetSwapInterval(interval);  // not every driver can; pacing below covers "off"
@@ -177,7 +196,6 @@ void System::Present() {
     }
     SDL_GL_SwapWindow(win);
     lastPresentNs_ = NowNs();
-    ++frames_;
 }
 
 void System::ComposeWindow(int dw, int dh) {
@@ -252,6 +270,7 @@ void System::PresentHeldBack(HeldBackWay way, int vx, int vy, int vw, int vh, bo
 }
 
 Image System::ReadWindowPixels() {
+    ShowFrame();
     renderer_->Flush();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(sdl_->window, &dw, &dh);

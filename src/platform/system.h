@@ -49,7 +49,15 @@ public:
     // and pumps the events.
     // Returns false once the close button was pressed or Exit() was called.
     // Afterwards the scene is cleared to its background and drawing targets it.
+    // After the first frame the window's picture is drawn here but swapped to the
+    // display only at ShowFrame (or the next Update): the GL draws it while the
+    // program works on the next frame's game steps.
     bool Update();
+    // Swaps the frame Update drew into the window to the display (waiting for the
+    // display with vsync on), when it is not shown yet. The game frame calls it
+    // once its game steps are done, before it draws.
+    void ShowFrame();
+    bool IsFrameWaiting() const { return framePending_; }
     // Queues the event the window's close button sends (tests and tools use it
     // to exercise the one termination trigger without a display).
     void SimulateCloseButton();
@@ -113,8 +121,9 @@ public:
     ScenePoint MapWindowToScene(double wx, double wy) const;
     SceneViewport CurrentViewport() const;
 
-    // Presents exactly like Update but does not pump events (for splash-like
-    // callers that draw twice in a row; Update remains the normal path).
+    // Presents exactly like Update but does not pump events, and shows the frame
+    // at once (for splash-like callers that draw twice in a row; Update remains
+    // the normal path).
     void Present();
 
     // Frames presented so far.
@@ -136,6 +145,7 @@ private:
     void SaveScreenshot();
     // How a frame whose scene is held back reaches the window (None: through the scene).
     enum class HeldBackWay { None, Background, WholeScene, InPlace };
+    void ComposeFrame();
     void ComposeWindow(int drawableW, int drawableH);
     HeldBackWay HeldBackPresentation(bool scaled) const;
     void PresentHeldBack(HeldBackWay way, int vx, int vy, int vw, int vh, bool scaled);
@@ -156,6 +166,7 @@ private:
     bool closeRequested_ = false;
     bool exitRequested_ = false;
     bool directPresent_ = true;
+    bool framePending_ = false;  // drawn into the window, not swapped yet
     int swapInterval_ = -1;
     uint64_t frames_ = 0;
     uint64_t lastPresentNs_ = 0;

@@ -119,6 +119,9 @@ void RunGameSteps(bool runSteps) {
 
 void GameStep(HN_WORLD* world, KT_DEVICE& device, bool runSteps) {
     RunGameSteps(world, device, runSteps);
+    // The previous frame goes to the display once the steps are done: the GL drew its last passes while
+    // they ran.
+    if (plat::System* system = plat::System::Current()) system->ShowFrame();
     if (!device.pRenderTarget) return;
     plat::Renderer* renderer = plat::Renderer::Current();
     device.pRenderTarget->Clear(plat::ColorF(0, 0, 0, 1));

@@ -33,7 +33,8 @@ int32_t StepsPerFrame(const KT_DEVICE& device, bool playback);
 // Adds FrameAdd to the accumulator; true (and the accumulator lowered by 1) when it passed 0.9999.
 bool AccumulateFrame(KT_DEVICE& device);
 
-// One displayed frame: the game steps (when runSteps and GameRunning), then the play field drawn.
+// One displayed frame: the game steps (when runSteps and GameRunning), the previous frame shown
+// (plat::System::ShowFrame), then the play field drawn.
 void GameStep(bool runSteps);
 void GameStep(HN_WORLD* world, KT_DEVICE& device, bool runSteps);
 // The game steps of one frame alone, without drawing: GameStep's first half, and the whole frame while

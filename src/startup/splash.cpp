@@ -53,4 +53,5 @@ void ShowSplash(plat::System& system, const plat::Image& image) {
         renderer.DrawTriangles(quad, 4, indices, 6, &texture);
         system.Update();
     }
+    system.ShowFrame();  // on the display during the start-up that follows
 }

@@ -138,6 +138,22 @@ TEST_F(GameWindowPresent, TheGameAloneGoesStraightToTheWindowWithTheSamePicture)
         << error;
 }
 
+TEST_F(GameWindowPresent, TheFrameIsShownOnceTheNextFramesStepsAreDone) {
+    PresentedFrame();
+    ASSERT_TRUE(System().Update());
+    ASSERT_TRUE(System().IsFrameWaiting());
+    const int32_t steps = World->FrameCount;
+    Frame();
+    EXPECT_GT(World->FrameCount, steps);
+    EXPECT_FALSE(System().IsFrameWaiting()) << "shown by the game frame";
+    // With the config screen open no step runs; the frame is still shown.
+    Tap(plat::vk::kEscape);
+    ASSERT_TRUE(window->bConfigOpen);
+    ASSERT_TRUE(System().Update());
+    Frame();
+    EXPECT_FALSE(System().IsFrameWaiting());
+}
+
 TEST_F(GameWindowPresent, TheConfigScreenOverTheGameGoesThroughTheScene) {
     ShowSomething();
     Tap(plat::vk::kEscape);

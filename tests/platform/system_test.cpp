@@ -97,6 +97,35 @@ TEST_F(SystemTest, AMinimisedWindowPresentsNothingUntilRestored) {
     EXPECT_EQ(System().UsableClientArea().height, 0);
 }
 
+TEST_F(SystemTest, AFrameIsDrawnIntoTheWindowAtUpdateAndShownAtShowFrameOrTheNextUpdate) {
+    ASSERT_TRUE(System().Update());
+    ASSERT_TRUE(System().IsShown());
+    const uint64_t frames = System().FrameCount();
+    ASSERT_TRUE(System().Update());
+    EXPECT_EQ(System().FrameCount(), frames + 1);
+    EXPECT_TRUE(System().IsFrameWaiting()) << "drawn, not swapped yet";
+    System().ShowFrame();
+    EXPECT_FALSE(System().IsFrameWaiting());
+    System().ShowFrame();  // nothing waits: nothing happens
+    EXPECT_FALSE(System().IsFrameWaiting());
+    ASSERT_TRUE(System().Update());
+    ASSERT_TRUE(System().Update());  // the earlier frame goes first
+    EXPECT_TRUE(System().IsFrameWaiting());
+    EXPECT_EQ(System().FrameCount(), frames + 3);
+    // Present shows its frame at once.
+    System().Present();
+    EXPECT_FALSE(System().IsFrameWaiting());
+    // A minimised window draws nothing, so nothing waits.
+    System().SimulateMinimize(true);
+    ASSERT_TRUE(System().Update());
+    ASSERT_TRUE(System().IsMinimized());
+    ASSERT_TRUE(System().Update());
+    EXPECT_FALSE(System().IsFrameWaiting());
+    System().SimulateMinimize(false);
+    ASSERT_TRUE(System().Update());
+    ASSERT_FALSE(System().IsMinimized());
+}
+
 TEST_F(SystemTest, WindowSizeStyleAndFullScreenState) {
     System().Resize(0, 9000, true);
     EXPECT_EQ(System().GetScene().Width(), 1);
@@ -147,6 +176,7 @@ TEST_F(SystemTest, VsyncOffPacesPresentsToASixtiethOfASecond) {
     // the last three follow the first by 50 ms or more, however late t0 is.
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(System().Update());
+    System().ShowFrame();  // the last one's swap
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_GE(ms, 3 * 16.6);
