@@ -151,6 +151,10 @@ public:
     // Only vertices inside `vertices` are read: a count asking for more draws only the whole primitives
     // that are there. Returns 0.
     int32_t DrawPrimitives(int32_t kind, int32_t count, std::span<const KT_VERTEX> vertices);
+    // Draws a render texture as an opaque copy in the rectangle (x, y, w, h) when that rectangle is the
+    // texture's own size at whole pixels and the current blend kind is opaque: the pixels a quad of white
+    // vertices would give, by block copy. False (nothing drawn) otherwise: the caller draws the quad.
+    bool CopyRenderTexture(const plat::RenderTexture& source, float x, float y, float w, float h);
 
     // Batch: the owner of a pass calls BeginBatch; the first batched quad finds BatchIsOpen() false, sets
     // the drawing state from its own look and calls OpenBatch; each quad appends its 6 vertices (two

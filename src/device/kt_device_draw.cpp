@@ -5,6 +5,7 @@
 #include "device/kt_device.h"
 #include "gui/core/qel_image.h"
 #include "platform/color.h"
+#include "platform/render_texture.h"
 #include "platform/renderer.h"
 #include "platform/texture.h"
 
@@ -48,6 +49,10 @@ public:
         if (plat::Renderer* r = plat::Renderer::Current()) {
             r->DrawTriangles(vertices.data(), vertices.size(), indices.data(), indices.size(), texture);
         }
+    }
+    bool CopyRenderTexture(const plat::RenderTexture& source, int x, int y) override {
+        plat::Renderer* r = plat::Renderer::Current();
+        return r != nullptr && r->CopyRenderTexture(source, x, y);
     }
 };
 
@@ -192,6 +197,16 @@ void KT_DEVICE::SetAddress(int32_t address) {
     s.addressU = a;
     s.addressV = a;
     DrawBackend().SetSampler0(s);
+}
+
+bool KT_DEVICE::CopyRenderTexture(const plat::RenderTexture& source, float x, float y, float w, float h) {
+    // Outside this range a float no longer holds every whole number, and no target is that large.
+    constexpr float kLimit = 1 << 24;
+    if (BatchIsOpen() || nBlend == 1 || nBlend == 2 || nBlend == 3) return false;
+    if (!(std::fabs(x) <= kLimit && std::fabs(y) <= kLimit)) return false;  // also NaN
+    if (x != std::floor(x) || y != std::floor(y)) return false;
+    if (w != static_cast<float>(source.Width()) || h != static_cast<float>(source.Height())) return false;
+    return DrawBackend().CopyRenderTexture(source, static_cast<int>(x), static_cast<int>(y));
 }
 
 int32_t KT_DEVICE::DrawPrimitives(int32_t kind, int32_t count, std::span<const KT_VERTEX> vertices) {

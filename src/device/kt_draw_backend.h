@@ -19,6 +19,12 @@ public:
     // One draw call. texture null draws untextured (white texels).
     virtual void DrawTriangles(std::span<const plat::Vertex2D> vertices, std::span<const uint16_t> indices,
                                const plat::Texture* texture) = 0;
+    // A render texture copied 1:1 with its top-left corner at (x, y), as an opaque quad of white
+    // vertices would draw it. False when the backend cannot, having drawn nothing: the caller draws the
+    // quad.
+    virtual bool CopyRenderTexture(const plat::RenderTexture& /*source*/, int /*x*/, int /*y*/) {
+        return false;
+    }
 };
 
 // The backend over plat::Renderer::Current(); does nothing while no renderer exists.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -464,6 +466,29 @@ void Renderer::FillFramebuffer(uint32_t fbo, int width, int height, const ColorF
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(color.r, color.g, color.b, color.a);
     glClear(GL_COLOR_BUFFER_BIT);
+}
+
+bool Renderer::CopyRenderTexture(const RenderTexture& source, int x, int y) {
+    RenderTexture* t = target_ ? target_ : scene_;
+    if (t == nullptr || t == &source || t->GLFramebuffer() == 0 || source.GLFramebuffer() == 0) return false;
+    if (blend_.enable || !identity_ || addColor_ != 0) return false;
+    if (watchA_ != 0 || watchB_ != 0) {
+        TouchTexture(TargetName());
+        TouchTexture(source.GLName());
+    }
+    Flush();
+    // In 64 bits: the corner comes from game data, and the far edge must not wrap.
+    const int64_t x1 = std::clamp<int64_t>(int64_t(x) + source.Width(), INT32_MIN, INT32_MAX);
+    const int64_t y1 = std::clamp<int64_t>(int64_t(y) + source.Height(), INT32_MIN, INT32_MAX);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source.GLFramebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t->GLFramebuffer());
+    ApplyScissor();
+    // Both hold their top row first, so the copy needs no flip.
+    glBlitFramebuffer(0, 0, source.Width(), source.Height(), x, y, GLint(x1), GLint(y1), GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->GLFramebuffer());
+    ++drawCalls_;
+    return true;
 }
 
 void Renderer::FlushIfUsing(uint32_t glName) {

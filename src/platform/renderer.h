@@ -174,6 +174,12 @@ public:
     // The caller's scissor test and colour mask apply; a watch (below) is not run.
     void BlitToBoundFramebuffer(const Texture& tex, int vpX, int vpY, int vpW, int vpH, bool linear,
                                 bool flipY);
+    // Copies a render texture into the current target, its top-left corner at (x, y) and one texel to a
+    // pixel, exactly as drawing it as a quad of its own size with white vertices would give, but as a
+    // block copy instead of a shaded pass (several times cheaper on a software rasterizer). The scissor
+    // applies. Returns false, having done nothing, when such a quad would not be a plain copy: blending
+    // on, a transform or an added colour set, no target, or the source is the target.
+    bool CopyRenderTexture(const RenderTexture& source, int x, int y);
     // Runs `use` once (with the name touched), before anything draws into, clears, reads back,
     // samples, changes or destroys the texture a or b (GL names; 0 matches nothing). A later call
     // replaces the watch; `use` may draw through the renderer. The scene holds its frame's copy back

@@ -41,6 +41,11 @@ public:
         ++calls;
         PlatformDrawBackend().DrawTriangles(v, i, t);
     }
+    bool CopyRenderTexture(const plat::RenderTexture& source, int x, int y) override {
+        const bool copied = PlatformDrawBackend().CopyRenderTexture(source, x, y);
+        calls += copied ? 1 : 0;
+        return copied;
+    }
     unsigned long long calls = 0;
 };
 
