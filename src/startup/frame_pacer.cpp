@@ -1,5 +1,6 @@
 #include "startup/frame_pacer.h"
 
+#include <algorithm>
 #include <cmath>
 
 double FRAME_PACER::ElapsedMs(int64_t now) const {
@@ -26,4 +27,23 @@ void FRAME_PACER::Wait() {
     }
     mark_ = now;
     hasMark_ = true;
+}
+
+void FRAME_PACER::WaitSleeping() {
+    const int64_t frequency = clock_.Frequency();
+    int64_t now = clock_.Counter();
+    if (!hasMark_ || frequency <= 0) {
+        mark_ = now;
+        hasMark_ = true;
+        return;
+    }
+    const double frameTicks = kFrameMs * static_cast<double>(frequency) / 1000.0;
+    const int64_t due = mark_ + static_cast<int64_t>(std::llround(frameTicks));
+    while (now < due) {
+        const double remainingMs = static_cast<double>(due - now) * 1000.0 / static_cast<double>(frequency);
+        clock_.SleepMs(std::max(1, static_cast<int32_t>(std::floor(remainingMs))));
+        now = clock_.Counter();
+    }
+    lastFrameMs_ = ElapsedMs(now);
+    mark_ = static_cast<double>(now - due) < frameTicks ? due : now;
 }

@@ -20,6 +20,11 @@ public:
     // Waits until a frame's time has passed since the mark, then sets the mark to the last count read.
     // The first call (no mark yet) does not wait.
     void Wait();
+    // The same wait for a frame nobody sees (the window minimised), by sleeping alone: no deadline has
+    // to be hit closely, and a hidden game must not keep a core busy. Sleeps end somewhat late; a frame
+    // that ends less than a frame's time late sets the mark to when it was due, so the game steps keep
+    // 60 per second on average. A frame later than that is not made up.
+    void WaitSleeping();
 
     // The mark of the previous frame (0 before the first Wait).
     int64_t Mark() const { return mark_; }

@@ -256,13 +256,15 @@ int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run)
     bool running = system.Update();
     while (running) {
         if (system.IsMinimized()) {
-            // Nothing can be seen: the game goes on at its pace, and nothing is drawn.
+            // Nothing can be seen: the game goes on at its pace, nothing is drawn, and the frame's rest
+            // is slept away.
             if (seams.HiddenFramePass) seams.HiddenFramePass();
+            pacer.WaitSleeping();
         } else {
             if (seams.GuiPass) seams.GuiPass();
             if (seams.FullScreenKey) seams.FullScreenKey();
+            pacer.Wait();
         }
-        pacer.Wait();
         ++frames;
         if (options.maxFrames >= 0 && frames >= options.maxFrames) system.Exit();
         system.SetVSync(VSyncEnabled != 0);

@@ -81,4 +81,39 @@ TEST(FramePacer, SteadyFramesKeepSixtyPerSecond) {
     EXPECT_LT(total, 1000.0 + 60 * 0.2);
 }
 
+TEST(FramePacer, AHiddenFrameSleepsAloneAndKeepsSixtyPerSecondThroughLateSleeps) {
+    for (const int64_t over : {0, 300, 900}) {
+        SCOPED_TRACE(over);
+        FAKE_FRAME_CLOCK clock;
+        clock.sleepOverMicros = over;
+        FRAME_PACER pacer(clock);
+        pacer.WaitSleeping();  // no mark yet: no wait
+        EXPECT_TRUE(clock.sleeps.empty());
+        const int64_t start = clock.now;
+        for (int i = 0; i < 600; ++i) {
+            clock.AdvanceMs(2);  // the steps
+            pacer.WaitSleeping();
+        }
+        EXPECT_EQ(clock.yields, 0) << "never spins";
+        // Ten seconds of frames take ten seconds (within one late sleep), late sleeps or not.
+        const double total = static_cast<double>(clock.now - start) / 1000.0;
+        EXPECT_GE(total, 600 * kFrameMs - 1.0);
+        EXPECT_LT(total, 600 * kFrameMs + 2.0);
+    }
+}
+
+TEST(FramePacer, AHiddenFrameLaterThanAFrameIsNotMadeUp) {
+    FAKE_FRAME_CLOCK clock;
+    FRAME_PACER pacer(clock);
+    pacer.WaitSleeping();
+    clock.AdvanceMs(40);
+    const int64_t lateEnd = clock.now;
+    pacer.WaitSleeping();
+    EXPECT_TRUE(clock.sleeps.empty());
+    EXPECT_EQ(pacer.Mark(), lateEnd);
+    clock.AdvanceMs(1);
+    pacer.WaitSleeping();
+    EXPECT_GE(static_cast<double>(clock.now - lateEnd) / 1000.0, kFrameMs - 0.001);
+}
+
 }  // namespace
