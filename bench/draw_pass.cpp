@@ -1,8 +1,11 @@
-// The field pass on the headless GL context: 6,000 sprite characters on one character layer, drawn as
-// ordinary characters (sorted draw list, one quad each) and as optimized characters (one batch per
-// layer). Prints frames per second, draw calls per frame and where the drawing thread spends its time.
+// The field pass on the headless GL context: 6,000 sprite characters (or a given count) on one character
+// layer, drawn as ordinary characters (sorted draw list, one quad each) and as optimized characters (one
+// batch per layer). Prints frames per second, draw calls per frame and where the drawing thread spends its
+// time.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -45,9 +48,12 @@ struct FrameTimes {
 
 }  // namespace
 
-// Arguments: none runs both cases; "ordinary" or "optimized" runs one (for profiling).
+// Arguments: none runs both cases; "ordinary" or "optimized" runs one (for profiling), "both" runs both;
+// a second argument sets the number of characters.
 int main(int argc, char** argv) {
-    const int only = argc < 2 ? -1 : std::string(argv[1]) == "optimized" ? 1 : 0;
+    const std::string which = argc < 2 ? "both" : argv[1];
+    const int only = which == "both" ? -1 : which == "optimized" ? 1 : 0;
+    const int kCharacters = argc < 3 ? 6000 : std::clamp(std::atoi(argv[2]), 1, 200000);
     plat::SystemOptions options;
     options.headless = true;
     std::string error;
@@ -57,7 +63,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     system->SetVSync(false);
-    constexpr int kCharacters = 6000;
     testsupport::CountingDrawBackend counter;
     {
         tess::test::RuntimeFixture fx(kCharacters + 16, 4);
