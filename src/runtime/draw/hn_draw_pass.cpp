@@ -59,6 +59,75 @@ void DrawFastList(KT_DEVICE& device, HN_WORLD& world, KT_STAGE_PRIO& layer) {
     device.BeginBatch();
 }
 
+// A draw-list entry with its sort key.
+struct KEYED_ENTRY {
+    uint32_t key;
+    void* entry;
+};
+
+// Up to this many entries are sorted by insertion; longer lists by radix.
+constexpr size_t kInsertionSortMax = 32;
+
+// Two scratch lists per thread that only grow, so sorting a list of steady length allocates nothing.
+std::vector<KEYED_ENTRY>& DrawListScratch(int which, size_t n) {
+    thread_local std::array<std::vector<KEYED_ENTRY>, 2> scratch;
+    std::vector<KEYED_ENTRY>& v = scratch[static_cast<size_t>(which)];
+    if (v.size() < n) v.resize(std::max(n, 2 * v.size()));
+    return v;
+}
+
+// An entry's Z as an unsigned key whose ascending order is the descending order of the Z. Equal Z give
+// equal keys: both zeros are one key, and a Z that is not a number or a null entry (skipped by the
+// passes) sorts as 0.
+uint32_t DrawListKey(const void* entry) {
+    float z = entry == nullptr ? 0.0f : HnEntryZ(entry);
+    if (z == 0.0f) z = 0.0f;  // -0 compares equal to +0
+    uint32_t bits = 0;
+    std::memcpy(&bits, &z, sizeof bits);
+    // Flipping the sign bit of a positive float and every bit of a negative one orders the bit patterns
+    // like the numbers; the complement turns that order round.
+    const uint32_t ascending = (bits & 0x80000000u) != 0 ? ~bits : (bits | 0x80000000u);
+    return ~ascending;
+}
+
+const KEYED_ENTRY* InsertionSort(std::vector<KEYED_ENTRY>& keyed, size_t n) {
+    for (size_t i = 1; i < n; ++i) {
+        const KEYED_ENTRY e = keyed[i];
+        size_t j = i;
+        for (; j > 0 && keyed[j - 1].key > e.key; --j) keyed[j] = keyed[j - 1];
+        keyed[j] = e;
+    }
+    return keyed.data();
+}
+
+// Least significant byte first, each pass stable; a byte that every key shares needs no pass.
+const KEYED_ENTRY* RadixSort(std::vector<KEYED_ENTRY>& keyed, size_t n) {
+    std::array<std::array<uint32_t, 256>, 4> counts{};
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t k = keyed[i].key;
+        ++counts[0][k & 0xFFu];
+        ++counts[1][(k >> 8) & 0xFFu];
+        ++counts[2][(k >> 16) & 0xFFu];
+        ++counts[3][k >> 24];
+    }
+    KEYED_ENTRY* from = keyed.data();
+    KEYED_ENTRY* to = DrawListScratch(1, n).data();
+    for (uint32_t pass = 0; pass < 4; ++pass) {
+        const uint32_t shift = 8 * pass;
+        std::array<uint32_t, 256>& count = counts[pass];
+        if (count[(from[0].key >> shift) & 0xFFu] == n) continue;
+        uint32_t at = 0;
+        for (uint32_t& c : count) {
+            const uint32_t here = c;
+            c = at;
+            at += here;
+        }
+        for (size_t i = 0; i < n; ++i) to[count[(from[i].key >> shift) & 0xFFu]++] = from[i];
+        std::swap(from, to);
+    }
+    return from;
+}
+
 }  // namespace
 
 bool HnEntryIsObject(const void* entry) {
@@ -74,9 +143,21 @@ float HnEntryZ(const void* entry) {
 }
 
 void HnSortDrawList(std::vector<void*>& list) {
-    // A null entry sorts as Z 0 (and is skipped by the passes).
-    auto key = [](const void* e) { return e == nullptr ? 0.0f : HnEntryZ(e); };
-    std::stable_sort(list.begin(), list.end(), [&](const void* a, const void* b) { return key(a) > key(b); });
+    const size_t n = list.size();
+    if (n < 2) return;
+    // The list holds up to a pool of characters and is sorted every frame, so each entry's Z is read
+    // once (not once per comparison) and the entries are ordered by an integer key: the stable
+    // descending order by Z is the stable ascending order by key.
+    std::vector<KEYED_ENTRY>& keyed = DrawListScratch(0, n);
+    bool ordered = true;
+    for (size_t i = 0; i < n; ++i) {
+        keyed[i] = {DrawListKey(list[i]), list[i]};
+        ordered = ordered && (i == 0 || keyed[i - 1].key <= keyed[i].key);
+    }
+    // Drawn again without a step between, or all at one Z: nothing to move.
+    if (ordered) return;
+    const KEYED_ENTRY* sorted = n <= kInsertionSortMax ? InsertionSort(keyed, n) : RadixSort(keyed, n);
+    for (size_t i = 0; i < n; ++i) list[i] = sorted[i].entry;
 }
 
 void HnDrawBlur(KT_DEVICE& device, HN_WORLD& world, const std::vector<HN_OBJECT*>& blur) {
