@@ -219,6 +219,10 @@ void HnDrawScrollLayer(KT_DEVICE& device, const HN_WORLD& world, const KT_STAGE_
 void HnDrawField(HN_WORLD& world, KT_DEVICE& device, const HN_DRAW_HOOKS* hooks) {
     std::vector<HN_OBJECT*> blur;
     if (world.DrawEnabled && world.Stage != nullptr) {
+        // A stage without shadows lets no character draw one, so its layers skip the shadow walk. The
+        // walk's only other effect, copying depths into the children, is the character walk's too:
+        // every character of a layer's list is also in the field list, each tree is walked there.
+        const bool shadows = world.Stage->SHADOWED;
         HnSortDrawList(world.FieldList);
         for (void* entry : world.FieldList) {
             if (entry == nullptr) continue;
@@ -236,6 +240,7 @@ void HnDrawField(HN_WORLD& world, KT_DEVICE& device, const HN_DRAW_HOOKS* hooks)
                     HnDrawScrollLayer(device, world, layer);
             }
             DrawFastList(device, world, layer);
+            if (!shadows) continue;
             for (int32_t i = 0; i < layer.NormalList.Count; ++i)
                 if (HN_OBJECT* o = layer.NormalList.Items[i]; o != nullptr)
                     HnDrawShadowTree(device, world, *o);

@@ -156,6 +156,35 @@ TEST_F(DrawPass, ShadowsOfALayerAndCollisionOutlines) {
     EXPECT_EQ(rec.calls[3].vertices.at(0).color, FlatColour(0xFF00FFFFu));
 }
 
+TEST_F(DrawPass, AStageWithoutShadowsDrawsTheTreesAndCopiesDepthsAsWithShadows) {
+    layers[0]->TileZ = 1000;
+    KT_OBJECT* t = fx->Template(MF_DRAW_SHADOW);
+    HN_OBJECT* root = Obj(t, 100, 100, 5000);
+    root->ShadowZ = 900;
+    root->ShadowX = 200;
+    HN_OBJECT* child = Obj(t, 50, 100, 0);
+    child->ChildPriority = 1;
+    child->ShadowX = 150;
+    root->Children.Insert(child, 1);
+    layers[0]->NormalList.Push(root);
+    W().FieldList = {layers[0], root};
+    const std::vector<float> shadowed = {100, 50, 240, 190};  // the tree, then its shadows with the layer
+    const std::vector<float> plain = {100, 50};
+    for (bool shadows : {true, false}) {
+        fx->stage->SHADOWED = shadows;
+        root->Children.Clear();
+        root->Children.Insert(child, 1);
+        child->Z = child->ShadowZ = 0;
+        rec.calls.clear();
+        HnDrawField(W(), *dev);
+        const std::vector<float>& expected = shadows ? shadowed : plain;
+        ASSERT_EQ(rec.calls.size(), expected.size()) << shadows;
+        for (size_t i = 0; i < expected.size(); ++i) EXPECT_FLOAT_EQ(CentreX(i), expected[i]) << i;
+        EXPECT_FLOAT_EQ(child->Z, 5000) << shadows;
+        EXPECT_FLOAT_EQ(child->ShadowZ, 900) << shadows;
+    }
+}
+
 TEST_F(DrawPass, TileLayerHookAndPosition) {
     auto map = KT_SCROLL::CreateNew();  // 32 x 32 pixel tiles
     map->SIZEX = 64;
