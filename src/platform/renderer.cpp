@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -221,11 +222,13 @@ struct Renderer::Gl {
     GLuint quadVao = 0, quadVbo = 0;
     std::array<GLuint, 18> samplers{};  // filter x addressU x addressV
     Texture white;
-    // The queued batch as a plain triangle list: each queued triangle's three corners, in its index
-    // order. llvmpipe runs a plain vertex list through its vertex stage markedly faster than an indexed
-    // one, and every triangle still reaches the rasterizer with the same three vertices in the same
-    // order. Only the first vertexCount entries are queued; the list only grows, so queueing a draw
-    // neither allocates nor clears memory once it has reached the size of a frame's batch.
+    // The queued batch. A batch of four-vertex quads that share one index pattern (sprites, the common
+    // case) holds four vertices a quad and is drawn through a fixed index list (quads = true); any other
+    // batch is a plain triangle list, each queued triangle's three corners in its index order, which
+    // llvmpipe runs through its vertex stage faster than an indexed list of as many corners. Either way
+    // every triangle reaches the rasterizer with the same three vertices in the same order. Only the
+    // first vertexCount entries are queued; the list only grows, so queueing a draw neither allocates
+    // nor clears memory once it has reached the size of a frame's batch.
     std::vector<Vertex2D> vertices;
     size_t vertexCount = 0;
     // Vertices the queued draws were given (before the corners were written out): the batch holds at
@@ -233,14 +236,43 @@ struct Renderer::Gl {
     size_t sourceVertices = 0;
     // Whether a queued vertex adds a colour.
     bool batchAdds = false;
+    bool quads = false;
+    std::array<uint16_t, 6> quadPattern{};
+    // The pattern the index buffer holds for every quad a batch can hold (none before its first use).
+    std::optional<std::array<uint16_t, 6>> indexedPattern;
 
-    // Room for m more corners; returns where they go.
+    // Room for m more vertices; returns where they go.
     Vertex2D* Grow(size_t m) {
         if (vertexCount + m > vertices.size())
             vertices.resize(std::max(vertexCount + m, vertices.size() * 2));
         Vertex2D* out = vertices.data() + vertexCount;
         vertexCount += m;
         return out;
+    }
+
+    // Writes the queued quads out as corners, to go on as a plain triangle list.
+    void ExpandQuads() {
+        const size_t count = vertexCount / 4;
+        vertexCount = 0;
+        Grow(count * 6);
+        // From the last quad back: a quad's corners land at or after where its own vertices were read.
+        for (size_t q = count; q-- > 0;) {
+            const std::array<Vertex2D, 4> quad = {vertices[q * 4], vertices[q * 4 + 1], vertices[q * 4 + 2],
+                                                  vertices[q * 4 + 3]};
+            for (size_t k = 0; k < 6; ++k) vertices[q * 6 + k] = quad[quadPattern[k]];
+        }
+        quads = false;
+    }
+
+    // Fills the bound index buffer with quadPattern for the largest quad batch.
+    void FillQuadIndices() {
+        if (indexedPattern == quadPattern) return;
+        std::vector<uint16_t> indices(kMaxBatchVertices / 4 * 6);
+        for (size_t q = 0; q < kMaxBatchVertices / 4; ++q)
+            for (size_t k = 0; k < 6; ++k) indices[q * 6 + k] = uint16_t(q * 4 + quadPattern[k]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        indexedPattern = quadPattern;
     }
 
     GLuint Sampler(const SamplerState& s) {
@@ -332,6 +364,20 @@ void Renderer::DrawTriangles(const Vertex2D* v, size_t n, const uint16_t* idx, s
     if (g.vertexCount != 0 && (name != batchTex_ || g.sourceVertices + n > kMaxBatchVertices)) Flush();
     batchTex_ = name;
     g.sourceVertices += n;
+
+    const bool quad = n == 4 && m == 6;
+    if (g.vertexCount == 0) {
+        g.quads = quad;
+        if (quad) std::copy(idx, idx + 6, g.quadPattern.begin());
+    } else if (g.quads && !(quad && std::equal(idx, idx + 6, g.quadPattern.begin()))) {
+        g.ExpandQuads();
+    }
+    // A quad of the batch's pattern keeps its four vertices as they are.
+    static constexpr uint16_t kAsGiven[4] = {0, 1, 2, 3};
+    if (g.quads) {
+        idx = kAsGiven;
+        m = 4;
+    }
 
     Vertex2D* out = g.Grow(m);
     uint32_t adds = addColor_;
@@ -515,7 +561,12 @@ void Renderer::Flush() {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertexCount * sizeof(Vertex2D)), g.vertices.data(),
                      GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(g.vertexCount));
+        if (g.quads) {
+            g.FillQuadIndices();
+            glDrawElements(GL_TRIANGLES, GLsizei(g.vertexCount / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+        } else {
+            glDrawArrays(GL_TRIANGLES, 0, GLsizei(g.vertexCount));
+        }
         glBindVertexArray(0);
         // A texture left bound for sampling can hide later clears of the same
         // texture as a render target from read-back (seen on llvmpipe).
@@ -525,6 +576,7 @@ void Renderer::Flush() {
     g.vertexCount = 0;
     g.sourceVertices = 0;
     g.batchAdds = false;
+    g.quads = false;
 }
 
 std::string Renderer::DeviceName() const {

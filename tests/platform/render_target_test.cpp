@@ -222,6 +222,44 @@ TEST_F(RenderTargetTest, BatchesUntilStateChanges) {
     Renderer().ResetState();
 }
 
+TEST_F(RenderTargetTest, MixedBatchMatchesOneCallPerDraw) {
+    // Quads of one index pattern, a quad of another, a lone triangle and quads again, overlapping and
+    // translucent so that order shows: one batch draws what one call per draw draws.
+    struct Draw {
+        std::vector<plat::Vertex2D> v;
+        std::vector<uint16_t> idx;
+    };
+    std::vector<Draw> draws;
+    for (int i = 0; i < 12; ++i) {
+        const float x = float(i % 5) * 3, y = float(i / 5) * 2, w = 6;
+        const uint32_t c = PackRGBA(uint8_t(40 * i), uint8_t(255 - 20 * i), uint8_t(90 + 10 * i), 160);
+        Draw d;
+        d.v = {
+            {x, y, 0, 0, c, 0}, {x + w, y, 1, 0, c, 0}, {x, y + w, 0, 1, c, 0}, {x + w, y + w, 1, 1, c, 0}};
+        d.idx = i == 6 ? std::vector<uint16_t>{0, 1, 3, 0, 3, 2} : std::vector<uint16_t>{0, 1, 2, 1, 2, 3};
+        if (i == 9) d.idx = {0, 1, 3};
+        draws.push_back(d);
+    }
+    const uint32_t px = 0xFFFFFFFFu;
+    const plat::Texture tex(1, 1, &px);
+    plat::Image images[2];
+    for (int perCall = 0; perCall < 2; ++perCall) {
+        plat::RenderTexture rt(24, 16, plat::ColorF(0, 0, 0, 1));
+        Renderer().SetRenderTarget(&rt);
+        for (const Draw& d : draws) {
+            Renderer().DrawTriangles(d.v.data(), d.v.size(), d.idx.data(), d.idx.size(), &tex);
+            if (perCall) Renderer().Flush();
+        }
+        images[perCall] = Read();
+        Renderer().SetRenderTarget(nullptr);
+    }
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_EQ(ColorText(images[0].GetPixel(x, y)), ColorText(images[1].GetPixel(x, y)))
+                << x << "," << y;
+    EXPECT_NE(images[0].GetPixel(10, 3), PackRGBA(0, 0, 0, 255));  // something was drawn there
+}
+
 TEST_F(RenderTargetTest, LargeBatchesSplitAt16BitIndexLimit) {
     plat::RenderTexture rt(16, 16, plat::ColorF(0, 0, 0, 1));
     Renderer().SetRenderTarget(&rt);
