@@ -78,6 +78,22 @@ void main() {
 }
 )";
 
+// Alpha blending of a texture whose texels are fully opaque or fully transparent, through vertices of
+// full alpha and nearest sampling, either replaces a pixel's colour or leaves it: the same pixels come
+// from skipping the transparent fragments with blending off and destination alpha write-protected,
+// which a software rasterizer shades markedly faster.
+const char* kCutoutFragmentShader = R"(#version 330 core
+uniform sampler2D uTex;
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTex, vUV) * vColor;
+    if (c.a < 0.5) discard;
+    fragColor = c;
+}
+)";
+
 GLuint Compile(GLenum kind, const char* source) {
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
@@ -216,7 +232,7 @@ void SetVertexLayout() {
 }  // namespace
 
 struct Renderer::Gl {
-    Program adding, plain;
+    Program adding, plain, cutout;
     GLuint vao = 0, vbo = 0, ibo = 0;
     // The unit square in white, as a strip, for presenting a texture.
     GLuint quadVao = 0, quadVbo = 0;
@@ -234,8 +250,10 @@ struct Renderer::Gl {
     // Vertices the queued draws were given (before the corners were written out): the batch holds at
     // most kMaxBatchVertices of them, as an indexed batch would.
     size_t sourceVertices = 0;
-    // Whether a queued vertex adds a colour.
+    // Whether a queued vertex adds a colour; whether every queued vertex has full alpha.
     bool batchAdds = false;
+    bool batchOpaqueVertices = true;
+    bool batchTexBinaryAlpha = false;
     bool quads = false;
     std::array<uint16_t, 6> quadPattern{};
     // The pattern the index buffer holds for every quad a batch can hold (none before its first use).
@@ -294,8 +312,10 @@ Renderer::Renderer() : gl_(std::make_unique<Gl>()) {
     gl_->adding = Link(kVertexShader, kFragmentShader);
     try {
         gl_->plain = Link(kPlainVertexShader, kPlainFragmentShader);
+        gl_->cutout = Link(kPlainVertexShader, kCutoutFragmentShader);
     } catch (...) {
         glDeleteProgram(gl_->adding.id);
+        if (gl_->plain.id != 0) glDeleteProgram(gl_->plain.id);
         throw;
     }
 
@@ -339,6 +359,7 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &gl_->quadVao);
     glDeleteProgram(gl_->adding.id);
     glDeleteProgram(gl_->plain.id);
+    glDeleteProgram(gl_->cutout.id);
 }
 
 Renderer* Renderer::Current() {
@@ -355,14 +376,13 @@ void Renderer::DrawTriangles(const Vertex2D* v, size_t n, const uint16_t* idx, s
     uint16_t highest = 0;
     for (size_t i = 0; i < m; ++i) highest = std::max(highest, idx[i]);
     if (highest >= n) return;
-    GLuint name = gl_->white.GLName();
-    if (tex != nullptr) {
-        if (tex->IsEmpty()) return;
-        name = tex->GLName();
-    }
+    const Texture& texture = tex != nullptr ? *tex : gl_->white;
+    if (texture.IsEmpty()) return;
+    const GLuint name = texture.GLName();
     Gl& g = *gl_;
     if (g.vertexCount != 0 && (name != batchTex_ || g.sourceVertices + n > kMaxBatchVertices)) Flush();
     batchTex_ = name;
+    g.batchTexBinaryAlpha = texture.HasBinaryAlpha();
     g.sourceVertices += n;
 
     const bool quad = n == 4 && m == 6;
@@ -381,10 +401,12 @@ void Renderer::DrawTriangles(const Vertex2D* v, size_t n, const uint16_t* idx, s
 
     Vertex2D* out = g.Grow(m);
     uint32_t adds = addColor_;
+    uint32_t alphas = 0xFF000000u;
     if (identity_ && addColor_ == 0) {
         for (size_t i = 0; i < m; ++i) {
             out[i] = v[idx[i]];
             adds |= out[i].addColor;
+            alphas &= out[i].color;
         }
     } else {
         for (size_t i = 0; i < m; ++i) {
@@ -393,9 +415,11 @@ void Renderer::DrawTriangles(const Vertex2D* v, size_t n, const uint16_t* idx, s
             if (!identity_) combined_.Apply(in.x, in.y, out[i].x, out[i].y);
             if (addColor_ != 0) out[i].addColor = AddSaturate(in.addColor, addColor_);
             adds |= out[i].addColor;
+            alphas &= out[i].color;
         }
     }
     if (adds != 0) g.batchAdds = true;
+    if (alphas != 0xFF000000u) g.batchOpaqueVertices = false;
 }
 
 void Renderer::SetBlend(const BlendState& state) {
@@ -550,12 +574,22 @@ void Renderer::Flush() {
         glBindFramebuffer(GL_FRAMEBUFFER, t->GLFramebuffer());
         const int w = t->Width(), h = t->Height();
         glViewport(0, 0, w, h);
+        const bool cutout = !g.batchAdds && g.batchOpaqueVertices && g.batchTexBinaryAlpha &&
+                            blend_ == BlendState::Alpha() && samplers_[0].filter == TextureFilter::Nearest;
         // Render textures hold the top row first: y grows towards +1 in clip space.
-        (g.batchAdds ? g.adding : g.plain).Use(2.0f / float(w), 2.0f / float(h), -1.0f, -1.0f);
+        (cutout        ? g.cutout
+         : g.batchAdds ? g.adding
+                       : g.plain)
+            .Use(2.0f / float(w), 2.0f / float(h), -1.0f, -1.0f);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, batchTex_);
         glBindSampler(0, g.Sampler(samplers_[0]));
-        ApplyBlend();
+        if (cutout) {
+            glDisable(GL_BLEND);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        } else {
+            ApplyBlend();
+        }
         ApplyScissor();
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -568,6 +602,7 @@ void Renderer::Flush() {
             glDrawArrays(GL_TRIANGLES, 0, GLsizei(g.vertexCount));
         }
         glBindVertexArray(0);
+        if (cutout) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         // A texture left bound for sampling can hide later clears of the same
         // texture as a render target from read-back (seen on llvmpipe).
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -576,6 +611,7 @@ void Renderer::Flush() {
     g.vertexCount = 0;
     g.sourceVertices = 0;
     g.batchAdds = false;
+    g.batchOpaqueVertices = true;
     g.quads = false;
 }
 

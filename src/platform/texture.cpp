@@ -25,7 +25,8 @@ Texture::Texture(Texture&& other) noexcept
     : id_(std::exchange(other.id_, 0)),
       width_(std::exchange(other.width_, 0)),
       height_(std::exchange(other.height_, 0)),
-      context_(std::exchange(other.context_, 0)) {}
+      context_(std::exchange(other.context_, 0)),
+      binaryAlpha_(std::exchange(other.binaryAlpha_, false)) {}
 
 Texture& Texture::operator=(Texture&& other) noexcept {
     if (this != &other) {
@@ -34,9 +35,22 @@ Texture& Texture::operator=(Texture&& other) noexcept {
         width_ = std::exchange(other.width_, 0);
         height_ = std::exchange(other.height_, 0);
         context_ = std::exchange(other.context_, 0);
+        binaryAlpha_ = std::exchange(other.binaryAlpha_, false);
     }
     return *this;
 }
+
+namespace {
+
+bool AlphaIsBinary(const uint32_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t alpha = pixels[i] >> 24;
+        if (alpha != 0 && alpha != 0xFFu) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool Texture::Create(int width, int height, const uint32_t* pixels) {
     Release();
@@ -71,6 +85,7 @@ bool Texture::Create(int width, int height, const uint32_t* pixels) {
     width_ = width;
     height_ = height;
     context_ = context;
+    binaryAlpha_ = pixels != nullptr && AlphaIsBinary(pixels, size_t(width) * size_t(height));
     return true;
 }
 
@@ -84,6 +99,7 @@ bool Texture::Update(const uint32_t* pixels, int width, int height) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    binaryAlpha_ = AlphaIsBinary(pixels, size_t(width) * size_t(height));
     return true;
 }
 

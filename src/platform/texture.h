@@ -40,6 +40,9 @@ public:
 
     // Internal to the platform layer: the GL texture name.
     uint32_t GLName() const { return id_; }
+    // Every texel fully opaque or fully transparent, as uploaded (false for render textures, whose
+    // pixels are drawn).
+    bool HasBinaryAlpha() const { return binaryAlpha_; }
 
 protected:
     void Release();
@@ -49,6 +52,7 @@ protected:
     int width_ = 0;
     int height_ = 0;
     uint64_t context_ = 0;  // generation of the GL context that made it
+    bool binaryAlpha_ = false;
 };
 
 }  // namespace plat
