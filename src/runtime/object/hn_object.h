@@ -125,6 +125,9 @@ public:
     bool Has(uint32_t mainFlag) const { return (MainFlag & mainFlag) != 0; }
     bool HasState(uint32_t bit) const { return (State & bit) != 0; }
 
+    // The fields come in two groups. First what a step reads or writes for every character (the update,
+    // the layer lists, the collision and draw passes), kept together so the step touches few cache lines
+    // per character; then what only some characters or commands use.
     int32_t EntryKind = 0;  // always 0: tells a character from a stage layer in a draw list
     float Z = 0;
     int32_t Serial = 0;
@@ -137,9 +140,6 @@ public:
     int32_t ChildPriority = 0;
     int32_t HomingTarget = -1;  // serial, -1 none
     int32_t ParentSerial = 0;   // 0 none
-    std::array<int32_t, CHILD_SLOTS> ChildSlots{};
-    std::array<HN_SIGNAL, SIGNALS> Signals{};
-    std::array<int32_t, LOCALS> Locals{};
     int32_t MoveDirection = 0;
     int32_t TravelDirection = 0;
     HN_TRANSFORM Local;
@@ -179,10 +179,6 @@ public:
     HN_BODY* pBody = nullptr;          // owned (the physics subsystem frees it through its release seam)
     std::unique_ptr<HN_VIDEO> pVideo;  // made at spawn when the template has a video
     HN_SLOT* pSlot = nullptr;          // the pool slot this character lives in
-    HN_HITBOX AttackArea, DefenceArea, GrazeArea;
-    KT_LLIST Children;  // rebuilt every step by the world
-    // Draw effects: the plain mesh first, then one per enabled stored effect (made at spawn).
-    std::vector<std::unique_ptr<HN_OBJECT_EFF>> Effects;
 
     // The velocity MoveDirection was last computed from (the direction is recomputed only when it changes).
     float DirVx = 0, DirVy = 0;
@@ -190,6 +186,17 @@ public:
     // Stop-at-end request of the script runner's X.Y. movement.
     bool MoveStopRequest = false;
     bool MoveRunning = false;
+
+    KT_LLIST Children;  // rebuilt every step by the world
+    // Draw effects: the plain mesh first, then one per enabled stored effect (made at spawn).
+    std::vector<std::unique_ptr<HN_OBJECT_EFF>> Effects;
+    HN_HITBOX AttackArea, DefenceArea;
+
+    // ---- Used by some characters only ----
+    HN_HITBOX GrazeArea;  // a ship's
+    std::array<int32_t, CHILD_SLOTS> ChildSlots{};
+    std::array<HN_SIGNAL, SIGNALS> Signals{};
+    std::array<int32_t, LOCALS> Locals{};
 
 private:
     explicit HN_OBJECT(std::unique_ptr<HN_SCRIPT> own);

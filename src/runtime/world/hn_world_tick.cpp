@@ -2,6 +2,7 @@
 // kill list, layouts, lists, players, scroll controllers, barrage emitters, stage layers, characters,
 // collision and timeline, flash, physics, step totals, pause request, replay speed.
 #include <algorithm>
+#include <cstddef>
 
 #include "device/kt_device.h"
 #include "device/kt_pad_codes.h"
@@ -12,6 +13,23 @@
 
 namespace {
 constexpr uint32_t kShopCloseBits = 0x3;  // buttons 0 (decide) and 1 (cancel)
+
+// The character pass misses the caches once the characters outgrow them: each one sits in its own pool
+// slot, a page or more from the next. The fields the step uses are fetched a few characters ahead
+// (prefetches only: they change nothing).
+constexpr int32_t kPrefetchAhead = 4;
+constexpr int32_t kScriptPrefetchAhead = 2;  // its address is read from a character fetched earlier
+constexpr ptrdiff_t kCacheLine = 64;
+
+void PrefetchRange(const void* from, const void* to) {
+#if defined(__GNUC__) || defined(__clang__)
+    for (const char* p = static_cast<const char*>(from); p < static_cast<const char*>(to); p += kCacheLine)
+        __builtin_prefetch(p);
+#else
+    (void)from;
+    (void)to;
+#endif
+}
 
 uint32_t PauseBit(const KT_PROJECT* project) {
     return project != nullptr ? PadCodeBits(project->BUTTON[0]) : 0u;
@@ -100,6 +118,12 @@ void HN_WORLD::PlaceInLayers(HN_OBJECT* o) {
 // a character released during the pass leaves a null entry that the next kill-list step squeezes out.
 void HN_WORLD::TickObjects(int32_t& loadTotal, int32_t& quickCount, bool& timeStopped) {
     for (int32_t i = 0; i < Objects.Count; ++i) {
+        if (i + kPrefetchAhead < Objects.Count)
+            if (const HN_OBJECT* next = Objects[i + kPrefetchAhead]) PrefetchRange(next, &next->GrazeArea);
+        if (i + kScriptPrefetchAhead < Objects.Count)
+            if (const HN_OBJECT* next = Objects[i + kScriptPrefetchAhead];
+                next != nullptr && next->pScriptRecord != nullptr)
+                PrefetchRange(&next->Script, &next->Script.Tasks);
         HN_OBJECT* o = Objects[i];
         if (o == nullptr) continue;
         if (o->pTemplate != nullptr) loadTotal += o->pTemplate->PARAM[10];
