@@ -183,6 +183,12 @@ public:
     // The velocity MoveDirection was last computed from (the direction is recomputed only when it changes).
     float DirVx = 0, DirVy = 0;
 
+    // The travel step (bits of its x and y) TravelStepDirection was last computed from; not game state,
+    // the direction is recomputed whenever the step differs.
+    uint32_t TravelStepX = 0, TravelStepY = 0;
+    int32_t TravelStepDirection = 0;
+    bool TravelStepKnown = false;
+
     // Stop-at-end request of the script runner's X.Y. movement.
     bool MoveStopRequest = false;
     bool MoveRunning = false;

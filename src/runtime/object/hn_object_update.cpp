@@ -1,6 +1,7 @@
 // One game step of a character, in this order: child list, script, movement, following, item attraction,
 // world transform, parent or joint placement, ship clamp, joints, effects, animation with hit areas,
 // on-screen test, timers, body, self-destruction.
+#include <bit>
 #include <cmath>
 
 #include "project/kt_object.h"
@@ -39,8 +40,19 @@ bool HN_OBJECT::Update() {
     // 5. Inactive (an option put away).
     if (HasState(ST_INACTIVE)) return true;
     // 6-7. Travel direction.
-    if (World.x != MovedFrom.x || World.y != MovedFrom.y)
-        TravelDirection = HnDirection(World.x - MovedFrom.x, World.y - MovedFrom.y);
+    if (World.x != MovedFrom.x || World.y != MovedFrom.y) {
+        // A character moving steadily repeats the same step: its direction (an arc tangent, the dearest
+        // call of the step) is reused when the step is the same bit for bit (so -0 and 0 differ).
+        const float dx = World.x - MovedFrom.x, dy = World.y - MovedFrom.y;
+        const uint32_t bx = std::bit_cast<uint32_t>(dx), by = std::bit_cast<uint32_t>(dy);
+        if (!TravelStepKnown || bx != TravelStepX || by != TravelStepY) {
+            TravelStepDirection = HnDirection(dx, dy);
+            TravelStepX = bx;
+            TravelStepY = by;
+            TravelStepKnown = true;
+        }
+        TravelDirection = TravelStepDirection;
+    }
     MovedFrom = World;
     const bool bodyDrives = HnBodyDrives(*this);
     // 8. Background sync.

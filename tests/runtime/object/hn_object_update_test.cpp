@@ -272,3 +272,24 @@ TEST(HnObjectRelease, FollowedShipReleasedClearsTheFollowers) {
     EXPECT_FALSE(shot->HasState(ST_FOLLOWS));
     f.Steps(1);
 }
+
+TEST(HnObjectUpdate, TravelDirectionFollowsEveryStepIncludingTheSignOfAZeroStep) {
+    StageFixture f;
+    HN_OBJECT* o = f.Spawn(f.Template(MF_NO_SELF_DESTRUCT), 100, 100);
+    // (from x, from y, to x, to y): the same step twice (the direction may be reused), another step, then
+    // +1 along x and +0 along y followed by +1 and -0, which points the other way round.
+    struct Move {
+        float fromX, fromY, toX, toY;
+    };
+    const Move moves[] = {{9, 0, 10, 0}, {10, 0, 11, 0}, {11, 0, 11, 3}, {9, 0, 10, 0}, {9, 0, 10, -0.0f}};
+    for (const Move& m : moves) {
+        o->MovedFrom.x = m.fromX;
+        o->MovedFrom.y = m.fromY;
+        o->World.x = o->Local.x = m.toX;
+        o->World.y = o->Local.y = m.toY;
+        ASSERT_TRUE(o->Update());
+        EXPECT_EQ(o->TravelDirection, HnDirection(m.toX - m.fromX, m.toY - m.fromY))
+            << m.fromX << "," << m.fromY << " -> " << m.toX << "," << m.toY;
+    }
+    EXPECT_NE(HnDirection(1, -0.0f), HnDirection(1, 0));
+}
