@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -204,6 +205,18 @@ GLenum ToGl(TextureAddress a) {
     return GL_CLAMP_TO_EDGE;
 }
 
+// A plain triangle list (vertex i is corner i) of quads written out as six corners each, the second
+// triangle starting with the first one's last two corners: (a, b, c), (b, c, d), as batches of quads
+// are built.
+bool StripQuadsInSixes(const Vertex2D* v, size_t n, const uint16_t* idx, size_t m) {
+    if (n != m || m % 6 != 0) return false;
+    for (size_t i = 0; i < m; ++i)
+        if (size_t(idx[i]) != i) return false;
+    for (size_t q = 0; q < m; q += 6)
+        if (std::memcmp(&v[q + 3], &v[q + 1], 2 * sizeof(Vertex2D)) != 0) return false;
+    return true;
+}
+
 // Per-channel saturating add of two packed colours.
 uint32_t AddSaturate(uint32_t a, uint32_t b) {
     uint32_t out = 0;
@@ -378,6 +391,15 @@ void Renderer::DrawTriangles(const Vertex2D* v, size_t n, const uint16_t* idx, s
     if (highest >= n) return;
     const Texture& texture = tex != nullptr ? *tex : gl_->white;
     if (texture.IsEmpty()) return;
+    if (StripQuadsInSixes(v, n, idx, m)) {
+        // The same two triangles a quad's four vertices give: queued as such, they join the quad batch.
+        static constexpr uint16_t kStripQuad[6] = {0, 1, 2, 1, 2, 3};
+        for (size_t q = 0; q < m; q += 6) {
+            const Vertex2D quad[4] = {v[q], v[q + 1], v[q + 2], v[q + 5]};
+            DrawTriangles(quad, 4, kStripQuad, 6, tex);
+        }
+        return;
+    }
     const GLuint name = texture.GLName();
     Gl& g = *gl_;
     if (g.vertexCount != 0 && (name != batchTex_ || g.sourceVertices + n > kMaxBatchVertices)) Flush();

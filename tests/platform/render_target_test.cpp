@@ -260,6 +260,58 @@ TEST_F(RenderTargetTest, MixedBatchMatchesOneCallPerDraw) {
     EXPECT_NE(images[0].GetPixel(10, 3), PackRGBA(0, 0, 0, 255));  // something was drawn there
 }
 
+TEST_F(RenderTargetTest, QuadsWrittenAsSixCornersMatchEachTriangleDrawnAlone) {
+    // Batched quads come as one triangle list of six corners a quad, (a, b, c) then (b, c, d); the
+    // renderer queues them as four-vertex quads. A list whose second triangle does not continue the
+    // first, and four-vertex quads between the lists, must keep their own triangles and order.
+    auto corner = [](float x, float y, float u, float v, int i) {
+        return plat::Vertex2D{x, y, u, v, PackRGBA(uint8_t(50 * i), uint8_t(200 - 30 * i), 90, 150), 0};
+    };
+    std::vector<plat::Vertex2D> strips, broken;
+    for (int i = 0; i < 4; ++i) {
+        const float x = 1.5f + float(i) * 4.25f, y = 1.0f + float(i % 2) * 3, w = 7;
+        const plat::Vertex2D a = corner(x, y, 0, 0, i), b = corner(x + w, y, 1, 0, i),
+                             c = corner(x, y + w, 0, 1, i), d = corner(x + w, y + w, 1, 1, i);
+        strips.insert(strips.end(), {a, b, c, b, c, d});
+        broken.insert(broken.end(), {a, b, c, a, c, d});
+    }
+    std::vector<uint16_t> inOrder(strips.size());
+    for (size_t i = 0; i < inOrder.size(); ++i) inOrder[i] = uint16_t(i);
+    const plat::Vertex2D quad[4] = {corner(5, 5, 0, 0, 5), corner(12, 5, 1, 0, 5), corner(5, 12, 0, 1, 5),
+                                    corner(12, 12, 1, 1, 5)};
+    const uint16_t quadIdx[6] = {0, 1, 2, 1, 2, 3};
+    std::vector<uint32_t> texels = {PackRGBA(255, 255, 255, 255), PackRGBA(255, 128, 0, 200),
+                                    PackRGBA(0, 255, 255, 255), PackRGBA(128, 128, 255, 90)};
+    const plat::Texture tex(2, 2, texels.data());
+
+    plat::Image images[2];
+    for (int alone = 0; alone < 2; ++alone) {
+        plat::RenderTexture rt(24, 16, plat::ColorF(0, 0, 0, 1));
+        Renderer().SetRenderTarget(&rt);
+        Renderer().SetSampler(0, {plat::TextureFilter::Nearest});
+        for (const std::vector<plat::Vertex2D>* list : {&strips, &broken}) {
+            if (alone) {
+                for (size_t t = 0; t < list->size(); t += 3) {
+                    Renderer().DrawTriangles(list->data() + t, 3, inOrder.data(), 3, &tex);
+                    Renderer().Flush();
+                }
+            } else {
+                Renderer().DrawTriangles(list->data(), list->size(), inOrder.data(), inOrder.size(), &tex);
+            }
+            Renderer().DrawTriangles(quad, 4, quadIdx, 6, &tex);
+            if (alone) Renderer().Flush();
+        }
+        images[alone] = Read();
+        Renderer().SetRenderTarget(nullptr);
+        Renderer().ResetState();
+    }
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_EQ(ColorText(images[0].GetPixel(x, y)), ColorText(images[1].GetPixel(x, y)))
+                << x << "," << y;
+    EXPECT_NE(images[0].GetPixel(3, 3), PackRGBA(0, 0, 0, 255));  // something was drawn there
+}
+
 TEST_F(RenderTargetTest, LargeBatchesSplitAt16BitIndexLimit) {
     plat::RenderTexture rt(16, 16, plat::ColorF(0, 0, 0, 1));
     Renderer().SetRenderTarget(&rt);
