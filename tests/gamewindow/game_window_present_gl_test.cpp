@@ -122,6 +122,14 @@ TEST_F(GameWindowPresent, TheGameAloneGoesStraightToTheWindowWithTheSamePicture)
     ShowSomething();
     PresentedFrame();
     ExpectSamePicture(true);
+    // The window's picture of the game presented straight, for a person to look at. (The offscreen
+    // driver keeps the window's surface at its first size, so the larger window below is read only in
+    // part.)
+    const std::filesystem::path out = tess::test::BuildDir() / "screenshots";
+    std::filesystem::create_directories(out);
+    std::string error;
+    EXPECT_TRUE(System().ReadWindowPixels().SavePNG((out / "game_window_direct.png").string(), &error))
+        << error;
 
     // Scale 2, linear filter: the game screen is stretched into a scene shown 1:1.
     Device.Size = 2;
@@ -131,11 +139,6 @@ TEST_F(GameWindowPresent, TheGameAloneGoesStraightToTheWindowWithTheSamePicture)
     PresentedFrame();
     PresentedFrame();
     ExpectSamePicture(true);
-    const std::filesystem::path out = tess::test::BuildDir() / "screenshots";
-    std::filesystem::create_directories(out);
-    std::string error;
-    EXPECT_TRUE(System().ReadWindowPixels().SavePNG((out / "game_window_direct_x2.png").string(), &error))
-        << error;
 }
 
 TEST_F(GameWindowPresent, TheFrameIsShownOnceTheNextFramesStepsAreDone) {
