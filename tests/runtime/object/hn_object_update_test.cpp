@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "runtime/runtime_test_util.h"
 
 using tess::test::RuntimeFixture;
@@ -292,4 +294,12 @@ TEST(HnObjectUpdate, TravelDirectionFollowsEveryStepIncludingTheSignOfAZeroStep)
             << m.fromX << "," << m.fromY << " -> " << m.toX << "," << m.toY;
     }
     EXPECT_NE(HnDirection(1, -0.0f), HnDirection(1, 0));
+}
+
+TEST(HnObjectUpdate, DirectionOfAStepThatIsNotANumberIsThatOfStandingStill) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(HnDirection(nan, 0), HnDirection(0, 0));
+    EXPECT_EQ(HnDirection(1, nan), HnDirection(0, 0));
+    EXPECT_EQ(HnDirection(inf - inf, inf), HnDirection(0, 0));
+    EXPECT_EQ(HnDirection(inf, 0), HnDirection(1, 0)) << "infinite steps still have a direction";
 }
