@@ -241,8 +241,10 @@ void HnDrawField(HN_WORLD& world, KT_DEVICE& device, const HN_DRAW_HOOKS* hooks)
             }
             DrawFastList(device, world, layer);
             if (!shadows) continue;
+            // A character without children that draws no shadow needs no walk.
             for (int32_t i = 0; i < layer.NormalList.Count; ++i)
-                if (HN_OBJECT* o = layer.NormalList.Items[i]; o != nullptr)
+                if (HN_OBJECT* o = layer.NormalList.Items[i];
+                    o != nullptr && (o->Children.Count() != 0 || o->Has(MF_DRAW_SHADOW)))
                     HnDrawShadowTree(device, world, *o);
         }
         if (world.Project != nullptr && world.Project->TestPlay.HitDisplayVar != 0) {

@@ -185,6 +185,24 @@ TEST_F(DrawPass, AStageWithoutShadowsDrawsTheTreesAndCopiesDepthsAsWithShadows) 
     }
 }
 
+TEST_F(DrawPass, AChildDrawsItsShadowUnderARootThatDrawsNone) {
+    fx->stage->SHADOWED = true;
+    layers[0]->TileZ = 1000;
+    HN_OBJECT* root = Obj(fx->Template(), 100, 100, 5000);
+    HN_OBJECT* child = Obj(fx->Template(MF_DRAW_SHADOW), 50, 100, 0);
+    child->ShadowX = 150;
+    child->ChildPriority = 1;
+    root->Children.Insert(child, 1);
+    HN_OBJECT* alone = Obj(fx->Template(), 10, 100, 5000);  // no children, no shadow
+    layers[0]->NormalList.Push(root);
+    layers[0]->NormalList.Push(alone);
+    W().FieldList = {layers[0], root, alone};
+    HnDrawField(W(), *dev);
+    const std::vector<float> expected = {100, 50, 10, 190};  // the characters, then the child's shadow
+    ASSERT_EQ(rec.calls.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_FLOAT_EQ(CentreX(i), expected[i]) << i;
+}
+
 TEST_F(DrawPass, TileLayerHookAndPosition) {
     auto map = KT_SCROLL::CreateNew();  // 32 x 32 pixel tiles
     map->SIZEX = 64;
