@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "project/kt_project.h"
+
 namespace {
 
 // trunc(v) as a 32-bit value, held at the ends of the range.
@@ -30,4 +32,20 @@ GW_RECT FitGameScreen(const GW_FIT_INPUT& in) {
     // the play area fills the height
     return GW_RECT{Trunc32((sw - pw * b) * 0.5 - px * b), Trunc32(-py * b), Trunc32(in.ScreenW * b),
                    Trunc32(in.ScreenH * b)};
+}
+
+GW_FIT_INPUT GameScreenFitInput(const KT_PROJECT* project, int32_t sceneW, int32_t sceneH) {
+    GW_FIT_INPUT fit;
+    fit.SceneW = sceneW;
+    fit.SceneH = sceneH;
+    if (project != nullptr) {
+        fit.Portrait = project->PORTRAIT;
+        fit.PlayX = project->PlayX;
+        fit.PlayY = project->PlayY;
+        fit.PlayW = project->PLAYW;
+        fit.PlayH = project->PLAYH;
+        fit.ScreenW = project->SCREENW;
+        fit.ScreenH = project->SCREENH;
+    }
+    return fit;
 }

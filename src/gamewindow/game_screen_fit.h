@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class KT_PROJECT;
+
 struct GW_RECT {
     int32_t x = 0, y = 0, w = 0, h = 0;
     constexpr bool operator==(const GW_RECT&) const = default;
@@ -21,3 +23,6 @@ struct GW_FIT_INPUT {
 // The destination rectangle of the game screen. A play rectangle without area (a side of 0 or less)
 // falls back to the whole scene; results beyond the 32-bit range are held at its ends.
 GW_RECT FitGameScreen(const GW_FIT_INPUT& in);
+
+// The fit's input for a scene of that size from the project's values (a null project leaves them 0).
+GW_FIT_INPUT GameScreenFitInput(const KT_PROJECT* project, int32_t sceneW, int32_t sceneH);

@@ -94,19 +94,7 @@ void UEXEC2::Paint() {
 
     // 7-8. The game screen into the scene.
     plat::Scene& scene = system->GetScene();
-    GW_FIT_INPUT fit;
-    fit.SceneW = scene.Width();
-    fit.SceneH = scene.Height();
-    if (const KT_PROJECT* p = CurrentProject) {
-        fit.Portrait = p->PORTRAIT;
-        fit.PlayX = p->PlayX;
-        fit.PlayY = p->PlayY;
-        fit.PlayW = p->PLAYW;
-        fit.PlayH = p->PLAYH;
-        fit.ScreenW = p->SCREENW;
-        fit.ScreenH = p->SCREENH;
-    }
-    const GW_RECT dest = FitGameScreen(fit);
+    const GW_RECT dest = FitGameScreen(GameScreenFitInput(CurrentProject, scene.Width(), scene.Height()));
     // The scene stays opaque whatever alpha the game's own blending left in the game screen, so the
     // toolkit painted over the game next meets an opaque scene.
     PresentGame(dest.x, dest.y, dest.w, dest.h);

@@ -382,10 +382,7 @@ Renderer* Renderer::Current() {
 void Renderer::DrawTriangles(const Vertex2D* v, size_t n, const uint16_t* idx, size_t m, const Texture* tex) {
     if (n == 0 || m == 0 || v == nullptr || idx == nullptr) return;
     if (m % 3 != 0 || n > kMaxBatchVertices) return;
-    if (watchA_ != 0 || watchB_ != 0) {
-        TouchTexture(TargetName());
-        if (tex != nullptr) TouchTexture(tex->GLName());
-    }
+    TouchDrawnWith(tex != nullptr ? tex->GLName() : 0);
     uint16_t highest = 0;
     for (size_t i = 0; i < m; ++i) highest = std::max(highest, idx[i]);
     if (highest >= n) return;
@@ -564,10 +561,7 @@ bool Renderer::CopyRenderTexture(const RenderTexture& source, int x, int y) {
     RenderTexture* t = target_ ? target_ : scene_;
     if (t == nullptr || t == &source || t->GLFramebuffer() == 0 || source.GLFramebuffer() == 0) return false;
     if (blend_.enable || !identity_ || addColor_ != 0) return false;
-    if (watchA_ != 0 || watchB_ != 0) {
-        TouchTexture(TargetName());
-        TouchTexture(source.GLName());
-    }
+    TouchDrawnWith(source.GLName());
     Flush();
     // In 64 bits: the corner comes from game data, and the far edge must not wrap.
     const int64_t x1 = std::clamp<int64_t>(int64_t(x) + source.Width(), INT32_MIN, INT32_MAX);
@@ -660,6 +654,12 @@ void Renderer::RunWatch(uint32_t glName) {
     watch_ = nullptr;
     watchA_ = watchB_ = 0;
     if (use) use(glName);
+}
+
+void Renderer::TouchDrawnWith(uint32_t sampled) {
+    if (watchA_ == 0 && watchB_ == 0) return;  // the common case, checked without a call
+    TouchTexture(TargetName());
+    TouchTexture(sampled);
 }
 
 uint32_t Renderer::TargetName() const {

@@ -194,6 +194,8 @@ private:
     void ApplyBlend();
     void ApplyScissor();
     void RunWatch(uint32_t glName);
+    // A draw into the current target that samples the texture `sampled` (0 for none) is about to happen.
+    void TouchDrawnWith(uint32_t sampled);
     uint32_t TargetName() const;
 
     std::unique_ptr<Gl> gl_;

@@ -17,21 +17,6 @@
 
 namespace {
 
-int Differences(const plat::Image& a, const plat::Image& b, std::string* where) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) {
-        *where = "sizes differ";
-        return -1;
-    }
-    int n = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.GetPixel(x, y) != b.GetPixel(x, y) && n++ == 0)
-                *where = "(" + std::to_string(x) + "," + std::to_string(y) + ") " +
-                         tess::test::ColorText(a.GetPixel(x, y)) + " vs " +
-                         tess::test::ColorText(b.GetPixel(x, y));
-    return n;
-}
-
 class GameWindowPresent : public tess::test::GameWindowFixture {
 protected:
     void TearDown() override {
@@ -50,17 +35,7 @@ protected:
     // the game screen copied opaque into its fitted place, then the whole scene made opaque.
     plat::Image OldChain() {
         plat::Scene& scene = System().GetScene();
-        GW_FIT_INPUT fit;
-        fit.SceneW = scene.Width();
-        fit.SceneH = scene.Height();
-        fit.Portrait = project->PORTRAIT;
-        fit.PlayX = project->PlayX;
-        fit.PlayY = project->PlayY;
-        fit.PlayW = project->PLAYW;
-        fit.PlayH = project->PLAYH;
-        fit.ScreenW = project->SCREENW;
-        fit.ScreenH = project->SCREENH;
-        const GW_RECT d = FitGameScreen(fit);
+        const GW_RECT d = FitGameScreen(GameScreenFitInput(project.get(), scene.Width(), scene.Height()));
         plat::RenderTexture rt(scene.Width(), scene.Height(), plat::ColorF(0, 0, 0, 1));
         plat::Renderer& r = Renderer();
         const plat::RenderTexture* previous = r.GetRenderTarget();
@@ -105,8 +80,8 @@ protected:
         const plat::Image made = scene.Target().ReadPixels();
         const plat::Image through = System().ReadWindowPixels();
         std::string where;
-        EXPECT_EQ(Differences(made, old, &where), 0) << where;
-        EXPECT_EQ(Differences(direct, through, &where), 0) << where;
+        EXPECT_EQ(tess::test::Differences(made, old, &where), 0) << where;
+        EXPECT_EQ(tess::test::Differences(direct, through, &where), 0) << where;
     }
 
     // Something on the game screen in every channel: a few frames of the title and a front fade.
@@ -167,11 +142,11 @@ TEST_F(GameWindowPresent, TheConfigScreenOverTheGameGoesThroughTheScene) {
     const plat::Image window = System().ReadWindowPixels();
     const plat::Image made = scene.Target().ReadPixels();
     std::string where;
-    EXPECT_EQ(Differences(window, made, &where), 0) << "the scene shown 1:1: " << where;
+    EXPECT_EQ(tess::test::Differences(window, made, &where), 0) << "the scene shown 1:1: " << where;
     // Outside the panel the game shows as the old chain made it; the panel differs from it.
     const plat::Image old = OldChain();
     EXPECT_EQ(made.GetPixel(2, 2), old.GetPixel(2, 2));
-    EXPECT_GT(Differences(made, old, &where), 0);
+    EXPECT_GT(tess::test::Differences(made, old, &where), 0);
     for (int y = 0; y < made.Height(); y += 13)
         for (int x = 0; x < made.Width(); x += 13)
             ASSERT_EQ(tess::test::Channel(made.GetPixel(x, y), 3), 255);
@@ -190,7 +165,7 @@ TEST_F(GameWindowPresent, AScreenshotOfAFrameGoingStraightIsTheSceneTheOldChainM
     const plat::Image shot = plat::Image::Decode(path.string(), &error);
     ASSERT_FALSE(shot.IsEmpty()) << error;
     std::string where;
-    EXPECT_EQ(Differences(shot, old, &where), 0) << where;
+    EXPECT_EQ(tess::test::Differences(shot, old, &where), 0) << where;
 
     // Nothing else touches the scene this time: the screenshot alone makes the copy.
     PresentedFrame();
@@ -200,7 +175,8 @@ TEST_F(GameWindowPresent, AScreenshotOfAFrameGoingStraightIsTheSceneTheOldChainM
     ASSERT_TRUE(System().Update());
     const plat::Image second = plat::Image::Decode(path.string(), &error);
     ASSERT_FALSE(second.IsEmpty()) << error;
-    EXPECT_EQ(Differences(second, direct, &where), 0) << "at scale 1 the window is the scene: " << where;
+    EXPECT_EQ(tess::test::Differences(second, direct, &where), 0)
+        << "at scale 1 the window is the scene: " << where;
 }
 
 class PortraitGameWindowPresent : public GameWindowPresent {

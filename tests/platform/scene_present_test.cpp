@@ -43,22 +43,6 @@ void Quad(plat::Renderer& r, float x, float y, float w, float h, uint32_t color,
     r.DrawTriangles(v, 4, idx, 6, tex);
 }
 
-// Number of differing pixels (and the first one in `where`).
-int Differences(const plat::Image& a, const plat::Image& b, std::string* where) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) {
-        *where = "sizes differ";
-        return -1;
-    }
-    int n = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.GetPixel(x, y) != b.GetPixel(x, y) && n++ == 0)
-                *where = "(" + std::to_string(x) + "," + std::to_string(y) + ") " +
-                         tess::test::ColorText(a.GetPixel(x, y)) + " vs " +
-                         tess::test::ColorText(b.GetPixel(x, y));
-    return n;
-}
-
 class ScenePresent : public tess::test::GlFixture {
 protected:
     void TearDown() override {
@@ -146,8 +130,8 @@ TEST_F(ScenePresent, TheWindowShowsTheSamePixelsStraightFromTheCopyAsThroughTheS
         EXPECT_FALSE(scene.IsHeldBack());
         const plat::Image through = System().ReadWindowPixels();
         std::string where;
-        EXPECT_EQ(Differences(direct, through, &where), 0) << where;
-        EXPECT_EQ(Differences(scenePixels, old, &where), 0)
+        EXPECT_EQ(tess::test::Differences(direct, through, &where), 0) << where;
+        EXPECT_EQ(tess::test::Differences(scenePixels, old, &where), 0)
             << "the scene as the frame chain made it: " << where;
         Renderer().ResetState();
     }
@@ -229,7 +213,7 @@ TEST_F(ScenePresent, AnyUseOfTheSceneOrTheCopiedTextureMakesTheCopyFirst) {
         const plat::Image got = c.read(Renderer(), copied);
         EXPECT_FALSE(scene.IsHeldBack());
         std::string where;
-        EXPECT_EQ(Differences(got, expected, &where), 0) << where;
+        EXPECT_EQ(tess::test::Differences(got, expected, &where), 0) << where;
         Renderer().ResetState();
     }
 }

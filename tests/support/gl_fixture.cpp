@@ -78,4 +78,18 @@ std::string ColorText(uint32_t rgba) {
     return buf;
 }
 
+int Differences(const plat::Image& a, const plat::Image& b, std::string* where) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) {
+        *where = "sizes differ";
+        return -1;
+    }
+    int n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y) && n++ == 0)
+                *where = "(" + std::to_string(x) + "," + std::to_string(y) + ") " +
+                         ColorText(a.GetPixel(x, y)) + " vs " + ColorText(b.GetPixel(x, y));
+    return n;
+}
+
 }  // namespace tess::test

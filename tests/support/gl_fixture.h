@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/image.h"
 #include "platform/renderer.h"
@@ -46,5 +47,9 @@ bool ColorNear(uint32_t a, uint32_t b, int tolerance = 1);
 
 // Formats a packed colour as "(r,g,b,a)" for failure messages.
 std::string ColorText(uint32_t rgba);
+
+// Number of pixels in which two images differ, the first of them described in `where`; -1 (and "sizes
+// differ") when their sizes differ.
+int Differences(const plat::Image& a, const plat::Image& b, std::string* where);
 
 }  // namespace tess::test
