@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the player needs (missing Debian packages, as root), builds the player (not the tests)
 # outside the source tree, and plays a game.
-#   scripts/run.sh [DIR] [--headless] [--frames N]     (JOBS=n limits the parallel build jobs)
+#   scripts/run.sh [DIR] [--headless] [--frames N]     (JOBS=n limits the parallel build jobs;
+#                                                      TESS_WERROR=ON makes warnings errors)
 # DIR holds Tessaroon.DAT (Tessaroon.BIN beside it is optional). Without DIR: the current folder when it
 # holds a Tessaroon.DAT, else the sample game that the build makes. The options go to the player.
 set -euo pipefail
@@ -22,9 +23,11 @@ fi
 tess_install_packages "${tess_player_packages[@]}"
 build=$(tess_build_base)/release
 # Configured once, without the tests (the test command adds them to the same folder); afterwards the
-# build itself notices changed build files.
+# build itself notices changed build files. TESS_WERROR as the test command takes it, so that adding the
+# tests recompiles nothing.
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$tess_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESS_BUILD_TESTS=OFF
+  cmake -S "$tess_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESS_BUILD_TESTS=OFF \
+    -DTESS_WERROR="${TESS_WERROR:-OFF}"
 fi
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target tessaroon samplegame
 
