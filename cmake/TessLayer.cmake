@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/TessSuiteTests.cmake)
+
 # A layer is one static library built from every source file of its folder.
 # Files are globbed so that adding a class never needs a change here.
 function(tess_layer target)
@@ -24,9 +26,9 @@ function(tess_layer target)
   target_link_libraries(${target} PUBLIC ${L_DEPS})
 endfunction()
 
-# One GoogleTest executable per test folder; every case becomes a CTest test.
+# One GoogleTest executable per test folder; every suite becomes a CTest test (TessSuiteTests.cmake).
 function(tess_test_dir name)
-  cmake_parse_arguments(T "RECURSE" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "RECURSE" "PER_CASE" "DEPS" ${ARGN})
   if(T_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   else()
@@ -40,8 +42,6 @@ function(tess_test_dir name)
   target_compile_definitions(test_${name} PRIVATE
     TESS_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests" TESS_BUILD_DIR_PATH="${PROJECT_BINARY_DIR}")
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools/lib)
-  gtest_discover_tests(test_${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300)
+  tess_suite_tests(test_${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TIMEOUT 1500
+    PER_CASE "${T_PER_CASE}")
 endfunction()
