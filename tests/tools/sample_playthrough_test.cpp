@@ -313,6 +313,11 @@ TEST_F(SamplePlaythrough, TheTitlePlaysTheBuiltDemoInAttractMode) {
 }
 
 TEST_F(SamplePlaythrough, SeededRandomInputAlsoPlaysThrough) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers a whole game costs minutes: the fixed run keeps the play-through checked in
+    // that build, this one runs in the optimised build.
+    GTEST_SKIP() << "runs in the optimised build";
+#endif
     const Seen seen = Play(12345, false);
     ExpectPlayedThrough(seen);
     ASSERT_GE(seen.newRank, 0);
