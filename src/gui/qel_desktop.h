@@ -96,6 +96,8 @@ public:
     // ---- Operations ------------------------------------------------------------------------------
     // The frame's input step: mouse routing, key routing, then the queued forms deleted.
     void Update();
+    // The left-button machine is in a state of the button held down (pressed, second press, dragging).
+    bool LeftButtonDown() const;
     // Orders the desktop's children for drawing: the forms, stably, by layer (higher first) and the
     // active one first within its layer, back into the slots forms held; other children stay in place.
     void SortForms();
@@ -131,6 +133,7 @@ public:
 private:
     void RouteMouse();
     void RouteKeys();
+    // One step of the left-button machine: one edge of the button, or a tick without one.
     void RunLeftButton(bool press, bool release);
     void DragTest();
     void CloseQueuedForms();

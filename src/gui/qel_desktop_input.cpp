@@ -40,6 +40,31 @@ bool IsModifierKey(int vk) {
            vk == plat::vk::kCommand || (vk >= plat::vk::kLShift && vk <= plat::vk::kLShift + 5);
 }
 
+// One button's edges of a frame, in the order they came. A button can go down and up again (or up and
+// down) between two frames: a touchpad tap, a tool's instant click. The snapshot only has the edges and
+// the state after the frame, so the order follows from the state before it (what the button machine
+// believes) and after it; each edge then reaches the machine on its own, and the machine ends where the
+// button is. A frame without an edge is one tick.
+enum class Edge : uint8_t { Tick, Press, Release };
+struct FrameEdges {
+    Edge step[3] = {Edge::Tick, Edge::Tick, Edge::Tick};
+    int count = 1;
+};
+FrameEdges EdgesOfFrame(bool wasDown, bool press, bool release, bool heldNow) {
+    FrameEdges e;
+    if (press && release) {
+        // Down before and up after (or up and down): three edges; otherwise two.
+        e.count = wasDown != heldNow ? 3 : 2;
+        bool up = wasDown;
+        for (int i = 0; i < e.count; ++i, up = !up) e.step[i] = up ? Edge::Release : Edge::Press;
+    } else if (press) {
+        e.step[0] = Edge::Press;
+    } else if (release) {
+        e.step[0] = Edge::Release;
+    }
+    return e;
+}
+
 }  // namespace
 
 void DESKTOP::Update() {
@@ -138,29 +163,36 @@ void DESKTOP::RouteMouse() {
         if (!self.Alive()) return;
     }
 
-    RunLeftButton(PressedButtons.count(BUTTON_LEFT) != 0, ReleasedButtons.count(BUTTON_LEFT) != 0);
-    if (!self.Alive()) return;
+    auto edgesOf = [&](int32_t button, bool wasDown) {
+        return EdgesOfFrame(wasDown, PressedButtons.count(button) != 0, ReleasedButtons.count(button) != 0,
+                            HeldButtons.count(button) != 0);
+    };
+    const FrameEdges left = edgesOf(BUTTON_LEFT, LeftButtonDown());
+    for (int i = 0; i < left.count; ++i) {
+        RunLeftButton(left.step[i] == Edge::Press, left.step[i] == Edge::Release);
+        if (!self.Alive()) return;
+    }
 
-    if (RightState == 0) {
-        if (PressedButtons.count(BUTTON_RIGHT)) {
-            SendMessage(pHover, MSG_RIGHT_DOWN);
-            RightState = 1;
+    // The right and middle buttons only go down and up, to the hover.
+    constexpr struct {
+        int32_t number, down, up;
+        int32_t DESKTOP::*state;
+    } kPlain[] = {{BUTTON_RIGHT, MSG_RIGHT_DOWN, MSG_RIGHT_UP, &DESKTOP::RightState},
+                  {BUTTON_MIDDLE, MSG_MIDDLE_DOWN, MSG_MIDDLE_UP, &DESKTOP::MiddleState}};
+    for (const auto& b : kPlain) {
+        const FrameEdges edges = edgesOf(b.number, this->*b.state != 0);
+        for (int i = 0; i < edges.count; ++i) {
+            int32_t& state = this->*b.state;
+            if (edges.step[i] == Edge::Press && state == 0) {
+                state = 1;
+                SendMessage(pHover, b.down);
+            } else if (edges.step[i] == Edge::Release && state != 0) {
+                state = 0;
+                SendMessage(pHover, b.up);
+            }
+            if (!self.Alive()) return;
         }
-    } else if (ReleasedButtons.count(BUTTON_RIGHT)) {
-        SendMessage(pHover, MSG_RIGHT_UP);
-        RightState = 0;
     }
-    if (!self.Alive()) return;
-    if (MiddleState == 0) {
-        if (PressedButtons.count(BUTTON_MIDDLE)) {
-            SendMessage(pHover, MSG_MIDDLE_DOWN);
-            MiddleState = 1;
-        }
-    } else if (ReleasedButtons.count(BUTTON_MIDDLE)) {
-        SendMessage(pHover, MSG_MIDDLE_UP);
-        MiddleState = 0;
-    }
-    if (!self.Alive()) return;
 
     constexpr struct {
         int32_t direction, message;
@@ -181,6 +213,11 @@ void DESKTOP::DragTest() {
     SendMessage(hover, MSG_LEFT_UP);
     pCapture = hoverRef.Get();
     LeftState = LEFT_DRAG_START;
+}
+
+bool DESKTOP::LeftButtonDown() const {
+    return LeftState == LEFT_PRESSED || LeftState == LEFT_SECOND_PRESS || LeftState == LEFT_DRAG_START ||
+           LeftState == LEFT_DRAGGING;
 }
 
 void DESKTOP::RunLeftButton(bool press, bool release) {

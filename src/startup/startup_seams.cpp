@@ -140,11 +140,11 @@ void SeamDeleteGui() {
     Desktop().reset();
     GameRunning = 0;
 }
-// score.bin when the project asks for it, but never from a demo or replay: their world holds the
-// recorded game's flags, not the player's.
+// score.bin when the project asks for it, also when the program ends during a demo or replay: the
+// settings may have changed on the config screen meanwhile. The player's rankings and own flags go in
+// (the world keeps the flags aside while the recorded game's play), never the recorded game's.
 void SeamSaveScore(KT_PROJECT& project) {
-    if (World == nullptr || !project.SAVESCORE) return;
-    if (World->Playback != 0 || World->ReplayPlaying()) return;
+    if (World == nullptr || !project.SAVESCORE || !World->Score) return;
     World->Score->Save();
 }
 void SeamReleaseSoundPlayers(KT_PROJECT& project) {

@@ -11,6 +11,7 @@
 #include "game_window_fixture.h"
 #include "gui/qel_check_box.h"
 #include "gui/qel_combo_box.h"
+#include "gui/qel_combo_popup.h"
 #include "gui/qel_edit.h"
 #include "gui/qel_edit_box.h"
 #include "gui/qel_language.h"
@@ -35,6 +36,27 @@ protected:
         int n = 0;
         for (const auto& row : window->KeyRows) n += row.RowPanel ? 1 : 0;
         return n;
+    }
+    // A left click whose press and release come within one frame (a touchpad tap, a tool's instant
+    // click), at a point of the window or at the centre of c.
+    void InstantClickAt(double x, double y) {
+        Frame([&] {
+            input.OnMouseMove(x, y);
+            input.OnMouseButton(1, true);
+            input.OnMouseButton(1, false);
+        });
+    }
+    void InstantClick(const qel::COMPONENT* c) {
+        ASSERT_NE(c, nullptr);
+        const qel::POINT o = c->ScreenOrigin();
+        InstantClickAt(o.x + c->Rect.w / 2, o.y + c->Rect.h / 2);
+    }
+    // A key pressed and let go within one frame.
+    void InstantKey(int vk) {
+        Frame([&] {
+            input.OnVirtualKey(vk, true);
+            input.OnVirtualKey(vk, false);
+        });
     }
     plat::Image Shot(const std::string& name) {
         Frame();
@@ -224,6 +246,67 @@ TEST_F(ConfigScreen, ClosingWithAListOpenClosesTheListFirst) {
     window->CloseConfig(false);
     EXPECT_FALSE(qel::pPopup);
     Frames(2);  // the controls and their list go without a fault
+}
+
+// Instant clicks and keys work every control of the screen as slower ones do.
+TEST_F(ConfigScreen, EveryControlAnswersClicksAndKeysWithinOneFrame) {
+    Device.VolumeBgm = 5;
+    InstantKey(plat::vk::kEscape);
+    ASSERT_TRUE(window->bConfigOpen);
+
+    // The lists: open, a row chosen by a click; the key and pad lists open and take an instant key.
+    for (qel::COMBOBOX* combo : {window->LangCombo.Get(), window->ScreenCombo.Get()}) {
+        SCOPED_TRACE(testing::Message() << "combo at y " << combo->ScreenOrigin().y);
+        InstantClick(combo);
+        qel::COMBOPOPUP* list = combo->pPopupList;
+        ASSERT_NE(list, nullptr) << "the list opens";
+        const int32_t row = list->SelIndex == 1 ? 0 : 1;
+        ASSERT_LT(row, list->RowCount());
+        const qel::POINT o = list->ScreenOrigin();
+        InstantClickAt(
+            o.x + list->ClientRect.x + 10,
+            o.y + list->ClientRect.y + (row - list->TopIndex) * list->RowHeight + list->RowHeight / 2);
+        EXPECT_FALSE(combo->pPopupList) << "a click on a row closes the list";
+        EXPECT_EQ(combo->SelIndex, row);
+    }
+    qel::COMBOBOX* keys = window->KeyRows[2].KeyCombo;
+    InstantClick(keys);
+    ASSERT_TRUE(keys->pPopupList);
+    InstantKey(0x4A);  // J
+    EXPECT_FALSE(keys->pPopupList);
+    EXPECT_EQ(keys->SelIndex, FindKeyNameRow(0x4A));
+    qel::COMBOBOX* pad = window->KeyRows[0].PadCombo;
+    const int32_t padBefore = pad->SelIndex;
+    InstantClick(pad);
+    ASSERT_TRUE(pad->pPopupList);
+    InstantKey(plat::vk::kEscape);
+    EXPECT_FALSE(pad->pPopupList) << "Escape closes only the list";
+    EXPECT_EQ(pad->SelIndex, padBefore);
+    ASSERT_TRUE(window->bConfigOpen);
+
+    // The check boxes turn over, the volume field takes the focus.
+    for (qel::CHECKBOX* check : {window->VsyncCheck.Get(), window->FullCheck.Get()}) {
+        const int32_t before = check->Checked;
+        InstantClick(check);
+        EXPECT_NE(check->Checked, before);
+        InstantClick(check);
+        EXPECT_EQ(check->Checked, before);
+    }
+    InstantClick(window->BgmBox->Edit);
+    EXPECT_EQ(window->pFocused.Get(), window->BgmBox->Edit);
+
+    // Reset keeps the screen open, Cancel closes it, Decide applies.
+    InstantClick(window->ResetButton.Get());
+    ASSERT_TRUE(window->bConfigOpen);
+    EXPECT_EQ(Device.VolumeBgm, project->VOLBGM);
+    InstantClick(window->CancelButton.Get());
+    EXPECT_FALSE(window->bConfigOpen);
+    InstantKey(plat::vk::kEscape);
+    ASSERT_TRUE(window->bConfigOpen);
+    window->BgmBox->Edit->SetText(U"17");
+    InstantClick(window->DecideButton.Get());
+    EXPECT_FALSE(window->bConfigOpen);
+    EXPECT_EQ(Device.VolumeBgm, 17);
 }
 
 class SmallConfigScreen : public ConfigScreen {

@@ -128,6 +128,90 @@ TEST_F(QelDesktop, RightMiddleAndWheelGoToTheHover) {
                         qel::MSG_MIDDLE_UP, qel::MSG_WHEEL_UP, qel::MSG_WHEEL_RIGHT}));
 }
 
+// A press and its release inside one frame (a touchpad tap, a tool's instant click) is a whole click on
+// the component under the mouse and leaves nothing captured: the next click, elsewhere, is its own.
+TEST_F(QelDesktop, AClickWithinOneFrameIsWholeAndTheNextClickGoesElsewhere) {
+    struct Case {
+        int sdlButton;
+        Log a, b;  // what the first and the second component receive
+    };
+    const Log leftA{qel::MSG_MOUSE_ENTER, qel::MSG_LEFT_DOWN, qel::MSG_CLICK, qel::MSG_LEFT_UP,
+                    qel::MSG_MOUSE_LEAVE};
+    const Log leftB{qel::MSG_MOUSE_ENTER, qel::MSG_LEFT_DOWN, qel::MSG_CLICK, qel::MSG_LEFT_UP};
+    for (const Case& k :
+         {Case{1, leftA, leftB},
+          Case{3, Log{qel::MSG_MOUSE_ENTER, qel::MSG_RIGHT_DOWN, qel::MSG_RIGHT_UP, qel::MSG_MOUSE_LEAVE},
+               Log{qel::MSG_MOUSE_ENTER, qel::MSG_RIGHT_DOWN, qel::MSG_RIGHT_UP}},
+          Case{2, Log{qel::MSG_MOUSE_ENTER, qel::MSG_MIDDLE_DOWN, qel::MSG_MIDDLE_UP, qel::MSG_MOUSE_LEAVE},
+               Log{qel::MSG_MOUSE_ENTER, qel::MSG_MIDDLE_DOWN, qel::MSG_MIDDLE_UP}}}) {
+        SCOPED_TRACE(testing::Message() << "button " << k.sdlButton);
+        SetUp();
+        Log a, b;
+        FORM* form = nullptr;
+        MessageLog* first = AddLoggedForm(&a, &form);
+        new MessageLog(form, form->pDocker, RECT{150, 20, 100, 40}, &b);
+        form->Relayout();
+        Frame([&] {
+            input.OnMouseMove(150, 160);
+            input.OnMouseButton(k.sdlButton, true);
+            input.OnMouseButton(k.sdlButton, false);
+        });
+        EXPECT_EQ(desk->pCapture.Get(), nullptr);
+        EXPECT_FALSE(first->HasState(COMPONENT::STATE_PRESSED));
+        EXPECT_FALSE(desk->LeftButtonDown());
+        EXPECT_EQ(desk->RightState, 0);
+        EXPECT_EQ(desk->MiddleState, 0);
+        // A normal click on the other component, over three frames.
+        MoveTo(300, 160);
+        Frame([&] { input.OnMouseButton(k.sdlButton, true); });
+        Frame([&] { input.OnMouseButton(k.sdlButton, false); });
+        EXPECT_EQ(a, k.a);
+        EXPECT_EQ(b, k.b);
+        EXPECT_EQ(desk->pCapture.Get(), nullptr);
+        TearDown();
+    }
+}
+
+// Several left-button edges in one frame reach the machine one by one, in the order the state before
+// and after the frame tells; a double click still counts within its time.
+TEST_F(QelDesktop, LeftEdgesOfOneFrameAreTakenInTheirOrder) {
+    using Frames = std::vector<std::vector<bool>>;  // per frame, the button going down (true) or up
+    struct Case {
+        const char* name;
+        Frames frames;
+        Log log;
+        int32_t state;
+    };
+    const int kDown = qel::MSG_LEFT_DOWN, kUp = qel::MSG_LEFT_UP, kClick = qel::MSG_CLICK,
+              kDouble = qel::MSG_DOUBLE_CLICK;
+    const Case cases[] = {
+        {"two instant clicks", Frames{{true, false}, {true, false}},
+         Log{kDown, kClick, kUp, kClick, kDouble, kDown, kUp}, DESKTOP::LEFT_IDLE},
+        {"held, then up and down again", Frames{{true}, {false, true}, {false}},
+         Log{kDown, kClick, kUp, kClick, kDouble, kDown, kUp}, DESKTOP::LEFT_IDLE},
+        {"down, up and down in one frame", Frames{{true, false, true}},
+         Log{kDown, kClick, kUp, kClick, kDouble, kDown}, DESKTOP::LEFT_SECOND_PRESS},
+        {"held, then up, down and up", Frames{{true}, {false, true, false}},
+         Log{kDown, kClick, kUp, kClick, kDouble, kDown, kUp}, DESKTOP::LEFT_IDLE},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        Log log;
+        AddLoggedForm(&log);
+        MoveTo(150, 160);
+        log.clear();
+        for (const auto& edges : k.frames)
+            Frame([&] {
+                for (bool down : edges) input.OnMouseButton(1, down);
+            });
+        EXPECT_EQ(log, k.log);
+        EXPECT_EQ(desk->LeftState, k.state);
+        EXPECT_EQ(desk->pCapture.Get() != nullptr, k.state == DESKTOP::LEFT_SECOND_PRESS);
+        TearDown();
+    }
+}
+
 TEST_F(QelDesktop, PressActivatesTheFormAndFocusesAFocusableComponent) {
     Log log;
     FORM* back = nullptr;
@@ -234,6 +318,25 @@ TEST_F(QelDesktop, KeysWaitForTheInputMethodAndGoToTheFocusedComponent) {
     EXPECT_EQ(desk->ImeGuard, 0);
     Key('B', true);
     EXPECT_EQ(log, (Log{qel::MSG_KEY_DOWN, qel::MSG_KEY_HELD}));
+}
+
+// A key pressed and let go within one frame (a tool's instant key) still reaches the focused component
+// as a key going down and up, and is offered as a shortcut.
+TEST_F(QelDesktop, AKeyTappedWithinOneFrameIsSeen) {
+    Log log;
+    auto* form = AddForm<ShortcutForm>(RECT{100, 100, 300, 200});
+    auto* c = new MessageLog(form, form->pDocker, RECT{20, 20, 100, 40}, &log);
+    c->Focusable = true;
+    form->Relayout();
+    desk->Activate(form, false);
+    form->SetFocus(c);
+    log.clear();
+    Frame([&] {
+        input.OnVirtualKey('B', true);
+        input.OnVirtualKey('B', false);
+    });
+    EXPECT_EQ(log, (Log{qel::MSG_KEY_DOWN, qel::MSG_KEY_UP}));
+    EXPECT_EQ(form->codes, std::vector<uint32_t>{0x42u});
 }
 
 // A button whose click closes or deletes its own form.

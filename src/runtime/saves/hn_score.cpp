@@ -148,9 +148,11 @@ void HN_SCORE::Write(KT_NODE& node) const {
             child->WriteInt("REPLAY", e.REPLAY);
             child->WriteArray("NAME", e.NAME.data(), static_cast<int32_t>(e.NAME.size()));
         }
+    // Never a recorded game's flags, also when a demo or replay plays while the file is written.
+    const auto& playerFlags = World->PlayerFlags();
     uint8_t flags[kFlagBytes];
-    for (size_t i = 0; i < World->GlobalFlag.size(); ++i)
-        StoreU32LE(flags + i * 4, static_cast<uint32_t>(World->GlobalFlag[i]));
+    for (size_t i = 0; i < playerFlags.size(); ++i)
+        StoreU32LE(flags + i * 4, static_cast<uint32_t>(playerFlags[i]));
     node.WriteArray("GLOBALFLAG2", flags, kFlagBytes);
     const KT_DEVICE& device = World->Device();
     node.WriteBool("VSYNC", device.Timer == 0);

@@ -374,6 +374,11 @@ public:
     // GlobalFlagBackup holds the player's flags while a demo or replay plays back. Kept on the world (one
     // per run) rather than program-wide, so two worlds in one process never share it.
     uint8_t GlobalFlagSaved = 0;
+    // The player's own flags: the backup while a demo or replay plays with the recorded game's flags,
+    // GlobalFlag otherwise. What score.bin keeps.
+    const std::array<int32_t, WORK_COUNT>& PlayerFlags() const {
+        return GlobalFlagSaved != 0 ? GlobalFlagBackup : GlobalFlag;
+    }
     // The millisecond clock read only to seed a new game (never otherwise game state). Empty: the
     // platform's tick count (plat::TickCount); tests fix it.
     std::function<uint32_t()> TickSource;
