@@ -2,6 +2,8 @@
 // Shared pieces of the music tests: Ogg fixtures made with libvorbisenc, an in-memory byte source for the
 // decoder, and a puller that collects the decoder's blocks.
 
+#include <ogg/ogg.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +32,22 @@ inline std::vector<unsigned char> SweepOgg(size_t frames, std::vector<std::strin
     o.rate = rate;
     o.comments = std::move(comments);
     return testsupport::EncodeOggVorbis(s, o);
+}
+
+// The same stream claiming another sample rate in its identification header (the page checksum made
+// right again), as a damaged or hostile file would. Empty when the first page is not laid out as expected.
+inline std::vector<unsigned char> WithDeclaredRate(std::vector<unsigned char> ogg, uint32_t rate) {
+    // The first page: a 27-byte header, its segment table, then the identification packet alone, whose
+    // rate is the little-endian word 12 bytes in.
+    if (ogg.size() < 27 || std::memcmp(ogg.data(), "OggS", 4) != 0) return {};
+    const size_t header = 27 + size_t(ogg[26]);
+    size_t body = 0;
+    for (size_t i = 27; i < header && i < ogg.size(); ++i) body += ogg[i];
+    if (body < 16 || ogg.size() < header + body || ogg[header] != 1) return {};
+    for (size_t i = 0; i < 4; ++i) ogg[header + 12 + i] = static_cast<unsigned char>(rate >> (8 * i));
+    ogg_page page{ogg.data(), static_cast<long>(header), ogg.data() + header, static_cast<long>(body)};
+    ogg_page_checksum_set(&page);
+    return ogg;
 }
 
 // The whole file decoded in one go, in device format, as the reference to compare against.
