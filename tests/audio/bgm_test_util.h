@@ -20,7 +20,7 @@ namespace bgmtest {
 // A rising sweep (200 Hz up by 300 Hz a second): every stretch of it differs from every other, so a
 // sample comparison tells exactly where playback is.
 inline std::vector<unsigned char> SweepOgg(size_t frames, std::vector<std::string> comments, int channels = 2,
-                                           long rate = 44100) {
+                                           long rate = 44100, float quality = 0.5f) {
     std::vector<float> s(frames * static_cast<size_t>(channels));
     for (size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / rate;
@@ -30,6 +30,7 @@ inline std::vector<unsigned char> SweepOgg(size_t frames, std::vector<std::strin
     testsupport::OggEncodeOptions o;
     o.channels = channels;
     o.rate = rate;
+    o.quality = quality;
     o.comments = std::move(comments);
     return testsupport::EncodeOggVorbis(s, o);
 }

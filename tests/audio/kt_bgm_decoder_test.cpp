@@ -146,7 +146,9 @@ TEST(KtBgmDecoder, ImplausibleSampleRatesAreRefusedWithALogLine) {
 // At a low rate each input frame becomes several output frames: a read takes no more input than makes one
 // block at 44.1 kHz, so what waits decoded stays bounded, and the music still comes out whole.
 TEST(KtBgmDecoder, LowRateStreamResamplesInBoundedBlocks) {
-    Opened o(bgmtest::SweepOgg(16000, {}, 1, 8000), false);
+    // Encoded at 44.1 kHz and low quality (long blocks, so single reads return many frames), then
+    // declared at the lowest rate played: each input frame becomes more than five output frames.
+    Opened o(bgmtest::WithDeclaredRate(bgmtest::SweepOgg(16000, {}, 1, 44100, -0.1f), 8000), false);
     const size_t frames = o.ref.size() / 2;  // 2 s at 44.1 kHz
     ASSERT_NEAR(static_cast<double>(frames), 88200.0, 8.0);
     std::vector<int16_t> out;
