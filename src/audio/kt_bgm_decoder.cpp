@@ -7,13 +7,24 @@
 #include <thread>
 #include <type_traits>
 
+#include "platform/audio_mixer.h"
+#include "platform/log.h"
+#include "platform/sample_rate_limits.h"
 #include "platform/wave.h"
 
 namespace {
 
 constexpr int kMaxChannels = 8;
-constexpr long kMaxRate = 768000;
 constexpr size_t kReadBytes = 8192;
+constexpr size_t kDeviceFrameBytes = 2 * sizeof(int16_t);  // 44.1 kHz stereo
+
+// Input frames that one read may take so that, resampled to 44.1 kHz, they make at most one staged block:
+// below 44.1 kHz every input frame turns into several output frames.
+size_t InputFramesPerBlock(long rate) {
+    const uint64_t frames = uint64_t(KT_BGM_DECODER::kHalfBytes / kDeviceFrameBytes) *
+                            static_cast<uint64_t>(rate) / uint64_t(plat::kAudioRate);
+    return static_cast<size_t>(std::max<uint64_t>(frames, 1));
+}
 
 }  // namespace
 
@@ -45,8 +56,14 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source) {
     }
     vf_ = vf;
     const vorbis_info* info = ov_info(vf_, -1);
-    if (info == nullptr || info->channels < 1 || info->channels > kMaxChannels || info->rate < 1 ||
-        info->rate > kMaxRate) {
+    if (info == nullptr || info->channels < 1 || info->channels > kMaxChannels ||
+        info->rate < plat::kMinPlausibleSampleRate || info->rate > plat::kMaxSampleRate) {
+        if (info != nullptr)
+            plat::LogLine("music: stream of " + std::to_string(info->channels) + " channels at " +
+                          std::to_string(info->rate) + " Hz not played (1 to " +
+                          std::to_string(kMaxChannels) + " channels at " +
+                          std::to_string(plat::kMinPlausibleSampleRate) + " to " +
+                          std::to_string(plat::kMaxSampleRate) + " Hz)");
         Clear();
         return false;
     }
@@ -58,6 +75,8 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source) {
         return false;
     }
     converter_ = std::make_unique<plat::PcmConverter>(channels_, rate_);
+    const size_t frameBytes = static_cast<size_t>(channels_) * sizeof(int16_t);
+    readBytes_ = std::min(kReadBytes / frameBytes, InputFramesPerBlock(rate_)) * frameBytes;
     ReadTags();
     return true;
 }
@@ -72,6 +91,7 @@ void KT_BGM_DECODER::Clear() {
     channels_ = 0;
     rate_ = 0;
     total_ = -1;
+    readBytes_ = 0;
     loopStartTag_ = loopLengthTag_ = loopStart_ = loopLength_ = kNoTag;
     loop_ = false;
     tailStaged_ = false;
@@ -160,7 +180,7 @@ void KT_BGM_DECODER::Decode() {
         if (pending_.size() * sizeof(int16_t) >= kDecodeAhead) break;
         const int64_t p = ov_pcm_tell(vf_);
         int section = 0;
-        const long n = ov_read(vf_, reinterpret_cast<char*>(readBuffer_.data()), static_cast<int>(kReadBytes),
+        const long n = ov_read(vf_, reinterpret_cast<char*>(readBuffer_.data()), static_cast<int>(readBytes_),
                                0, 2, 1, &section);
         const vorbis_info* info = n > 0 ? ov_info(vf_, -1) : nullptr;
         if (n > 0 && (info == nullptr || info->channels != channels_ || info->rate != rate_)) {
@@ -182,8 +202,10 @@ void KT_BGM_DECODER::Decode() {
             frames = static_cast<size_t>(keep);
             if (ov_pcm_seek(vf_, s) != 0) finished_ = true;
         }
+        // The read size already keeps the block within the bound; the cap only guards against rounding.
         converter_->Convert(
-            std::span<const int16_t>(readBuffer_.data(), frames * static_cast<size_t>(channels_)), pending_);
+            std::span<const int16_t>(readBuffer_.data(), frames * static_cast<size_t>(channels_)), pending_,
+            kMaxPendingBytes / sizeof(int16_t));
     }
     StageFromPending();
 }

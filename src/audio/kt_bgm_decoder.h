@@ -42,6 +42,9 @@ public:
     static constexpr size_t kHalfBytes = 8192;     // one staged block: 2,048 stereo frames
     static constexpr size_t kDecodeAhead = 16384;  // decoding pauses once this much is pending
     static constexpr int kMaxPasses = 99;          // reads per Decode call
+    // Decoded bytes never pending beyond this: each read adds at most one block after resampling, and
+    // reading stops once kDecodeAhead bytes are pending.
+    static constexpr size_t kMaxPendingBytes = kDecodeAhead + kHalfBytes;
     static constexpr int32_t kNoTag = -1;
 
     KT_BGM_DECODER();
@@ -50,7 +53,8 @@ public:
     KT_BGM_DECODER& operator=(const KT_BGM_DECODER&) = delete;
 
     /// Opens an Ogg Vorbis stream (Clear first). On failure the source is closed and false returned.
-    /// Streams of 1..8 channels at 1 Hz..768 kHz are accepted (mixed to stereo, resampled to 44.1 kHz).
+    /// Streams of 1..8 channels at 8 kHz..768 kHz are accepted (mixed to stereo, resampled to 44.1 kHz);
+    /// others are refused with a log line (a lower rate would make each read expand into megabytes).
     bool Open(const KT_BGM_SOURCE& source);
     /// Closes the stream (through the source's close callback) and forgets everything.
     void Clear();
@@ -75,6 +79,8 @@ public:
     void Decode();
     /// The staged block (8,192 bytes of 44.1 kHz stereo 16-bit PCM).
     std::span<const uint8_t, kHalfBytes> Staged() const { return staged_; }
+    /// Decoded bytes waiting to be staged (at most kMaxPendingBytes).
+    size_t PendingBytes() const { return pending_.size() * sizeof(int16_t); }
     /// Counts staged blocks (tells a caller whether Decode staged a new one).
     uint64_t StagedCount() const { return stagedCount_; }
 
@@ -95,6 +101,7 @@ private:
     int channels_ = 0;
     long rate_ = 0;
     int64_t total_ = -1;
+    size_t readBytes_ = 0;  // bytes asked of one read: whole frames that resample into at most one block
     int32_t loopStartTag_ = kNoTag;
     int32_t loopLengthTag_ = kNoTag;
     int32_t loopStart_ = kNoTag;

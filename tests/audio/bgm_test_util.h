@@ -2,6 +2,8 @@
 // Shared pieces of the music tests: Ogg fixtures made with libvorbisenc, an in-memory byte source for the
 // decoder, and a puller that collects the decoder's blocks.
 
+#include <ogg/ogg.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,7 +20,7 @@ namespace bgmtest {
 // A rising sweep (200 Hz up by 300 Hz a second): every stretch of it differs from every other, so a
 // sample comparison tells exactly where playback is.
 inline std::vector<unsigned char> SweepOgg(size_t frames, std::vector<std::string> comments, int channels = 2,
-                                           long rate = 44100) {
+                                           long rate = 44100, float quality = 0.5f) {
     std::vector<float> s(frames * static_cast<size_t>(channels));
     for (size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / rate;
@@ -28,8 +30,25 @@ inline std::vector<unsigned char> SweepOgg(size_t frames, std::vector<std::strin
     testsupport::OggEncodeOptions o;
     o.channels = channels;
     o.rate = rate;
+    o.quality = quality;
     o.comments = std::move(comments);
     return testsupport::EncodeOggVorbis(s, o);
+}
+
+// The same stream claiming another sample rate in its identification header (the page checksum made
+// right again), as a damaged or hostile file would. Empty when the first page is not laid out as expected.
+inline std::vector<unsigned char> WithDeclaredRate(std::vector<unsigned char> ogg, uint32_t rate) {
+    // The first page: a 27-byte header, its segment table, then the identification packet alone, whose
+    // rate is the little-endian word 12 bytes in.
+    if (ogg.size() < 27 || std::memcmp(ogg.data(), "OggS", 4) != 0) return {};
+    const size_t header = 27 + size_t(ogg[26]);
+    size_t body = 0;
+    for (size_t i = 27; i < header && i < ogg.size(); ++i) body += ogg[i];
+    if (body < 16 || ogg.size() < header + body || ogg[header] != 1) return {};
+    for (size_t i = 0; i < 4; ++i) ogg[header + 12 + i] = static_cast<unsigned char>(rate >> (8 * i));
+    ogg_page page{ogg.data(), static_cast<long>(header), ogg.data() + header, static_cast<long>(body)};
+    ogg_page_checksum_set(&page);
+    return ogg;
 }
 
 // The whole file decoded in one go, in device format, as the reference to compare against.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "bgm_test_util.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -103,6 +107,63 @@ TEST(KtBgmDecoder, MonoAndOtherRatesComeOutAsFrameAlignedStereoAt44k) {
     int worst = 0;  // the right channel was written as the left one negated
     for (size_t i = 0; i < 22000; ++i) worst = std::max(worst, std::abs(out[i * 2] + out[i * 2 + 1]));
     EXPECT_LE(worst, kTolerance);
+}
+
+// Below the lowest plausible rate every read would expand into megabytes (a 1 Hz stream turns each
+// frame into 44,100): such a stream is refused with a log line, and its source closed.
+TEST(KtBgmDecoder, ImplausibleSampleRatesAreRefusedWithALogLine) {
+    const std::vector<unsigned char> ogg = bgmtest::SweepOgg(4000, {}, 1, 8000);
+    const struct {
+        uint32_t rate;
+        bool plays;
+    } cases[] = {{1, false},     {7999, false},   {8000, true},
+                 {768000, true}, {768001, false}, {UINT32_MAX, false}};
+    for (const auto& c : cases) {
+        std::vector<std::string> lines;
+        const plat::LogSink previous = plat::SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
+        MemorySource src;
+        src.bytes = bgmtest::WithDeclaredRate(ogg, c.rate);
+        ASSERT_FALSE(src.bytes.empty());
+        KT_BGM_DECODER d;
+        const bool opened = d.Open(src.Source());
+        plat::SetLogSink(previous);
+        EXPECT_EQ(opened, c.plays) << c.rate;
+        if (c.plays) {
+            EXPECT_EQ(d.Rate(), static_cast<long>(c.rate));
+            EXPECT_TRUE(lines.empty()) << c.rate;
+            ASSERT_TRUE(d.Rewind(false));
+            d.Decode();
+            EXPECT_EQ(d.StagedCount(), 1u) << c.rate;
+        } else {
+            EXPECT_FALSE(d.IsOpen());
+            EXPECT_EQ(src.closes, 1) << c.rate;
+            ASSERT_EQ(lines.size(), 1u) << c.rate;
+            EXPECT_NE(lines[0].find("music:"), std::string::npos) << lines[0];
+        }
+    }
+}
+
+// At a low rate each input frame becomes several output frames: a read takes no more input than makes one
+// block at 44.1 kHz, so what waits decoded stays bounded, and the music still comes out whole.
+TEST(KtBgmDecoder, LowRateStreamResamplesInBoundedBlocks) {
+    // Encoded at 44.1 kHz and low quality (long blocks, so single reads return many frames), then
+    // declared at the lowest rate played: each input frame becomes more than five output frames.
+    Opened o(bgmtest::WithDeclaredRate(bgmtest::SweepOgg(16000, {}, 1, 44100, -0.1f), 8000), false);
+    const size_t frames = o.ref.size() / 2;  // 2 s at 44.1 kHz
+    ASSERT_NEAR(static_cast<double>(frames), 88200.0, 8.0);
+    std::vector<int16_t> out;
+    size_t worstPending = 0;
+    for (int i = 0; i < 100 && !(o.dec.Finished() && o.dec.PendingBytes() == 0); ++i) {
+        const uint64_t before = o.dec.StagedCount();
+        o.dec.Decode();
+        worstPending = std::max(worstPending, o.dec.PendingBytes());
+        if (o.dec.StagedCount() == before) break;
+        const auto* p = reinterpret_cast<const int16_t*>(o.dec.Staged().data());
+        out.insert(out.end(), p, p + KT_BGM_DECODER::kHalfBytes / 2);
+    }
+    EXPECT_LE(worstPending, KT_BGM_DECODER::kMaxPendingBytes);
+    ASSERT_GE(out.size() / 2, frames);
+    EXPECT_LE(MaxDiff(out, 0, o.ref, 0, frames), kTolerance);
 }
 
 TEST(KtBgmDecoder, RewindStartsOverAfterTheEnd) {

@@ -17,8 +17,8 @@ using bgmtest::MaxDiff;
 constexpr int kTolerance = 64;
 constexpr size_t kHalfFrames = KT_BGM_DECODER::kHalfBytes / 4;
 
-// A package with a looping music (window 1000..11000 of 15000 frames), a short one-shot music and a file
-// that is not Ogg Vorbis; a mixer that the test pulls by hand.
+// A package with a looping music (window 1000..11000 of 15000 frames), a short one-shot music, the same
+// claiming a 1 Hz sample rate and a file that is not Ogg Vorbis; a mixer that the test pulls by hand.
 class KtBgmTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -34,6 +34,7 @@ protected:
     KtBgmTest()
         : package_({{"bgm/loop.ogg", *loopOgg_},
                     {"bgm/once.ogg", *onceOgg_},
+                    {"bgm/rate1.ogg", bgmtest::WithDeclaredRate(*onceOgg_, 1)},
                     {"bgm/text.ogg", {'h', 'i', '!', '!', '!'}}}) {}
 
     void SetUp() override {
@@ -203,7 +204,8 @@ TEST_F(KtBgmTest, OpenFailsCleanly) {
     KT_BGM bgm;
     EXPECT_FALSE(bgm.Open(&mixer_, "bgm/missing.ogg", pack_));
     EXPECT_FALSE(bgm.Open(&mixer_, "bgm/text.ogg", pack_));
-    EXPECT_FALSE(bgm.Open(nullptr, "bgm/loop.ogg", pack_));  // no device: no music
+    EXPECT_FALSE(bgm.Open(&mixer_, "bgm/rate1.ogg", pack_));  // refused before any decoding
+    EXPECT_FALSE(bgm.Open(nullptr, "bgm/loop.ogg", pack_));   // no device: no music
     EXPECT_FALSE(bgm.IsOpen());
     EXPECT_FALSE(bgm.FeederRunning());
     EXPECT_EQ(mixer_.InputCount(), 0u);

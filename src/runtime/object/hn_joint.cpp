@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <string>
 
+#include "platform/log.h"
 #include "project/kt_object.h"
 #include "project/kt_sprite.h"
 #include "runtime/object/hn_object.h"
@@ -63,11 +66,9 @@ std::unique_ptr<HN_JOINT> HN_JOINT::Create(HN_OBJECT& owner) {
         n.EntityTemplate = src.OBJECTGUID.As<KT_OBJECT>();
         history += n.TraceSpan;
     }
-    if (chain->ControlMode == JOINT_HOMING) {
-        chain->HistoryLength = static_cast<int32_t>(history);  // at most 1 + 256 x 4096
-        chain->History.assign(static_cast<size_t>(history), HISTORY_ENTRY{});
-    }
     HN_WORLD* world = owner.pWorld;
+    if (chain->ControlMode == JOINT_HOMING)
+        chain->MakeHistory(history, world != nullptr ? &world->JointHistory : nullptr);  // <= 1 + 256 x 4096
     if (world == nullptr || gNesting >= MAX_NESTING) return chain;
     NestingGuard guard;
     for (size_t i = 0; i < count; ++i) {
@@ -84,6 +85,23 @@ std::unique_ptr<HN_JOINT> HN_JOINT::Create(HN_OBJECT& owner) {
         n.EntitySerial = e->Serial;
     }
     return chain;
+}
+
+void HN_JOINT::MakeHistory(int64_t wanted, HN_JOINT_BUDGET* budget) {
+    const int64_t granted = budget != nullptr ? budget->Reserve(wanted) : wanted;
+    HistoryReserved = HN_JOINT_RESERVATION(budget, granted);
+    try {
+        History.assign(static_cast<size_t>(granted), HISTORY_ENTRY{});
+    } catch (const std::bad_alloc&) {
+        // The allowance keeps every world far below what a machine can give, so this only happens when
+        // the process is out of memory anyway. The chain then goes on without a trail, as if the
+        // allowance had been spent; that depends on the machine, the one outcome here that does.
+        HistoryReserved.Reset();
+        History.clear();
+        History.shrink_to_fit();
+        plat::LogLine("joints: no memory for a trail history of " + std::to_string(granted) + " entries");
+    }
+    HistoryLength = static_cast<int32_t>(History.size());
 }
 
 const HN_JOINT::HISTORY_ENTRY& HN_JOINT::HistoryAt(int32_t n) const {
@@ -235,7 +253,15 @@ void HN_JOINT::UpdateFk(int32_t angle, float px, float py) {
 }
 
 void HN_JOINT::UpdateHoming(int32_t angle, float px, float py) {
-    if (HistoryLength <= 0 || History.size() != static_cast<size_t>(HistoryLength)) return;
+    if (HistoryLength <= 0 || History.size() != static_cast<size_t>(HistoryLength)) {
+        // No trail kept (the world's allowance was spent): every joint stays on the character.
+        for (HN_JOINT_NODE& n : Joints) {
+            n.X = n.OffsetX = px;
+            n.Y = n.OffsetY = py;
+            n.AbsoluteAngle = angle;
+        }
+        return;
+    }
     // Moving every entry one place back is moving the ring's head one place forward.
     HistoryHead = HistoryHead == 0 ? HistoryLength - 1 : HistoryHead - 1;
     const HISTORY_ENTRY now{px, py, angle};

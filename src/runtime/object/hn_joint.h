@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/object/hn_anim.h"
+#include "runtime/object/hn_joint_budget.h"
 
 class HN_OBJECT;
 class KT_OBJECT;
@@ -68,6 +69,9 @@ public:
 
     // The chain of `owner` from its template (MAIN_FLAG bit 4 with joints, else null), with its
     // entities spawned and linked as the owner's children. The owner must have its serial number.
+    // A homing chain in a world takes its trail history from the world's allowance (HN_JOINT_BUDGET):
+    // when the whole trail does not fit it gets the longest that does, down to none, and its joints
+    // bunch up at the oldest entry kept (with none, on the character itself).
     static std::unique_ptr<HN_JOINT> Create(HN_OBJECT& owner);
 
     // One step with the owner's world angle `angle`, world position (px, py) and target (tx, ty), then
@@ -101,12 +105,16 @@ public:
     int32_t HistoryLength = 0;
     int32_t HistoryHead = 0;
     HN_OBJECT* pOwner = nullptr;
+    // The history's share of the world's allowance (none outside a world), given back with the chain.
+    HN_JOINT_RESERVATION HistoryReserved;
 
     // The forward pass: from the base angle and (x, y), each joint's absolute angle, position and offset
     // from joint 0, segment lengths distance A (useDistance false) or distance.
     void ForwardPass(float x, float y, bool useDistance);
 
 private:
+    // Makes the history of `wanted` entries, or the longest part of it the allowance grants.
+    void MakeHistory(int64_t wanted, HN_JOINT_BUDGET* budget);
     void UpdateIk(float px, float py, float tx, float ty);
     void UpdateFk(int32_t angle, float px, float py);
     void UpdateHoming(int32_t angle, float px, float py);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/kt_array.h"
+#include "runtime/object/hn_joint_budget.h"
 #include "runtime/object/hn_object.h"
 #include "runtime/sound/hn_sound_control.h"
 #include "runtime/world/hn_pool.h"
@@ -383,6 +384,9 @@ public:
     // platform's tick count (plat::TickCount); tests fix it.
     std::function<uint32_t()> TickSource;
     std::unique_ptr<HN_PHYSICS> PhysicsWorld;
+    // Trail history of every homing joint chain alive in this world. Declared before the pools, so it
+    // outlives the characters that hold chains.
+    HN_JOINT_BUDGET JointHistory;
 
     // The play rectangle and play-field size the runtime reads (set at start and by stage starts).
     HN_RECT PlayRect;

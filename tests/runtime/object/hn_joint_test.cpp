@@ -1,8 +1,9 @@
 // Joint chains: creation from the template with entities on the joints and their release; inverse
 // kinematics towards reachable, unreachable and straight-ahead targets within the step and angle limits;
 // forward kinematics over frames with follow-through; the trail, delay and line modes following a moving
-// owner and its parent; a table of degenerate chains that must never produce a NaN; and the script
-// commands that reach the chain (Send sig. to the joints, Joint FK, Stop).
+// owner and its parent; the world's allowance for trail history shared by a pool of long trails; a table
+// of degenerate chains that must never produce a NaN; and the script commands that reach the chain (Send
+// sig. to the joints, Joint FK, Stop).
 #include "runtime/object/hn_joint.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,12 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/log.h"
+#include "runtime/object/hn_joint_budget.h"
 #include "runtime/script/cmd_test_util.h"
 
 using tess::test::CmdFixture;
@@ -240,6 +245,54 @@ TEST(HnJoint, TrailFollowsTheOwnersPath) {
     EXPECT_EQ(n->pJoints->HistoryLength, 1);
     n->pJoints->Update(0, 3, 4, 0, 0);
     EXPECT_EQ(n->pJoints->Joints[0].X, 3.0f);
+}
+
+// A template with the longest trails (256 joints of the longest span: 1 + 256 x 4096 entries, 12.6 MB a
+// chain) spawned across a pool: the chains share one allowance of the world in spawn order; the chain
+// that would pass it gets what is left, later ones none (their joints stay on the character); one log
+// line; a freed chain gives its share back.
+TEST(HnJoint, TrailHistoryOfAllChainsStaysWithinTheWorldsAllowance) {
+    JointFixture f(16, 4);
+    KT_OBJECT* t = f.Template(MF_NO_SELF_DESTRUCT | MF_ENABLE_JOINTS);
+    t->Born.CONTROL = JOINT_HOMING;
+    t->Born.Joints.assign(HN_JOINT::MAX_JOINTS, Joint(0, 0, 0, 0, INT32_MAX));
+    constexpr int64_t kFull = 1 + int64_t(HN_JOINT::MAX_JOINTS) * HN_JOINT::MAX_SPAN;
+    const HN_JOINT_BUDGET& budget = f.world->JointHistory;
+    std::vector<std::string> lines;
+    const plat::LogSink previous = plat::SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
+    std::vector<HN_OBJECT*> chars;
+    for (int i = 0; i < 8; ++i) {
+        chars.push_back(f.Spawn(t, static_cast<float>(i * 100), 0));
+        ASSERT_NE(chars.back(), nullptr);
+        ASSERT_NE(chars.back()->pJoints, nullptr);
+    }
+    plat::SetLogSink(previous);
+    int64_t total = 0;
+    for (const HN_OBJECT* c : chars) total += static_cast<int64_t>(c->pJoints->History.size());
+    EXPECT_LE(total * static_cast<int64_t>(sizeof(HN_JOINT::HISTORY_ENTRY)), int64_t(32) << 20);
+    EXPECT_EQ(budget.Reserved(), total);
+    const int64_t expected[] = {kFull, kFull, budget.Limit() - 2 * kFull, 0, 0, 0, 0, 0};
+    for (size_t i = 0; i < chars.size(); ++i) EXPECT_EQ(chars[i]->pJoints->HistoryLength, expected[i]) << i;
+    EXPECT_EQ(lines.size(), 1u);
+
+    // The steps go on: chains without a trail keep every joint on the character, the cut one bunches its
+    // later joints at the oldest entry it keeps.
+    for (int step = 1; step <= 3; ++step)
+        for (size_t i = 0; i < chars.size(); ++i)
+            chars[i]->pJoints->Update(step, static_cast<float>(i * 100 + step), 0, 0, 0);
+    EXPECT_EQ(chars[2]->pJoints->Joints.back().X, 201.0f);  // where the first step found it
+    for (size_t i = 3; i < chars.size(); ++i) {
+        EXPECT_EQ(chars[i]->pJoints->Joints.back().X, static_cast<float>(i * 100 + 3)) << i;
+        EXPECT_EQ(chars[i]->pJoints->Joints.back().AbsoluteAngle, 3) << i;
+    }
+
+    f.world->FreeObject(chars[0]);
+    EXPECT_EQ(budget.Reserved(), total - kFull);
+    HN_OBJECT* again = f.Spawn(t, 0, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pJoints->HistoryLength, kFull);
+    f.world->FreeAll();
+    EXPECT_EQ(budget.Reserved(), 0);
 }
 
 TEST(HnJoint, DelayAndLineHangBetweenTheOwnerAndItsParent) {
