@@ -52,7 +52,7 @@ void KT_SCRIPT_LOGIC::Read(KT_NODE& node) {
     WAIT = static_cast<uint8_t>(node.ReadInt("WAIT", 0));
     FRAME = node.ReadInt("FRAME", 0);
     COMMENT = static_cast<int16_t>(node.ReadInt("COMMENT", 0));
-    char key[16];
+    char key[24];  // room for any int, so no build sees a possible truncation
     for (int32_t i = 0; i < PARAM_COUNT; ++i) {
         std::snprintf(key, sizeof key, "PARAM%03d", i);
         PARAM[i] = node.ReadInt(key, 0);
