@@ -10,12 +10,20 @@ KT_SE::~KT_SE() {
 }
 
 bool KT_SE::LoadFromMemory(const void* bytes, size_t size) {
+    LoadDecoded(Decode(bytes, size));
+    return true;
+}
+
+std::shared_ptr<const plat::Wave> KT_SE::Decode(const void* bytes, size_t size) {
+    return std::make_shared<const plat::Wave>(
+        (bytes != nullptr && size > 0) ? plat::Wave::FromMemory(bytes, size) : plat::Wave());
+}
+
+void KT_SE::LoadDecoded(std::shared_ptr<const plat::Wave> wave) {
     Release();
-    plat::Wave wave = (bytes != nullptr && size > 0) ? plat::Wave::FromMemory(bytes, size) : plat::Wave();
     plat::Mixer& mixer = mixer_ != nullptr ? *mixer_ : plat::MainMixer();
     pAudio = std::make_unique<plat::SoundVoice>(std::move(wave), mixer);
     loaded = true;
-    return true;
 }
 
 void KT_SE::Release() {

@@ -9,6 +9,7 @@
 namespace plat {
 class SoundVoice;
 class Mixer;
+class Wave;
 }  // namespace plat
 
 class KT_SE {
@@ -23,6 +24,11 @@ public:
     // voice. Bytes that cannot be decoded give a voice that plays silence; the player still counts as loaded.
     // Always true.
     bool LoadFromMemory(const void* bytes, size_t size);
+    // The sound `size` bytes decode to, as LoadFromMemory decodes them; never null (empty when they do not
+    // decode). Immutable, so any number of players may share it.
+    static std::shared_ptr<const plat::Wave> Decode(const void* bytes, size_t size);
+    // Release, then a new voice playing `wave` (shared, not copied; null plays silence).
+    void LoadDecoded(std::shared_ptr<const plat::Wave> wave);
     // Deletes the voice when loaded; safe to call again.
     void Release();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 #include "data/byte_order.h"
 #include "data/key_hash.h"
@@ -110,16 +111,17 @@ bool KT_PACK::Mount(const std::string& path, std::string* error) {
                 return Fail(error, "package entry " + std::to_string(i) + " lies past the end of the file");
             }
         }
-        // Each byte of the file belongs to at most one entry, so loading every entry never takes more
-        // memory than the file's size.
-        std::vector<const KT_PACK_ENTRY*> byOffset;
-        byOffset.reserve(count);
+        // Each byte of the file belongs to at most one range of bytes, which any number of entries may
+        // name: loads of one range share one buffer, so loading every entry never takes more memory than
+        // the file's size. Ranges that only partly overlap could not share and are refused.
+        std::vector<std::pair<uint32_t, uint32_t>> ranges;  // (offset, size)
+        ranges.reserve(count);
         for (const KT_PACK_ENTRY& entry : package->Entries)
-            if (entry.Size > 0) byOffset.push_back(&entry);
-        std::sort(byOffset.begin(), byOffset.end(),
-                  [](const KT_PACK_ENTRY* a, const KT_PACK_ENTRY* b) { return a->Offset < b->Offset; });
-        for (size_t i = 1; i < byOffset.size(); ++i) {
-            if (uint64_t(byOffset[i - 1]->Offset) + byOffset[i - 1]->Size > byOffset[i]->Offset)
+            if (entry.Size > 0) ranges.emplace_back(entry.Offset, entry.Size);
+        std::sort(ranges.begin(), ranges.end());
+        ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+        for (size_t i = 1; i < ranges.size(); ++i) {
+            if (uint64_t(ranges[i - 1].first) + ranges[i - 1].second > ranges[i].first)
                 return Fail(error, "package entries overlap");
         }
     }
@@ -128,6 +130,8 @@ bool KT_PACK::Mount(const std::string& path, std::string* error) {
     for (const KT_PACK_ARCHIVE* mounted : Packages) {
         if (mounted->PathHash == package->PathHash) return Fail(error, "package already mounted: " + path);
     }
+    static std::atomic<uint64_t> mounts{0};
+    package->Serial = ++mounts;
     Packages.Push(package.get());
     package.release();
     return true;
@@ -202,6 +206,12 @@ int32_t KT_PACK::GetSize(std::string_view name) const {
 
 int32_t KT_PACK::QueueRequest(const KT_PACK_ARCHIVE& package, const KT_PACK_ENTRY& entry,
                               KT_PACK_DATA* buffer) {
+    const KT_PACK_SOURCE source{package.Serial, entry.Offset, entry.Size};
+    SharedLoad& shared = Shared[source];
+    if (KT_PACK_DATA live = shared.Data.lock(); live && !live->Failed) {
+        *buffer = std::move(live);
+        return shared.Id;
+    }
     auto request = std::make_unique<KT_PACK_FILE>();
     if (++Counter <= 0) Counter = 1;  // ids stay positive even after wrapping
     request->Id = Counter;
@@ -209,6 +219,14 @@ int32_t KT_PACK::QueueRequest(const KT_PACK_ARCHIVE& package, const KT_PACK_ENTR
     request->Entry = entry;
     request->PackagePath = package.Path;
     request->Data = std::make_shared<KT_PACK_BUFFER>();  // filled when served, not while queued
+    request->Data->Source = source;
+    shared = SharedLoad{request->Data, request->Id};
+    // Dead buffers leave the table once it has doubled since the last sweep, so it stays in proportion
+    // to the buffers alive.
+    if (Shared.size() >= 2 * SharedSwept + 64) {
+        std::erase_if(Shared, [](const auto& item) { return item.second.Data.expired(); });
+        SharedSwept = Shared.size();
+    }
     Pending.Push(request.get());
     *buffer = request->Data;
     return request.release()->Id;

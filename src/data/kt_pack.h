@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,9 +35,25 @@ struct KT_PACK_ENTRY {
 };
 static_assert(sizeof(KT_PACK_ENTRY) == 20);
 
-// One mounted package. Mount has checked every entry to lie inside the file.
+// Which stored bytes a loaded buffer holds: one mount of a package and an entry's byte range in it.
+// Entries of one package that name the same range (a package may store identical files once under
+// several names) have the same source; no other two sources hold the same bytes, and a mount never
+// shares its number with another, so the source can key whatever is made from the bytes. Mount 0: not
+// from a package (plain files, embedded bytes).
+struct KT_PACK_SOURCE {
+    uint64_t Mount = 0;
+    uint32_t Offset = 0;
+    uint32_t Size = 0;
+
+    bool FromPackage() const { return Mount != 0; }
+    auto operator<=>(const KT_PACK_SOURCE&) const = default;
+};
+
+// One mounted package. Mount has checked every entry to lie inside the file and any two entries to
+// hold either the same bytes or none in common.
 struct KT_PACK_ARCHIVE {
     std::string Path;       // as passed to Mount
+    uint64_t Serial = 0;    // this mount's number, never 0 and never repeated in the process
     uint32_t PathHash = 0;  // KeyHash(Path)
     uint32_t Count = 0;     // entries in the directory
     uint32_t Header12 = 0;  // the header word at offset 12 (kept, not used)
@@ -45,12 +62,14 @@ struct KT_PACK_ARCHIVE {
 
 // The bytes of one load request. Shared between the requester and the loader until the request is
 // done, so dropping it early never leaves the loader writing into freed memory. Read it only after
-// KT_PACK::IsDone(id) is true.
+// KT_PACK::IsDone(id) is true. Loads of the same stored bytes while a buffer of them lives get that
+// same buffer, so requesters only read it.
 struct KT_PACK_BUFFER {
     std::vector<uint8_t> Bytes;  // the entry's plain (un-inverted) bytes; empty until the loader serves
                                  // the request, then sized to the entry
     bool Failed = false;         // true when the package could not be opened or the read was short;
                                  // the bytes are then all zero (none when the package did not open)
+    KT_PACK_SOURCE Source;       // the entry's bytes these are (mount 0 for a plain file)
 };
 using KT_PACK_DATA = std::shared_ptr<KT_PACK_BUFFER>;
 
@@ -95,8 +114,10 @@ public:
     // Mounts a package. False (nothing mounted) when the file cannot be opened, the same path (by
     // hash) is mounted already, the header is short, the two entry counts differ, the directory does
     // not fit the file, an entry's offset + size lies past the end of the file, or two entries share
-    // bytes (so all entries together never hold more than the file). A package with 0
-    // entries mounts with an empty directory. error (when given) says why.
+    // some bytes without naming the same range. Entries naming the same range (one file stored once
+    // under several names) are loaded as one (see Load), so loading every entry never takes more
+    // memory than the file holds. A package with 0 entries mounts with an empty directory. error
+    // (when given) says why.
     bool Mount(const std::string& path, std::string* error = nullptr);
     // Unmounts the first package whose path hash equals KeyHash(path); none, no change.
     void Unmount(const std::string& path);
@@ -108,13 +129,16 @@ public:
     int32_t GetSize(std::string_view name) const;
 
     // Queues the load of a file and returns the request id (>= 1). buffer receives a new buffer, which
-    // the loader sizes and fills when it serves the request; read it once IsDone(id). With packages mounted
-    // and no entry of that name: -1, buffer untouched. With no package mounted the plain file is read at
-    // once: buffer gets its bytes (null when it cannot be opened or is empty) and -1 is returned.
+    // the loader sizes and fills when it serves the request; read it once IsDone(id). While a buffer of
+    // the same stored bytes (KT_PACK_SOURCE) lives and has not failed, no new request is made: buffer
+    // receives that one and the id of the request that fills it (done already, or still pending). With
+    // packages mounted and no entry of that name: -1, buffer untouched. With no package mounted the plain
+    // file is read at once: buffer gets its bytes (null when it cannot be opened or is empty) and -1 is
+    // returned.
     int32_t Load(std::string_view name, KT_PACK_DATA* buffer);
     // Queues the load of entry `entry` of mounted package `package` (both 0-based, in mount and
-    // directory order), e.g. (0, 0) for the project tree. -1 when either index is out of range
-    // (buffer untouched). Takes the lock itself.
+    // directory order), e.g. (0, 0) for the project tree, sharing a live buffer as Load does. -1 when
+    // either index is out of range (buffer untouched). Takes the lock itself.
     int32_t NewRequest(int32_t package, int32_t entry, KT_PACK_DATA* buffer);
     // True for -1, and for every id that is no longer pending.
     bool IsDone(int32_t id) const;
@@ -161,6 +185,13 @@ private:
 
     KT_ARRAY<KT_PACK_ARCHIVE*> Packages;  // owned, in mount order
     KT_ARRAY<KT_PACK_FILE*> Pending;      // owned, in queue order
+    // The buffers handed out, by the bytes they hold, with the id of the request that fills each.
+    struct SharedLoad {
+        std::weak_ptr<KT_PACK_BUFFER> Data;
+        int32_t Id = 0;
+    };
+    std::map<KT_PACK_SOURCE, SharedLoad> Shared;
+    size_t SharedSwept = 0;  // Shared's size after its last sweep of dead buffers
     std::thread Loader;
     std::atomic<bool> Stop{false};
     std::atomic<bool> Stopped{false};

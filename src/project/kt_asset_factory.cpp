@@ -1,5 +1,7 @@
 #include "project/kt_asset_factory.h"
 
+#include <utility>
+
 std::unique_ptr<qel::IMAGE> KT_ASSET_FACTORY::MakeImage(const uint8_t* bytes, int32_t size, int32_t format,
                                                         uint32_t colorKey) {
     auto image = std::make_unique<qel::IMAGE>();
@@ -14,10 +16,48 @@ std::unique_ptr<qel::IMAGE> KT_ASSET_FACTORY::MakeImage(const uint8_t* bytes, in
     return image;
 }
 
-std::unique_ptr<KT_SE> KT_ASSET_FACTORY::MakeSe(const uint8_t* bytes, int32_t size) {
+std::shared_ptr<const plat::Wave> KT_ASSET_FACTORY::DecodeSe(const uint8_t* bytes, int32_t size) {
+    return KT_SE::Decode(bytes, size > 0 ? static_cast<size_t>(size) : 0u);
+}
+
+std::unique_ptr<KT_SE> KT_ASSET_FACTORY::MakeSe(std::shared_ptr<const plat::Wave> wave) {
     auto se = std::make_unique<KT_SE>();
-    se->LoadFromMemory(bytes, size > 0 ? static_cast<size_t>(size) : 0u);
+    se->LoadDecoded(std::move(wave));
     return se;
+}
+
+template <typename Table>
+void KT_ASSET_FACTORY::Sweep(Table& table, size_t& swept) {
+    if (table.size() < 2 * swept + 64) return;
+    std::erase_if(table, [](const auto& item) { return item.second.expired(); });
+    swept = table.size();
+}
+
+std::shared_ptr<qel::IMAGE> KT_ASSET_FACTORY::Image(const KT_PACK_BUFFER& bytes, int32_t format,
+                                                    uint32_t colorKey) {
+    const auto size = static_cast<int32_t>(bytes.Bytes.size());
+    if (!bytes.Source.FromPackage()) return MakeImage(bytes.Bytes.data(), size, format, colorKey);
+    std::weak_ptr<qel::IMAGE>& cached = images_[ImageKey{bytes.Source, format, colorKey}];
+    std::shared_ptr<qel::IMAGE> image = cached.lock();
+    if (!image) {
+        image = MakeImage(bytes.Bytes.data(), size, format, colorKey);
+        cached = image;
+        Sweep(images_, imagesSwept_);
+    }
+    return image;
+}
+
+std::unique_ptr<KT_SE> KT_ASSET_FACTORY::Se(const KT_PACK_BUFFER& bytes) {
+    const auto size = static_cast<int32_t>(bytes.Bytes.size());
+    if (!bytes.Source.FromPackage()) return MakeSe(DecodeSe(bytes.Bytes.data(), size));
+    std::weak_ptr<const plat::Wave>& cached = waves_[bytes.Source];
+    std::shared_ptr<const plat::Wave> wave = cached.lock();
+    if (!wave) {
+        wave = DecodeSe(bytes.Bytes.data(), size);
+        cached = wave;
+        Sweep(waves_, wavesSwept_);
+    }
+    return MakeSe(std::move(wave));
 }
 
 KT_ASSET_FACTORY& DefaultAssetFactory() {

@@ -1,12 +1,19 @@
 // Where records turn loaded bytes into runtime objects: images (KT_TEXTURE::Build) and sound-effect players
 // (KT_SOUND::Build). The default makes GPU textures and mixer voices; tests and tools without a graphics
 // context put their own in (KT_PROJECT::SetAssets), so the project model runs without a window.
+//
+// Records ask through Image and Se, which decode the bytes of one package entry once: every record that
+// names the same stored bytes (a package may store one file under several names) shares the decoded image
+// or sound while any of them holds it, so what decoded assets take stays in proportion to the package.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "audio/kt_se.h"
+#include "data/kt_pack.h"
 #include "gui/core/qel_image.h"
 
 class KT_ASSET_FACTORY {
@@ -18,8 +25,28 @@ public:
     // and Height the record then takes (0 for an empty image).
     virtual std::unique_ptr<qel::IMAGE> MakeImage(const uint8_t* bytes, int32_t size, int32_t format,
                                                   uint32_t colorKey);
-    // A sound-effect player loaded from `size` bytes (borrowed for the call). Never null.
-    virtual std::unique_ptr<KT_SE> MakeSe(const uint8_t* bytes, int32_t size);
+    // The sound `size` bytes (borrowed for the call) decode to. Never null (empty when they do not decode).
+    virtual std::shared_ptr<const plat::Wave> DecodeSe(const uint8_t* bytes, int32_t size);
+    // A sound-effect player of `wave` (shared, not copied). Never null.
+    virtual std::unique_ptr<KT_SE> MakeSe(std::shared_ptr<const plat::Wave> wave);
+
+    // The image of loaded bytes: MakeImage once per package source, format and colour key while the image
+    // lives; bytes not from a package are made each time. Never null.
+    std::shared_ptr<qel::IMAGE> Image(const KT_PACK_BUFFER& bytes, int32_t format, uint32_t colorKey);
+    // A new player of loaded bytes, whose sound DecodeSe makes once per package source while any player of
+    // it lives. Never null.
+    std::unique_ptr<KT_SE> Se(const KT_PACK_BUFFER& bytes);
+
+private:
+    using ImageKey = std::tuple<KT_PACK_SOURCE, int32_t, uint32_t>;
+    // Drops the keys of assets nobody holds any more once a table has doubled since its last sweep.
+    template <typename Table>
+    static void Sweep(Table& table, size_t& swept);
+
+    std::map<ImageKey, std::weak_ptr<qel::IMAGE>> images_;
+    std::map<KT_PACK_SOURCE, std::weak_ptr<const plat::Wave>> waves_;
+    size_t imagesSwept_ = 0;
+    size_t wavesSwept_ = 0;
 };
 
 // The process default: qel::IMAGE::Load (a texture; needs the graphics context) and KT_SE on the main mixer.

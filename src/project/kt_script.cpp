@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include "data/key_hash.h"
 #include "data/kt_node.h"
 #include "project/kt_project.h"
 #include "project/kt_write_trace.h"
@@ -23,6 +26,20 @@ void StoreI32(uint8_t* p, int32_t value) {
     p[3] = uint8_t(v >> 24);
 }
 
+// The cell a child named LOGIC:n stands for, from the child's name hash: n when 0 <= n < MAX_CELLS,
+// else -1. The names are hashed once; of names that share a hash the lowest cell answers.
+int32_t LogicCellOf(uint32_t nameHash) {
+    static const std::vector<std::pair<uint32_t, int32_t>> names = [] {
+        std::vector<std::pair<uint32_t, int32_t>> v(KT_SCRIPT_SHEET::MAX_CELLS);
+        for (int32_t n = 0; n < KT_SCRIPT_SHEET::MAX_CELLS; ++n)
+            v[static_cast<size_t>(n)] = {KeyHash(KT_NODE::IndexedName("LOGIC", n)), n};
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    const auto it = std::lower_bound(names.begin(), names.end(), std::pair<uint32_t, int32_t>{nameHash, 0});
+    return it != names.end() && it->first == nameHash ? it->second : -1;
+}
+
 }  // namespace
 
 // ---- KT_SCRIPT_LOGIC ----------------------------------------------------------------------------------
@@ -35,7 +52,7 @@ void KT_SCRIPT_LOGIC::Read(KT_NODE& node) {
     WAIT = static_cast<uint8_t>(node.ReadInt("WAIT", 0));
     FRAME = node.ReadInt("FRAME", 0);
     COMMENT = static_cast<int16_t>(node.ReadInt("COMMENT", 0));
-    char key[16];
+    char key[24];  // room for any int, so no build sees a possible truncation
     for (int32_t i = 0; i < PARAM_COUNT; ++i) {
         std::snprintf(key, sizeof key, "PARAM%03d", i);
         PARAM[i] = node.ReadInt(key, 0);
@@ -116,8 +133,21 @@ KT_SCRIPT_CELLS::KT_SCRIPT_CELLS(size_t size, Storage stored) : size_(size) {
     if (!stored.empty()) data_ = std::make_shared<Storage>(std::move(stored));
 }
 
+KT_SCRIPT_CELLS::KT_SCRIPT_CELLS(size_t size, Storage stored, std::vector<uint32_t> at) : size_(size) {
+    const size_t keep = static_cast<size_t>(std::lower_bound(at.begin(), at.end(), size) - at.begin());
+    stored.resize(keep);
+    at.resize(keep);
+    if (stored.empty()) return;
+    data_ = std::make_shared<Storage>(std::move(stored));
+    // Cells 0, 1, 2, ... need no index list.
+    if (at.back() + size_t{1} != at.size())
+        at_ = std::make_shared<const std::vector<uint32_t>>(std::move(at));
+}
+
 const KT_SCRIPT_LOGIC& KT_SCRIPT_CELLS::operator[](size_t i) const {
-    return i < StoredCount() ? (*data_)[i] : blank_;
+    if (!at_) return i < StoredCount() ? (*data_)[i] : blank_;
+    const auto it = std::lower_bound(at_->begin(), at_->end(), i);
+    return it != at_->end() && *it == i ? (*data_)[static_cast<size_t>(it - at_->begin())] : blank_;
 }
 
 KT_SCRIPT_LOGIC& KT_SCRIPT_CELLS::operator[](size_t i) {
@@ -125,17 +155,33 @@ KT_SCRIPT_LOGIC& KT_SCRIPT_CELLS::operator[](size_t i) {
     return Own(std::max(size_, i + 1))[i];
 }
 
-KT_SCRIPT_CELLS::Storage& KT_SCRIPT_CELLS::Own(size_t n) {
+size_t KT_SCRIPT_CELLS::StoredEnd() const {
+    if (!data_) return 0;
+    return at_ ? size_t{at_->back()} + 1 : data_->size();
+}
+
+KT_SCRIPT_CELLS::Storage& KT_SCRIPT_CELLS::Unshare() {
     if (!data_)
         data_ = std::make_shared<Storage>();
     else if (data_.use_count() > 1)
         data_ = std::make_shared<Storage>(*data_);
-    if (data_->size() < n) {
+    return *data_;
+}
+
+KT_SCRIPT_CELLS::Storage& KT_SCRIPT_CELLS::Own(size_t n) {
+    if (at_) {
+        auto rows = std::make_shared<Storage>(StoredEnd(), blank_);
+        for (size_t k = 0; k < data_->size(); ++k) (*rows)[(*at_)[k]] = (*data_)[k];
+        data_ = std::move(rows);
+        at_.reset();
+    }
+    Storage& cells = Unshare();
+    if (cells.size() < n) {
         KT_SCRIPT_LOGIC empty = blank_;
-        data_->resize(n, empty);
+        cells.resize(n, empty);
     }
     if (size_ < n) size_ = n;
-    return *data_;
+    return cells;
 }
 
 namespace {
@@ -160,12 +206,13 @@ void KT_SCRIPT_CELLS::assign(size_t n, const KT_SCRIPT_LOGIC& cell) {
 }
 
 void KT_SCRIPT_CELLS::resize(size_t n) {
-    if (n < StoredCount()) Own(0).resize(n);
+    if (n < StoredEnd()) Own(0).resize(n);
     size_ = n;
 }
 
 void KT_SCRIPT_CELLS::clear() {
     data_.reset();
+    at_.reset();
     size_ = 0;
 }
 
@@ -174,7 +221,7 @@ std::span<const KT_SCRIPT_LOGIC> KT_SCRIPT_CELLS::Stored() const {
 }
 
 std::span<KT_SCRIPT_LOGIC> KT_SCRIPT_CELLS::StoredMutable() {
-    return data_ ? std::span<KT_SCRIPT_LOGIC>(Own(0)) : std::span<KT_SCRIPT_LOGIC>();
+    return data_ ? std::span<KT_SCRIPT_LOGIC>(Unshare()) : std::span<KT_SCRIPT_LOGIC>();
 }
 
 KT_SCRIPT_CELLS::Storage::iterator KT_SCRIPT_CELLS::begin() {
@@ -201,13 +248,24 @@ void KT_SCRIPT_SHEET::ReadCells(KT_NODE& node, int32_t count) {
         for (int32_t i = 0; i < n; ++i)
             stored[i].FromRecord(array->data() + static_cast<size_t>(i) * KT_SCRIPT_LOGIC::RECORD_SIZE);
     } else {
-        // Each stored cell is a child: no more cells can be stored than the sheet has children.
-        const int32_t n = std::min(count, node.ChildCount());
-        int32_t last = -1;
-        for (int32_t i = 0; i < n; ++i)
-            if (!node.FindIndexedChild("LOGIC", i)->IsEmptyNode()) last = i;
-        stored.resize(static_cast<size_t>(last + 1));
-        for (int32_t i = 0; i <= last; ++i) stored[i].Read(*node.FindIndexedChild("LOGIC", i));
+        // Each stored cell is a child, and a sheet may store only the cells it uses: one pass over the
+        // children puts each into its cell, so the work and the memory follow the children the data holds.
+        std::vector<std::pair<uint32_t, int32_t>> found;  // (cell, child), in child order
+        for (int32_t c = 0; c < node.ChildCount(); ++c) {
+            const int32_t cell = LogicCellOf(node.Child(c)->NameHash);
+            if (cell >= 0 && cell < count) found.emplace_back(static_cast<uint32_t>(cell), c);
+        }
+        // By cell, the first child of a name first: it is the one a lookup by name would find.
+        std::sort(found.begin(), found.end());
+        std::vector<uint32_t> at;
+        for (const auto& [cell, child] : found) {
+            if (!at.empty() && at.back() == cell) continue;
+            at.push_back(cell);
+            stored.emplace_back().Read(*node.Child(child));
+        }
+        Cells = KT_SCRIPT_CELLS(static_cast<size_t>(count), std::move(stored), std::move(at));
+        LOGICNUM = count;
+        return;
     }
     Cells = KT_SCRIPT_CELLS(static_cast<size_t>(count), std::move(stored));
     LOGICNUM = count;
@@ -261,18 +319,20 @@ void KT_SCRIPT_SHEET::ReadOld(KT_NODE& node, int32_t sizeX, int32_t sizeY, bool 
             break;
         }
     }
-    // The new grid stores only the cells that come from stored ones; the rest stay empty.
+    // The new grid stores only the cells that come from stored ones; the rest stay empty. Both grids run
+    // in row order, so the moved cells keep their order.
     const int32_t newX = SIZEX - 1, newY = SIZEY - 1;
-    const size_t stored = old.StoredCount();
     KT_SCRIPT_CELLS::Storage grid;
-    for (int32_t y = 0; y < newY && size_t(y + 1) * SIZEX < stored; ++y)
-        for (int32_t x = 0; x < newX; ++x) {
-            const size_t from = size_t(y + 1) * SIZEX + (x + 1);
-            if (from >= stored) break;
-            grid.resize(size_t(y) * newX + x + 1);
-            grid.back() = old[from];
-        }
-    Cells = KT_SCRIPT_CELLS(static_cast<size_t>(newX) * newY, std::move(grid));
+    std::vector<uint32_t> at;
+    const auto stored = old.Stored();
+    for (size_t k = 0; k < stored.size(); ++k) {
+        const size_t from = old.StoredIndex(k);
+        const size_t x = from % size_t(SIZEX), y = from / size_t(SIZEX);
+        if (x == 0 || y == 0) continue;
+        grid.push_back(stored[k]);
+        at.push_back(static_cast<uint32_t>((y - 1) * size_t(newX) + (x - 1)));
+    }
+    Cells = KT_SCRIPT_CELLS(static_cast<size_t>(newX) * newY, std::move(grid), std::move(at));
     SIZEX = newX;
     SIZEY = newY;
     LOGICNUM = newX * newY;

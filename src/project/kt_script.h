@@ -81,9 +81,11 @@ struct KT_SCRIPT_LOGIC {
 };
 
 // The cells of one sheet, in row order. Only the cells the data stored are held; the others up to size()
-// read as one empty cell (a count in a file cannot make memory for cells it does not hold). Copies share
-// the stored cells until one of them is changed (inherited sheets cost no memory); every non-const access
-// first gives this container its own copy with every cell stored (what tools and tests that edit do).
+// read as one empty cell (a count in a file cannot make memory for cells it does not hold). The stored
+// cells are either the first ones or, for data that stores scattered cells, each with its index. Copies
+// share the stored cells until one of them is changed (inherited sheets cost no memory); every non-const
+// access by index first gives this container its own copy with every cell up to the last stored one held
+// (what tools and tests that edit do).
 class KT_SCRIPT_CELLS {
 public:
     using Storage = std::vector<KT_SCRIPT_LOGIC>;
@@ -91,11 +93,16 @@ public:
     KT_SCRIPT_CELLS() = default;
     // size cells, of which `stored` are the first ones (`stored` beyond size is cut).
     KT_SCRIPT_CELLS(size_t size, Storage stored);
+    // size cells, of which stored[k] is cell at[k]; `at` rises strictly and has one index per stored cell
+    // (cells at size or beyond are cut).
+    KT_SCRIPT_CELLS(size_t size, Storage stored, std::vector<uint32_t> at);
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     // The cells held in memory (at most size()).
     size_t StoredCount() const { return data_ ? data_->size() : 0; }
+    // The cell index of stored cell k (k < StoredCount()).
+    size_t StoredIndex(size_t k) const { return at_ ? (*at_)[k] : k; }
 
     // Cell i (i < size()): a stored cell or the sheet's empty cell.
     const KT_SCRIPT_LOGIC& operator[](size_t i) const;
@@ -109,7 +116,8 @@ public:
     void clear();
     KT_SCRIPT_LOGIC& front() { return (*this)[0]; }
 
-    // The stored cells, for work that leaves the empty ones alone (linking, checks).
+    // The stored cells, for work that leaves the empty ones alone (linking, checks); StoredIndex gives
+    // each one's place.
     std::span<const KT_SCRIPT_LOGIC> Stored() const;
     std::span<KT_SCRIPT_LOGIC> StoredMutable();
     // The sheet number that linking gives every cell, the empty ones included.
@@ -150,10 +158,16 @@ public:
     Storage::iterator end();
 
 private:
-    // Makes the stored block this container's own and at least n cells long.
+    // Makes the stored block this container's own, in row order from cell 0 and at least n cells long.
     Storage& Own(size_t n);
+    // Makes the stored block this container's own, keeping its layout.
+    Storage& Unshare();
+    // One past the index of the last stored cell.
+    size_t StoredEnd() const;
 
     std::shared_ptr<Storage> data_;
+    // The index of each stored cell when they are not simply the first ones; never changed once made.
+    std::shared_ptr<const std::vector<uint32_t>> at_;
     size_t size_ = 0;
     KT_SCRIPT_LOGIC blank_;
 };
@@ -171,7 +185,9 @@ struct KT_SCRIPT_SHEET {
 
     // The current layout (VER 3 or more). NOTHING non-zero gives no cells in player mode, else 4 x 4 empty
     // cells. LOGICNUM below 0 reads 0; LOGICARRAY (which wins over LOGIC:n children) converts only the whole
-    // records it holds, the other cells stay empty (and take no memory).
+    // records it holds, the other cells stay empty (and take no memory). Without it each LOGIC:n child with
+    // n below LOGICNUM fills cell n (the first of equal names wins), however few children there are; the
+    // cells without a child stay empty and take no memory.
     void Read(KT_NODE& node, bool playerMode);
     // The older layout (VER 2 or less) with the script-level size: the first row (gate markers) and the
     // first column are dropped; a GROUP 1 / INDEX 0 marker in the first row at column c gives GATEX c - 1.

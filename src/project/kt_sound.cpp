@@ -57,7 +57,7 @@ bool KT_SOUND::IsReady() {
 void KT_SOUND::Build() {
     if (pHandle) return;
     if (!LoadedBytes || LoadedBytes->Failed || LoadedBytes->Bytes.empty()) return;
-    pHandle = Assets().MakeSe(LoadedBytes->Bytes.data(), static_cast<int32_t>(LoadedBytes->Bytes.size()));
+    pHandle = Assets().Se(*LoadedBytes);
 }
 
 void KT_SOUND::Release() {

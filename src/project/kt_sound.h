@@ -1,4 +1,5 @@
-// The sound-effect record (kind 2): a file in the package loaded whole and made into a KT_SE player.
+// The sound-effect record (kind 2): a file in the package loaded whole and made into a KT_SE player. Records
+// that name the same stored bytes share one load and one decoded sound, each with its own player.
 #pragma once
 
 #include <cstdint>

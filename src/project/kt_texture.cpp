@@ -98,8 +98,7 @@ void KT_TEXTURE::Build(KT_ASSET_FACTORY& factory) {
     if (pHandle) return;
     const bool haveBytes = pMemory && !pMemory->Failed && !pMemory->Bytes.empty();
     if (haveBytes) {
-        const int32_t size = static_cast<int32_t>(pMemory->Bytes.size());
-        pHandle = factory.MakeImage(pMemory->Bytes.data(), size, Format, ToPixelOrder(COLORKEY));
+        pHandle = factory.Image(*pMemory, Format, ToPixelOrder(COLORKEY));
         if (pHandle) {
             const int32_t width = std::max(pHandle->Width, 0);
             const int32_t height = std::max(pHandle->Height, 0);

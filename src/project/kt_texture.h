@@ -2,7 +2,8 @@
 // project tree (BUILDIN, MEMORYSIZE, MEMORY), made into a qel::IMAGE with an optional colour key. Not a
 // record: it lives inside its owner (sprite banks, tile map banks, model textures, the config screen),
 // which passes the asset life cycle on to it. Its own reference count makes repeated acquisitions share
-// one load and one image.
+// one load and one image; textures that name the same stored bytes with the same format and colour key
+// share one image too (KT_ASSET_FACTORY::Image).
 #pragma once
 
 #include <cstdint>
@@ -43,11 +44,12 @@ public:
     void Acquire(KT_PACK& pack);
     // True when the load has finished (or none was started).
     bool IsReady(KT_PACK& pack);
-    // Makes the image once, through `factory`; SIZEX/SIZEY become its size and the inverse sizes 1/size
-    // (0 for an image without pixels). Loaded file bytes are freed afterwards; embedded bytes stay until
-    // the texture is cleared, so the image can be built again after its last release.
+    // Makes (or shares) the image once, through `factory`; SIZEX/SIZEY become its size and the inverse sizes
+    // 1/size (0 for an image without pixels). Loaded file bytes are freed afterwards; embedded bytes stay
+    // until the texture is cleared, so the image can be built again after its last release.
     void Build(KT_ASSET_FACTORY& factory);
-    // Drops a reference; the last one deletes the image and frees loaded file bytes.
+    // Drops a reference; the last one lets go of the image (deleted once no texture shares it) and frees
+    // loaded file bytes.
     void Release();
 
     // The program's package manager and the default factory, for owners outside a project (config screen).
@@ -81,5 +83,5 @@ public:
 
 private:
     KT_PACK_DATA pMemory;
-    std::unique_ptr<qel::IMAGE> pHandle;
+    std::shared_ptr<qel::IMAGE> pHandle;
 };

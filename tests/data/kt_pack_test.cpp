@@ -173,6 +173,11 @@ TEST_F(KtPackTest, MountRejectsDamagedPackages) {
         PutU32(b, 16 + 20 + 12, GetU32(good, 16 + 12) + 8);
         cases.push_back({"entries overlap", b});
     }
+    {
+        auto b = good;  // entry 1 is the first two bytes of entry 0: the same start, not the same bytes
+        PutU32(b, 16 + 20 + 12, GetU32(good, 16 + 12));
+        cases.push_back({"entries share a start but not a size", b});
+    }
     cases.push_back({"short header", std::vector<uint8_t>(good.begin(), good.begin() + 12)});
     cases.push_back({"empty file", {}});
 
@@ -218,6 +223,53 @@ TEST_F(KtPackTest, AQueuedRequestTakesNoMemoryUntilItIsServed) {
     ASSERT_TRUE(pack.IsDone(id));
     EXPECT_FALSE(data->Failed);
     EXPECT_EQ(data->Bytes, Ramp(5000));
+}
+
+TEST_F(KtPackTest, NamesOfOneStoredFileMountAndShareOneRead) {
+    PackageWriter w;
+    w.AddText("project", "ENTRY0");
+    w.Add("a.wav", Ramp(300));
+    ASSERT_TRUE(w.AddSame("b.wav", "a.wav"));
+    EXPECT_FALSE(w.AddSame("c.wav", "none"));
+    w.AddText("after", "tail");
+    KT_PACK pack;
+    std::string error;
+    ASSERT_TRUE(pack.Mount(MakePackage("same.dat", w), &error)) << error;
+    EXPECT_EQ(pack.GetSize("b.wav"), 300);
+
+    KT_PACK_DATA a, b, byIndex;
+    const int32_t id = pack.Load("a.wav", &a);
+    EXPECT_EQ(pack.Load("b.wav", &b), id);
+    EXPECT_EQ(pack.NewRequest(0, 2, &byIndex), id);
+    EXPECT_EQ(pack.PendingCount(), 1);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, byIndex);
+    EXPECT_TRUE(pack.ServeOne());
+    EXPECT_FALSE(pack.ServeOne());
+    EXPECT_TRUE(pack.IsDone(id));
+    EXPECT_EQ(b->Bytes, Ramp(300));
+    EXPECT_TRUE(b->Source.FromPackage());
+
+    // Done and still held: handed out at once. Once nobody holds it, the next load reads again.
+    KT_PACK_DATA again;
+    EXPECT_TRUE(pack.IsDone(pack.Load("b.wav", &again)));
+    EXPECT_EQ(again, a);
+    const KT_PACK_SOURCE source = a->Source;
+    a.reset(), b.reset(), byIndex.reset(), again.reset();
+    const int32_t fresh = pack.Load("b.wav", &again);
+    EXPECT_NE(fresh, id);
+    Drain(pack);
+    EXPECT_EQ(again->Bytes, Ramp(300));
+    EXPECT_EQ(again->Source, source);
+
+    // Another mount of the same file holds the same bytes under another source.
+    KT_PACK other;
+    ASSERT_TRUE(other.Mount(Dir.File("same.dat")));
+    KT_PACK_DATA elsewhere;
+    other.Load("a.wav", &elsewhere);
+    Drain(other);
+    EXPECT_NE(elsewhere->Source, source);
+    EXPECT_EQ(elsewhere->Bytes, again->Bytes);
 }
 
 TEST_F(KtPackTest, LoaderThreadServesInOrderAndStopsTwice) {

@@ -72,14 +72,14 @@ std::vector<uint8_t> WithEntry0(const std::vector<uint8_t>& package, const std::
 }
 
 // Main's start on the package at `path`, then 60 steps of each stage. False when the package does not
-// mount or has no project (the player then says "Initialize failed").
-bool StartAndPlay(const fs::path& path, const fs::path& saveFolder, std::string& error) {
+// mount or has no project (the player then says "Initialize failed"). `assets` counts what was decoded.
+bool StartAndPlay(const fs::path& path, const fs::path& saveFolder, std::string& error,
+                  testsupport::HeadlessAssetFactory& assets) {
     KT_PACK pack;
     pack.StartLoader();  // before the mount, as Main does
     if (!pack.Mount(path.string(), &error)) return false;
     auto project = KtLoadProjectFromPackage(pack, &error);
     if (!project) return false;
-    testsupport::HeadlessAssetFactory assets;
     project->SetPack(&pack);
     project->SetAssets(&assets);
     project->SAVEFOLDER = saveFolder.string();
@@ -113,7 +113,8 @@ TEST(HostileFiles, ProjectTreesAsEntryZeroOfTheSampleGame) {
         const fs::path path = dir.Path / "game.dat";
         WriteAll(path, WithEntry0(package, ReadAll(tree)));
         std::string error;
-        const bool started = StartAndPlay(path, dir.Path, error);
+        testsupport::HeadlessAssetFactory assets;
+        const bool started = StartAndPlay(path, dir.Path, error, assets);
         // Trees that are not trees at all are refused with a reason; the others start.
         if (!started) {
             EXPECT_FALSE(error.empty());
@@ -126,10 +127,13 @@ TEST(HostileFiles, DamagedPackagesStartOrFailWithAReason) {
     for (const fs::path& package : CorpusFiles("package", ".DAT")) {
         SCOPED_TRACE(package.filename().string());
         std::string error;
-        const bool started = StartAndPlay(package, dir.Path, error);
+        testsupport::HeadlessAssetFactory assets;
+        const bool started = StartAndPlay(package, dir.Path, error, assets);
         if (package.filename() == "overlap.DAT") {
-            EXPECT_FALSE(started);  // 2,000 sound entries sharing one WAVE
-            EXPECT_NE(error.find("overlap"), std::string::npos) << error;
+            // 2,000 sound entries naming one 1 MiB WAVE start on one read and one decoded sound.
+            EXPECT_TRUE(started) << error;
+            EXPECT_GE(assets.PlayersMade, 2000);
+            EXPECT_EQ(assets.SoundsMade, 1);
         } else if (!started) {
             EXPECT_FALSE(error.empty());
         }
@@ -143,7 +147,8 @@ TEST(HostileFiles, ScoreFilesOfTooManyNodesKeepTheDefaultRanking) {
         SCOPED_TRACE(score.filename().string());
         fs::copy_file(score, dir.Path / "score.bin", fs::copy_options::overwrite_existing);
         std::string error;
-        ASSERT_TRUE(StartAndPlay(sample.Package(), dir.Path, error)) << error;
+        testsupport::HeadlessAssetFactory assets;
+        ASSERT_TRUE(StartAndPlay(sample.Package(), dir.Path, error, assets)) << error;
     }
     // The reproducers themselves: a million tiny nodes are not a score file.
     KT_PACK pack;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "data/kt_node.h"
 #include "project/kt_project.h"
@@ -135,6 +137,56 @@ TEST(KtScript, LogicArrayWinsOverLogicChildrenAndKeepsLowBytes) {
     EXPECT_EQ(sh.Cells[1].COMMENT, -3);
     EXPECT_EQ(sh.Cells[2].GROUP, 0);  // not in the array: empty, not the LOGIC:2 child
     parsed.Free();
+    n.Free();
+}
+
+TEST(KtScript, LogicChildrenFillTheirOwnCellsHoweverFewThereAre) {
+    KT_NODE n;
+    n.Init();
+    n.WriteInt("VER", 3);
+    KT_NODE& sheet = *n.CreateIndexedChild("SHEET", 0);
+    sheet.WriteInt("LOGICNUM", 64);
+    sheet.WriteInt("SIZEX", 8);
+    sheet.WriteInt("SIZEY", 8);
+    // Out of order, a repeated name (the first one counts), one past the count and a stranger.
+    for (const auto& [cell, param] : {std::pair{63, 63}, {17, 17}, {0, 1}, {17, 99}, {64, 64}}) {
+        KT_NODE& c = *sheet.CreateIndexedChild("LOGIC", cell);
+        c.WriteInt("GROUP", 3);
+        c.WriteInt("PARAM000", param);
+    }
+    sheet.CreateChild("LOGIC")->WriteInt("PARAM000", 5);
+    // The older layout: only its bottom-right cell stored, old (3, 2) of 4 x 3 is new (2, 1).
+    KT_NODE older;
+    older.Init();
+    older.WriteInt("SIZEX", 4);
+    older.WriteInt("SIZEY", 3);
+    older.CreateIndexedChild("SHEET", 0)->CreateIndexedChild("LOGIC", 11)->WriteInt("PARAM000", 32);
+
+    std::vector<uint8_t> buffer;
+    KT_NODE parsed;
+    projecttest::Reparse(n, buffer, parsed);
+    KT_SCRIPT s;
+    s.Read(parsed);
+    const KT_SCRIPT_CELLS& cells = std::as_const(s).Sheet[0].Cells;
+    ASSERT_EQ(cells.size(), 64u);
+    EXPECT_EQ(cells.StoredCount(), 3u);  // the cells between take no memory
+    for (const auto& [cell, param] : {std::pair{0, 1}, {1, 0}, {17, 17}, {62, 0}, {63, 63}})
+        EXPECT_EQ(cells[size_t(cell)].PARAM[0], param) << cell;
+
+    // Changing a cell keeps the others where they are; writing and reading keeps them all.
+    s.Sheet[0].Cells[5].PARAM[0] = 5;
+    KT_SCRIPT back;
+    projecttest::RoundTrip(s, back);
+    for (const auto& [cell, param] : {std::pair{0, 1}, {5, 5}, {17, 17}, {63, 63}})
+        EXPECT_EQ(std::as_const(back).Sheet[0].Cells[size_t(cell)].PARAM[0], param) << cell;
+
+    KT_SCRIPT old;
+    old.Read(older);
+    ASSERT_NE(std::as_const(old).Sheet[0].CellAt(2, 1), nullptr);
+    EXPECT_EQ(std::as_const(old).Sheet[0].CellAt(2, 1)->PARAM[0], 32);
+    EXPECT_EQ(std::as_const(old).Sheet[0].Cells.StoredCount(), 1u);
+    parsed.Free();
+    older.Free();
     n.Free();
 }
 

@@ -87,6 +87,46 @@ TEST(KtSound, LifeCycleBuildsOnePlayerThatOutlivesTheBytes) {
     EXPECT_EQ(sound->pHandle, nullptr);
 }
 
+TEST(KtSound, RecordsNamingOneStoredFileShareItsDecodedSoundButNotTheirPlayers) {
+    PackageWriter writer;
+    writer.Add("project", {0});
+    writer.Add("se/a.wav", MakeToneWav(50, 440, 440));
+    ASSERT_TRUE(writer.AddSame("se/b.wav", "se/a.wav"));
+    projecttest::MountedPackage package(writer);
+    testsupport::HeadlessAssetFactory factory;
+    KT_PROJECT project;
+    project.SetPack(&package.Pack);
+    project.SetAssets(&factory);
+    std::vector<KT_SOUND*> sounds;
+    for (const char* name : {"se/a.wav", "se/b.wav", "se/b.wav"}) {
+        sounds.push_back(static_cast<KT_SOUND*>(project.NewRecord(KT_KIND_SOUND)));
+        sounds.back()->SOUNDNAME = name;
+        sounds.back()->Acquire();
+    }
+    EXPECT_EQ(package.Pack.PendingCount(), 1);
+    package.ServeAll();
+    for (KT_SOUND* s : sounds) {
+        ASSERT_TRUE(s->IsReady());
+        s->Build();
+        ASSERT_NE(s->pHandle, nullptr);
+    }
+    EXPECT_EQ(factory.SoundsMade, 1);
+    const plat::Wave& wave = sounds[0]->pHandle->Audio()->GetWave();
+    EXPECT_FALSE(wave.IsEmpty());
+    for (KT_SOUND* s : {sounds[1], sounds[2]}) {
+        EXPECT_EQ(&s->pHandle->Audio()->GetWave(), &wave);
+        EXPECT_NE(s->pHandle->Audio(), sounds[0]->pHandle->Audio());
+    }
+    // One player's voice plays on its own.
+    sounds[1]->pHandle->Audio()->Play();
+    EXPECT_TRUE(sounds[1]->pHandle->Audio()->IsPlaying());
+    EXPECT_FALSE(sounds[0]->pHandle->Audio()->IsPlaying());
+    for (KT_SOUND* s : sounds) {
+        s->Release();
+        s->ReleasePlayer();
+    }
+}
+
 TEST(KtSound, MissingFileIsReadyAtOnceAndSilent) {
     PackageWriter writer;
     writer.Add("project", {0});

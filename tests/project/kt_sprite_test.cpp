@@ -211,3 +211,47 @@ TEST(KtSprite, LifeCycleSharesBanksAndSetsTextureCoordinates) {
     EXPECT_EQ(s->Banks[0].Image(), nullptr);
     EXPECT_EQ(s->Banks[2].Image(), nullptr);
 }
+
+TEST(KtSprite, BanksNamingOneStoredImageShareOneReadAndOneDecode) {
+    // A package that stores one picture under two names.
+    PackageWriter writer;
+    writer.Add("project", {0});
+    writer.Add("a.png", plat::Image(24, 8, 0xFF0000FFu).EncodePNG());
+    ASSERT_TRUE(writer.AddSame("b.png", "a.png"));
+    projecttest::MountedPackage package(writer);
+    testsupport::HeadlessAssetFactory factory;
+    KT_PROJECT project;
+    project.SetPack(&package.Pack);
+    project.SetAssets(&factory);
+
+    auto* first = static_cast<KT_SPRITE*>(project.NewRecord(KT_KIND_SPRITE));
+    auto* second = static_cast<KT_SPRITE*>(project.NewRecord(KT_KIND_SPRITE));
+    first->Banks[0].IMAGENAME = "a.png";
+    second->Banks[0].IMAGENAME = "b.png";
+    second->Banks[1].IMAGENAME = "b.png";
+    second->Banks[1].COLORKEY = 0xFFFF0000u;  // another key: another image of the same bytes
+    for (KT_SPRITE* s : {first, second}) s->Acquire();
+    EXPECT_EQ(package.Pack.PendingCount(), 1);
+    package.ServeAll();
+    for (KT_SPRITE* s : {first, second}) {
+        ASSERT_TRUE(s->IsReady());
+        s->Build();
+    }
+    EXPECT_EQ(factory.ImagesMade, 2);
+    const qel::IMAGE* picture = first->Banks[0].Image();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(second->Banks[0].Image(), picture);
+    EXPECT_EQ(picture->Width, 24);
+    EXPECT_EQ(picture->Height, 8);
+    EXPECT_FLOAT_EQ(second->Banks[0].SIZEX, 24.0f);
+    ASSERT_NE(second->Banks[1].Image(), nullptr);
+    EXPECT_NE(second->Banks[1].Image(), picture);
+
+    // The image lives while any bank holds it.
+    first->Release();
+    EXPECT_EQ(first->Banks[0].Image(), nullptr);
+    EXPECT_EQ(second->Banks[0].Image(), picture);
+    EXPECT_EQ(picture->Width, 24);
+    second->Release();
+    EXPECT_EQ(second->Banks[0].Image(), nullptr);
+}

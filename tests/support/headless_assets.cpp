@@ -1,5 +1,7 @@
 #include "support/headless_assets.h"
 
+#include <utility>
+
 namespace testsupport {
 
 std::unique_ptr<qel::IMAGE> HeadlessAssetFactory::MakeImage(const uint8_t* bytes, int32_t size,
@@ -18,9 +20,14 @@ std::unique_ptr<qel::IMAGE> HeadlessAssetFactory::MakeImage(const uint8_t* bytes
     return image;
 }
 
-std::unique_ptr<KT_SE> HeadlessAssetFactory::MakeSe(const uint8_t* bytes, int32_t size) {
+std::shared_ptr<const plat::Wave> HeadlessAssetFactory::DecodeSe(const uint8_t* bytes, int32_t size) {
     ++SoundsMade;
-    return KT_ASSET_FACTORY::MakeSe(bytes, size);
+    return KT_ASSET_FACTORY::DecodeSe(bytes, size);
+}
+
+std::unique_ptr<KT_SE> HeadlessAssetFactory::MakeSe(std::shared_ptr<const plat::Wave> wave) {
+    ++PlayersMade;
+    return KT_ASSET_FACTORY::MakeSe(std::move(wave));
 }
 
 }  // namespace testsupport

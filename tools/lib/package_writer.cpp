@@ -35,6 +35,16 @@ void PackageWriter::AddText(std::string_view name, std::string_view text) {
     Add(name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+bool PackageWriter::AddSame(std::string_view name, std::string_view existing) {
+    for (size_t i = 0; i < Files.size(); ++i) {
+        if (Files[i].Name == existing && Files[i].SameAs < 0) {
+            Files.push_back(File{std::string(name), {}, static_cast<int64_t>(i)});
+            return true;
+        }
+    }
+    return false;
+}
+
 bool PackageWriter::AddFile(std::string_view name, const std::string& path, std::string* error) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return Fail(error, "cannot open " + path);
@@ -70,14 +80,17 @@ std::vector<uint8_t> PackageWriter::Build() const {
     PutU32(out, 4, static_cast<uint32_t>(count));
     PutU32(out, 8, static_cast<uint32_t>(count));
     size_t offset = static_cast<size_t>(16 + 20 * count);
+    std::vector<uint32_t> offsets(Files.size());
     for (size_t i = 0; i < Files.size(); ++i) {
         const File& f = Files[i];
+        const File& stored = f.SameAs >= 0 ? Files[static_cast<size_t>(f.SameAs)] : f;
+        offsets[i] = f.SameAs >= 0 ? offsets[static_cast<size_t>(f.SameAs)] : static_cast<uint32_t>(offset);
         const size_t at = 16 + 20 * i;
-        const uint32_t size = static_cast<uint32_t>(f.Bytes.size());
+        const uint32_t size = static_cast<uint32_t>(stored.Bytes.size());
         PutU32(out, at, KeyHash(f.Name));
         PutU32(out, at + 4, size);
         PutU32(out, at + 8, size);
-        PutU32(out, at + 12, static_cast<uint32_t>(offset));
+        PutU32(out, at + 12, offsets[i]);
         for (uint8_t b : f.Bytes) out[offset++] = static_cast<uint8_t>(~b);
     }
     return out;

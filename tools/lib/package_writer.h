@@ -11,16 +11,21 @@
 //   data: each file's bytes, inverted (bitwise NOT), in the order added.
 // The first file added is entry 0 (the project tree). Names are hashed exactly as given, so they
 // must be the names the records use. Adding the same name twice is allowed (the player takes the
-// first); Contains tells whether a name is there already.
+// first); Contains tells whether a name is there already. AddSame stores one file under a further name
+// without storing its bytes again (both directory entries name the same bytes).
 class PackageWriter {
 public:
     struct File {
         std::string Name;
         std::vector<uint8_t> Bytes;
+        int64_t SameAs = -1;  // the earlier file whose bytes this entry names, or -1
     };
 
     void Add(std::string_view name, std::vector<uint8_t> bytes);
     void AddText(std::string_view name, std::string_view text);
+    // An entry `name` naming the bytes of the first file added as `existing`. False (nothing added) when
+    // there is none.
+    bool AddSame(std::string_view name, std::string_view existing);
     // Reads the file at path and adds it under name. False (nothing added) when it cannot be read.
     bool AddFile(std::string_view name, const std::string& path, std::string* error = nullptr);
 

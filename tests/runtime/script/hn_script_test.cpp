@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/kt_node.h"
 #include "project/kt_script.h"
 #include "runtime/runtime_test_util.h"
 #include "runtime/script/hn_script_commands.h"
@@ -504,6 +505,33 @@ TEST(ScriptPositions, ShortCellListStopsTheTaskAtTheMissingCell) {
     EXPECT_EQ(f.Step(o), (Log{"t0 E1", "t0 R1", "t0 L1", "t0 E2", "t0 R2", "t0 L2"}));
     EXPECT_EQ(o->Script.Tasks[0].Active, 0);
     EXPECT_EQ(f.Step(o), Log{});
+}
+
+TEST(ScriptPositions, ASheetStoringOnlyItsUsedCellsRunsThemAll) {
+    // One column of 64 cells of which the file holds three, as LOGIC:n children.
+    KT_NODE n;
+    n.Init();
+    n.WriteInt("VER", 3);
+    KT_NODE& sheet = *n.CreateIndexedChild("SHEET", 0);
+    sheet.WriteInt("LOGICNUM", 64);
+    sheet.WriteInt("SIZEX", 1);
+    sheet.WriteInt("SIZEY", 64);
+    sheet.WriteInt("GATEX", 0);
+    for (int32_t y : {0, 17, 63}) {
+        KT_NODE& c = *sheet.CreateIndexedChild("LOGIC", y);
+        c.WriteInt("GROUP", kVar);
+        c.WriteInt("INDEX", kProbe);
+        c.WriteInt("OUTDIR", y == 63 ? DIR_NONE : DIR_DOWN);
+        c.WriteInt("PARAM000", y);
+        c.WriteInt("PARAM001", SCRIPT_NEXT);
+    }
+    ScriptFixture f;
+    f.script->Read(n);
+    n.Free();
+    HN_OBJECT* o = f.SpawnRunner();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(f.Step(o),
+              (Log{"t0 E0", "t0 R0", "t0 L0", "t0 E17", "t0 R17", "t0 L17", "t0 E63", "t0 R63", "t0 L63"}));
 }
 
 TEST(ScriptPositions, SheetsWiderThan127AreCutAndFarGatesRefused) {
