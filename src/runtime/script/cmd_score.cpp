@@ -95,8 +95,9 @@ HN_SCRIPT_RESULT CmdScoreConditions(HN_SCRIPT& runner, HN_TASK& task, const KT_S
     // 1. The watched children (a slot number outside 1-16 watches nothing).
     int32_t watched = 0, gone = 0;
     for (size_t k = 4; k <= 9; ++k) {
+        // Range first: a slot number of INT32_MIN has no predecessor.
+        if (p[k] < 1 || p[k] > HN_OBJECT::CHILD_SLOTS) continue;
         const int32_t slot = p[k] - 1;
-        if (p[k] == 0 || slot < 0 || slot >= HN_OBJECT::CHILD_SLOTS) continue;
         ++watched;
         const HN_OBJECT* c = Child(w, self, slot);
         if (c == nullptr || c->HasState(ST_DESTROYED)) ++gone;

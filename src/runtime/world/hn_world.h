@@ -420,7 +420,7 @@ private:
     void TickInput();
     void TickKillList();
     void TickFreeScroll();
-    void TickObjects(int32_t& loadTotal, int32_t& quickCount, bool& timeStopped);
+    void TickObjects(int64_t& loadTotal, int32_t& quickCount, bool& timeStopped);
     void PlaceInLayers(HN_OBJECT* object);
     void TickFlash();
     void TickPauseRequest();

@@ -3,12 +3,14 @@
 // collision and timeline, flash, physics, step totals, pause request, replay speed.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "device/kt_device.h"
 #include "device/kt_pad_codes.h"
 #include "project/kt_object.h"
 #include "project/kt_project.h"
 #include "project/kt_stage.h"
+#include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
@@ -78,12 +80,15 @@ void HN_WORLD::TickFreeScroll() {
     if (Stage->STAGEDIR == KT_STAGE::DIR_VERTICAL) {
         const int32_t W = FieldRect.w;
         if (W == 0) return;
-        const float o = static_cast<float>(W - Project->PLAYW) * (ship->World.x / static_cast<float>(W));
+        // Both widths come from outside data: their difference is taken in 64 bits.
+        const float o =
+            static_cast<float>(int64_t{W} - Project->PLAYW) * (ship->World.x / static_cast<float>(W));
         if (o >= 0 && o < 2147483520.0f) ScrollOffsetX = static_cast<float>(static_cast<int32_t>(o));
     } else {
         const int32_t H = FieldRect.h;
         if (H == 0) return;
-        const float o = static_cast<float>(H - Project->PLAYH) * (ship->World.y / static_cast<float>(H));
+        const float o =
+            static_cast<float>(int64_t{H} - Project->PLAYH) * (ship->World.y / static_cast<float>(H));
         if (o >= 0 && o < 2147483520.0f) ScrollOffsetY = static_cast<float>(static_cast<int32_t>(o));
     }
 }
@@ -91,7 +96,9 @@ void HN_WORLD::TickFreeScroll() {
 void HN_WORLD::PlaceInLayers(HN_OBJECT* o) {
     const KT_OBJECT& t = *o->pTemplate;
     if (o->Has(MF_OUTSIDE_OF_GAME)) {
-        o->Z = static_cast<float>(t.PARAM[7] + o->ZOffset + 100);
+        // The template's Z and a script's offset may each lie anywhere in int32: summed in 64 bits and
+        // held to the int32 range.
+        o->Z = static_cast<float>(SaturateToInt32(int64_t{t.PARAM[7]} + o->ZOffset + 100));
         (o->Z <= 100.0f ? FrontList : FrontBackList).push_back(o);
         return;
     }
@@ -102,7 +109,7 @@ void HN_WORLD::PlaceInLayers(HN_OBJECT* o) {
     }
     for (auto& layer : Stage->Layers) {
         if (!layer || layer->KIND != o->DisplayPriority) continue;
-        o->Z = static_cast<float>(t.PARAM[7] + o->ZOffset) + layer->CharaZ;
+        o->Z = static_cast<float>(SaturateToInt32(int64_t{t.PARAM[7]} + o->ZOffset)) + layer->CharaZ;
         o->ShadowZ = layer->ShadowZ;
         if (o->Has(MF_OPTIMIZE_RENDER)) {
             FastList.push_back(o);
@@ -116,7 +123,7 @@ void HN_WORLD::PlaceInLayers(HN_OBJECT* o) {
 
 // Characters spawned during the pass are updated in the same step (the loop reads the count anew);
 // a character released during the pass leaves a null entry that the next kill-list step squeezes out.
-void HN_WORLD::TickObjects(int32_t& loadTotal, int32_t& quickCount, bool& timeStopped) {
+void HN_WORLD::TickObjects(int64_t& loadTotal, int32_t& quickCount, bool& timeStopped) {
     for (int32_t i = 0; i < Objects.Count; ++i) {
         if (i + kPrefetchAhead < Objects.Count)
             if (const HN_OBJECT* next = Objects[i + kPrefetchAhead]) PrefetchRange(next, &next->GrazeArea);
@@ -228,7 +235,8 @@ void HN_WORLD::Tick() {
     for (auto it = Stage->Layers.rbegin(); it != Stage->Layers.rend(); ++it)
         if (*it) FieldList.push_back(it->get());
     // 18. Characters.
-    int32_t loadTotal = 0, quickCount = 0;
+    int64_t loadTotal = 0;  // every live character's load factor: held to int32 once summed
+    int32_t quickCount = 0;
     bool timeStopped = false;
     TickObjects(loadTotal, quickCount, timeStopped);
     // 19. Collision, timeline, queued spawns.
@@ -240,7 +248,7 @@ void HN_WORLD::Tick() {
     // 21. Physics.
     StepPhysics();
     // 22. Totals.
-    LoadTotal = loadTotal;
+    LoadTotal = SaturateToInt32(loadTotal);
     QuickCount = quickCount;
     TimeStop = timeStopped ? 1 : 0;
     if (!timeStopped) ++FrameCount;

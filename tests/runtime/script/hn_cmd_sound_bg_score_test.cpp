@@ -373,4 +373,24 @@ TEST(HnCmdScore, ConditionsBranchWhenTheWatchedChildrenAreGoneInTime) {
     EXPECT_EQ(f.Run(CmdScoreConditions, delayed), SCRIPT_NEXT);
 }
 
+// A slot number at the int32 ends, or just past the slots, watches nothing in any of the six slot
+// parameters; a real slot beside it is still watched.
+TEST(HnCmdScore, ConditionsSlotNumbersOutOfRangeWatchNothing) {
+    CmdFixture f;
+    HN_OBJECT* a = f.Spawn(f.templ, 0, 0);
+    f.o->ChildSlots[0] = a->Serial;
+    for (const int32_t bad : {INT32_MIN, INT32_MIN + 1, -1, HN_OBJECT::CHILD_SLOTS + 1, INT32_MAX}) {
+        for (int32_t k = 4; k <= 9; ++k) {
+            EXPECT_EQ(f.Enter(CmdScoreConditions, CmdFixture::Cell(kScore, 2, {{0, 3}, {k, bad}})),
+                      SCRIPT_NEXT)
+                << bad << " in parameter " << k;
+            const int32_t other = k == 4 ? 5 : 4;
+            EXPECT_EQ(
+                f.Enter(CmdScoreConditions, CmdFixture::Cell(kScore, 2, {{0, 3}, {k, bad}, {other, 1}})),
+                SCRIPT_STAY)
+                << bad << " in parameter " << k;
+        }
+    }
+}
+
 }  // namespace

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+
 #include "device/kt_pad_codes.h"
 #include "project/kt_script.h"
+#include "project/kt_scroll.h"
+#include "runtime/player/hn_player_view.h"
 #include "runtime/runtime_test_util.h"
 #include "runtime/saves/hn_replay.h"
 #include "runtime/world/world_hash.h"
@@ -352,4 +357,102 @@ TEST(HnWorldTick, FlashTurnsReactingCharactersIntoTheFlashObject) {
     EXPECT_EQ(f.world->FindBySerial(serialB), nullptr);
     EXPECT_NE(f.world->FindBySerial(serialKeeper), nullptr);
     EXPECT_EQ(f.world->LiveCount(), 4);  // trigger, keeper and the two flash objects
+}
+
+// Z from the template and a script's offset, both anywhere in int32: the sum is held to the int32 range
+// instead of wrapping into the other end (which would move a character to the wrong list and depth).
+TEST(HnWorldTick, DrawDepthOfExtremeOffsetsSaturates) {
+    struct Case {
+        int32_t templateZ, offset;
+        bool outside;
+        float z;
+    };
+    const float fieldZ = 1000.0f + 2 * 300.0f;  // a priority-3 character on the third layer
+    const Case cases[] = {
+        {INT32_MAX, INT32_MAX, true, static_cast<float>(INT32_MAX)},
+        {INT32_MAX, 1, true, static_cast<float>(INT32_MAX)},
+        {INT32_MIN, INT32_MIN, true, static_cast<float>(INT32_MIN)},
+        {INT32_MIN, -100, true, static_cast<float>(INT32_MIN)},
+        {INT32_MAX, INT32_MAX, false, static_cast<float>(INT32_MAX) + fieldZ},
+        {INT32_MIN, -1, false, static_cast<float>(INT32_MIN) + fieldZ},
+        {7, -3, false, 4.0f + fieldZ},
+    };
+    for (const Case& c : cases) {
+        StageFixture f;
+        KT_OBJECT* t = f.Template((c.outside ? MF_OUTSIDE_OF_GAME : 0u) | MF_NO_SELF_DESTRUCT);
+        t->PARAM[7] = c.templateZ;
+        HN_OBJECT* o = f.Spawn(t, 10, 10);
+        o->ZOffset = c.offset;
+        f.Step();
+        EXPECT_EQ(o->Z, c.z) << c.templateZ << " + " << c.offset;
+        if (c.outside) {
+            EXPECT_EQ(f.world->FrontList.empty(), c.z > 100.0f) << c.templateZ << " + " << c.offset;
+        }
+    }
+}
+
+// The load total sums every live character's load factor; many large factors hold at the int32 ends.
+TEST(HnWorldTick, LoadTotalSaturates) {
+    struct Case {
+        int32_t factor;
+        int count;
+        int32_t total;
+    };
+    const Case cases[] = {
+        {INT32_MAX, 2, INT32_MAX},
+        {INT32_MIN, 3, INT32_MIN},
+        {1 << 30, 2, INT32_MAX},
+        {5, 3, 15},
+        {-5, 2, -10},
+    };
+    for (const Case& c : cases) {
+        StageFixture f;
+        KT_OBJECT* t = f.Template(MF_NO_SELF_DESTRUCT);
+        t->PARAM[10] = c.factor;
+        for (int i = 0; i < c.count; ++i) f.Spawn(t, 10, 10);
+        f.Step();
+        EXPECT_EQ(f.world->LoadTotal, c.total) << c.factor << " x " << c.count;
+    }
+}
+
+namespace {
+struct OneShip : HN_PLAYER_VIEW {
+    HN_OBJECT* ship = nullptr;
+    HN_OBJECT* FirstShip() override { return ship; }
+    int32_t PlayerOfShip(const HN_OBJECT* o) override { return o != nullptr && o == ship ? 0 : -1; }
+    int32_t StepsSinceAttack() override { return 0; }
+    bool IsHorizontal(const HN_PLAYER*) override { return false; }
+};
+}  // namespace
+
+// Free scroll follows the ship across the part of the field wider than the play area. A play size at the
+// far end of int32 makes that difference larger than int32: it is taken in 64 bits, not wrapped to a
+// negative width that would pin the view.
+TEST(HnWorldTick, FreeScrollOffsetOfAnExtremePlaySize) {
+    for (const int32_t dir : {KT_STAGE::DIR_VERTICAL, KT_STAGE::DIR_HORIZONTAL}) {
+        StageFixture f;
+        f.world->EndStage();
+        auto* map = static_cast<KT_SCROLL*>(f.project->NewRecord(KT_KIND_SCROLL));
+        map->SIZEX = map->SIZEY = 10;
+        map->TIPSIZEX = map->TIPSIZEY = 32;
+        auto layer = std::make_unique<KT_STAGE_PRIO>();
+        layer->SCROLLGUID = KT_REF(map->GUID);
+        layer->SCROLLGUID.pRecord = map;
+        layer->FREEX = true;
+        f.stage->Layers.push_back(std::move(layer));
+        f.stage->MAINPRIO = 3;
+        f.stage->STAGEDIR = dir;
+        f.project->PLAYW = f.project->PLAYH = INT32_MIN;
+        f.world->StartStage(f.stage, 0);
+        OneShip players;
+        f.world->PlayerView = &players;
+        const bool vertical = dir == KT_STAGE::DIR_VERTICAL;
+        const int32_t size = vertical ? f.world->FieldRect.w : f.world->FieldRect.h;
+        ASSERT_EQ(size, 320);
+        players.ship = f.Spawn(f.Template(MF_NO_SELF_DESTRUCT), 160, 160);  // half way across
+        f.Step();
+        const float offset = vertical ? f.world->ScrollOffsetX : f.world->ScrollOffsetY;
+        EXPECT_FLOAT_EQ(offset, 0.5f * (320.0f + 2147483648.0f)) << dir;
+        f.world->PlayerView = nullptr;
+    }
 }
