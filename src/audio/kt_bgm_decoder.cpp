@@ -7,7 +7,7 @@
 #include <thread>
 #include <type_traits>
 
-#include "platform/wave.h"
+#include "platform/pcm_converter.h"
 
 namespace {
 

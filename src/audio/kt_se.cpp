@@ -9,9 +9,9 @@ KT_SE::~KT_SE() {
     Release();
 }
 
-bool KT_SE::LoadFromMemory(const void* bytes, size_t size) {
+bool KT_SE::LoadFromMemory(const void* bytes, size_t size, std::string_view name) {
     Release();
-    plat::Wave wave = (bytes != nullptr && size > 0) ? plat::Wave::FromMemory(bytes, size) : plat::Wave();
+    plat::Wave wave = plat::Wave::FromMemory(bytes, size, name);
     plat::Mixer& mixer = mixer_ != nullptr ? *mixer_ : plat::MainMixer();
     pAudio = std::make_unique<plat::SoundVoice>(std::move(wave), mixer);
     loaded = true;

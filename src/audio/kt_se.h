@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace plat {
 class SoundVoice;
@@ -19,10 +20,10 @@ public:
     KT_SE(const KT_SE&) = delete;
     KT_SE& operator=(const KT_SE&) = delete;
 
-    // Release, then decodes `size` bytes (WAVE, Ogg Vorbis or MP3, found from the data; not kept) into a new
-    // voice. Bytes that cannot be decoded give a voice that plays silence; the player still counts as loaded.
-    // Always true.
-    bool LoadFromMemory(const void* bytes, size_t size);
+    // Release, then decodes `size` bytes (WAVE, MP3, AAC or Ogg Vorbis, found from the data; not kept) into
+    // a new voice. Bytes that cannot be decoded give a voice that plays silence and a log line naming `name`
+    // (the file's name, when known); the player still counts as loaded. Always true.
+    bool LoadFromMemory(const void* bytes, size_t size, std::string_view name = {});
     // Deletes the voice when loaded; safe to call again.
     void Release();
 
