@@ -12,6 +12,7 @@ extern "C" {
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "platform/audio_mixer.h"
 #include "platform/av_log_bridge.h"
@@ -28,6 +29,7 @@ constexpr int kMaxChannels = 8;
 constexpr auto kMaxDecodeTime = std::chrono::seconds(5);
 // FFmpeg lines passed on per decode: enough to say what went wrong, never one per frame.
 constexpr int kDecoderLogLines = 3;
+constexpr size_t kMaxAllocation = size_t(256) << 20;
 
 // The containers and decoders a sound effect may use; anything else FFmpeg knows is refused, which keeps
 // the code a hostile file can reach small.
@@ -130,6 +132,9 @@ public:
     Wave Run() {
         if (input_.size == 0) return Fail("no sound data");
         const AvLogScope logScope(label_, kDecoderLogLines);
+        static std::once_flag capAllocations;
+        // No single FFmpeg allocation for a sound effect needs more; a header claiming more is hostile.
+        std::call_once(capAllocations, [] { av_max_alloc(kMaxAllocation); });
         Decode();
         if (!wave_.samples_.empty() || !wave_.error_.empty()) return std::move(wave_);
         return Fail(why_.empty() ? std::string("no samples decoded") : why_);
