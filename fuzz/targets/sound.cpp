@@ -1,4 +1,5 @@
-// Sound-effect files inside a package: WAVE, Ogg Vorbis and MP3, recognised from their bytes.
+// Sound-effect files inside a package: WAVE, MP3, AAC (ADTS or MP4) and Ogg Vorbis, recognised from their
+// bytes and decoded by FFmpeg.
 #include <cstdint>
 
 #include "platform/wave.h"

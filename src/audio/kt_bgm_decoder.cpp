@@ -9,8 +9,8 @@
 
 #include "platform/audio_mixer.h"
 #include "platform/log.h"
+#include "platform/pcm_converter.h"
 #include "platform/sample_rate_limits.h"
-#include "platform/wave.h"
 
 namespace {
 

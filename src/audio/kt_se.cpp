@@ -9,14 +9,13 @@ KT_SE::~KT_SE() {
     Release();
 }
 
-bool KT_SE::LoadFromMemory(const void* bytes, size_t size) {
-    LoadDecoded(Decode(bytes, size));
+bool KT_SE::LoadFromMemory(const void* bytes, size_t size, std::string_view name) {
+    LoadDecoded(Decode(bytes, size, name));
     return true;
 }
 
-std::shared_ptr<const plat::Wave> KT_SE::Decode(const void* bytes, size_t size) {
-    return std::make_shared<const plat::Wave>(
-        (bytes != nullptr && size > 0) ? plat::Wave::FromMemory(bytes, size) : plat::Wave());
+std::shared_ptr<const plat::Wave> KT_SE::Decode(const void* bytes, size_t size, std::string_view name) {
+    return std::make_shared<const plat::Wave>(plat::Wave::FromMemory(bytes, size, name));
 }
 
 void KT_SE::LoadDecoded(std::shared_ptr<const plat::Wave> wave) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace plat {
 class SoundVoice;
@@ -20,13 +21,13 @@ public:
     KT_SE(const KT_SE&) = delete;
     KT_SE& operator=(const KT_SE&) = delete;
 
-    // Release, then decodes `size` bytes (WAVE, Ogg Vorbis or MP3, found from the data; not kept) into a new
-    // voice. Bytes that cannot be decoded give a voice that plays silence; the player still counts as loaded.
-    // Always true.
-    bool LoadFromMemory(const void* bytes, size_t size);
+    // Release, then decodes `size` bytes (WAVE, MP3, AAC or Ogg Vorbis, found from the data; not kept) into
+    // a new voice. Bytes that cannot be decoded give a voice that plays silence and a log line naming `name`
+    // (the file's name, when known); the player still counts as loaded. Always true.
+    bool LoadFromMemory(const void* bytes, size_t size, std::string_view name = {});
     // The sound `size` bytes decode to, as LoadFromMemory decodes them; never null (empty when they do not
     // decode). Immutable, so any number of players may share it.
-    static std::shared_ptr<const plat::Wave> Decode(const void* bytes, size_t size);
+    static std::shared_ptr<const plat::Wave> Decode(const void* bytes, size_t size, std::string_view name = {});
     // Release, then a new voice playing `wave` (shared, not copied; null plays silence).
     void LoadDecoded(std::shared_ptr<const plat::Wave> wave);
     // Deletes the voice when loaded; safe to call again.

@@ -1,157 +1,387 @@
 #include "platform/wave.h"
 
-#include <mpg123.h>
-#include <vorbis/vorbisfile.h>
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
+#include <libswresample/swresample.h>
+}
 
 #include <algorithm>
-#include <cmath>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "platform/audio_mixer.h"
+#include "platform/av_log_bridge.h"
 #include "platform/log.h"
 
 namespace plat {
 
 namespace {
 
-constexpr long kMaxRate = 768000;
 constexpr int kMaxChannels = 8;
-// No real sound effect is recorded below this rate; a lower rate in a header would let a few bytes stand
-// for minutes of audio, so the decoded length is bounded as if the input had been recorded at this rate.
-constexpr uint64_t kMinPlausibleRate = 8000;
+// Wall-clock bound on one decode, on top of the work caps below (which are what normally stop a hostile
+// file); it only ever cuts a sound short, nothing else depends on it.
+constexpr auto kMaxDecodeTime = std::chrono::seconds(5);
+// FFmpeg lines passed on per decode: enough to say what went wrong, never one per frame.
+constexpr int kDecoderLogLines = 3;
+constexpr size_t kMaxAllocation = size_t(256) << 20;
 
-// Longest output (in 44.1 kHz frames) that `inputFrames` frames may turn into.
-uint64_t MaxOutputFrames(uint64_t inputFrames) {
-    return inputFrames * kAudioRate / kMinPlausibleRate + 1;
-}
+// The containers and decoders a sound effect may use; anything else FFmpeg knows is refused, which keeps
+// the code a hostile file can reach small.
+constexpr const char* kContainers = "wav,w64,mp3,aac,mov,ogg";
+constexpr const char* kDecoders =
+    "pcm_u8,pcm_s8,pcm_s16le,pcm_s16be,pcm_s24le,pcm_s24be,pcm_s32le,pcm_s32be,pcm_f32le,pcm_f32be,"
+    "pcm_f64le,pcm_f64be,pcm_mulaw,pcm_alaw,adpcm_ms,adpcm_ima_wav,mp1,mp1float,mp2,mp2float,mp3,mp3float,"
+    "aac,aac_fixed,vorbis";
 
-uint32_t ReadU32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t ReadU16(const unsigned char* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-int16_t Sat16(int32_t v) {
-    return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767));
-}
-
-// Left/right weights (in 1/256) of each channel when folding 3..8 Vorbis-ordered channels down to stereo.
-// Vorbis order: 3 L C R; 4 FL FR RL RR; 5 FL C FR RL RR; 6 + LFE; 7 FL C FR SL SR RC LFE; 8 FL C FR SL SR
-// RL RR LFE. Centre and rear centre go half to each side; LFE is dropped.
-struct Fold {
-    int left[kMaxChannels];
-    int right[kMaxChannels];
+struct MemoryInput {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
 };
-const Fold& FoldFor(int channels) {
-    static const Fold folds[] = {
-        {{256, 181, 0}, {0, 181, 256}},
-        {{256, 0, 181, 0}, {0, 256, 0, 181}},
-        {{256, 181, 0, 181, 0}, {0, 181, 256, 0, 181}},
-        {{256, 181, 0, 181, 0, 0}, {0, 181, 256, 0, 181, 0}},
-        {{256, 181, 0, 181, 0, 128, 0}, {0, 181, 256, 0, 181, 128, 0}},
-        {{256, 181, 0, 181, 0, 181, 0, 0}, {0, 181, 256, 0, 181, 0, 181, 0}},
-    };
-    return folds[channels - 3];
+
+int ReadMemory(void* opaque, uint8_t* buf, int bufSize) {
+    auto* m = static_cast<MemoryInput*>(opaque);
+    const size_t left = m->size - m->pos;
+    if (left == 0 || bufSize <= 0) return AVERROR_EOF;
+    const size_t n = std::min(left, static_cast<size_t>(bufSize));
+    std::memcpy(buf, m->data + m->pos, n);
+    m->pos += n;
+    return static_cast<int>(n);
 }
 
-void StereoFrame(const int16_t* frame, int channels, int16_t& l, int16_t& r) {
-    if (channels == 1) {
-        l = r = frame[0];
-    } else if (channels == 2) {
-        l = frame[0];
-        r = frame[1];
-    } else {
-        const Fold& fold = FoldFor(channels);
-        int32_t sl = 0, sr = 0;
-        for (int c = 0; c < channels; ++c) {
-            sl += frame[c] * fold.left[c];
-            sr += frame[c] * fold.right[c];
-        }
-        // Normalise so a full-scale signal on every channel stays in range.
-        int32_t wl = 0, wr = 0;
-        for (int c = 0; c < channels; ++c) {
-            wl += fold.left[c];
-            wr += fold.right[c];
-        }
-        l = Sat16(sl / std::max(wl, 256));
-        r = Sat16(sr / std::max(wr, 256));
+int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
+    auto* m = static_cast<MemoryInput*>(opaque);
+    const auto size = static_cast<int64_t>(m->size);
+    if (whence & AVSEEK_SIZE) return size;
+    int64_t base = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = static_cast<int64_t>(m->pos);
+            break;
+        case SEEK_END:
+            base = size;
+            break;
+        default:
+            return -1;
     }
+    if ((offset > 0 && offset > size - base) || (offset < 0 && offset < -base)) return -1;
+    m->pos = static_cast<size_t>(base + offset);
+    return base + offset;
+}
+
+struct IoFree {
+    void operator()(AVIOContext* io) const {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+struct FormatFree {
+    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct CodecFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct SwrFree {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+struct DictFree {
+    AVDictionary* dict = nullptr;
+    ~DictFree() { av_dict_free(&dict); }
+};
+
+Wave::Format FormatOfContainer(const char* name) {
+    const std::string_view n = name != nullptr ? name : "";
+    if (n.starts_with("wav") || n.starts_with("w64")) return Wave::Format::Wav;
+    if (n.starts_with("mp3")) return Wave::Format::Mp3;
+    if (n.starts_with("aac") || n.starts_with("mov")) return Wave::Format::Aac;
+    if (n.starts_with("ogg")) return Wave::Format::OggVorbis;
+    return Wave::Format::None;
 }
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------------------
-// Format conversion
-
-PcmConverter::PcmConverter(int channels, long rate)
-    : channels_(channels),
-      rate_(rate),
-      valid_(channels >= 1 && channels <= kMaxChannels && rate >= 1 && rate <= kMaxRate) {}
-
-void PcmConverter::Reset() {
-    phase_ = 0.0;
-    havePrev_ = false;
-    prevL_ = prevR_ = 0;
-}
-
-void PcmConverter::Convert(std::span<const int16_t> in, std::vector<int16_t>& out, size_t maxOutSamples) {
-    if (!valid_ || out.size() >= maxOutSamples) return;
-    const size_t n = in.size() / static_cast<size_t>(channels_);
-    if (n == 0) return;
-    auto frameAt = [&](size_t i, int16_t& l, int16_t& r) {
-        StereoFrame(in.data() + i * static_cast<size_t>(channels_), channels_, l, r);
-    };
-    if (rate_ == kAudioRate) {
-        out.reserve(std::min(out.size() + n * 2, maxOutSamples));
-        for (size_t i = 0; i < n && out.size() + 2 <= maxOutSamples; ++i) {
-            int16_t l, r;
-            frameAt(i, l, r);
-            out.push_back(l);
-            out.push_back(r);
-        }
-        return;
+// One decode of one file: FFmpeg demuxes and decodes, swresample turns any rate, layout and sample format
+// into the mixer's, and every step is bounded by the size of the input.
+class WaveDecoder {
+public:
+    WaveDecoder(const void* data, size_t size, std::string_view name)
+        : input_{static_cast<const uint8_t*>(data), data != nullptr ? size : 0, 0},
+          label_(name.empty() ? std::string("sound data") : std::string(name)),
+          deadline_(std::chrono::steady_clock::now() + kMaxDecodeTime) {
+        const uint64_t bySize = (static_cast<uint64_t>(input_.size) + 4096) * Wave::kMaxFramesPerInputByte;
+        sizeCapFrames_ = std::min<uint64_t>(bySize, Wave::kMaxFrames);
+        maxPackets_ = input_.size / 2 + 256;
+        maxPacketBytes_ = static_cast<uint64_t>(input_.size) * 2 + 65536;
     }
-    // Linear interpolation. phase_ is the position of the next output frame measured from the first frame
-    // of this block; -1 <= phase_ < 0 lies between the previous block's last frame and this block's first.
-    const double step = static_cast<double>(rate_) / kAudioRate;
-    double pos = havePrev_ ? phase_ : std::max(phase_, 0.0);
-    while (pos <= static_cast<double>(n - 1) && out.size() + 2 <= maxOutSamples) {
-        const double fl = std::floor(pos);
-        const long i = static_cast<long>(fl);
-        const double frac = pos - fl;
-        int16_t al, ar, bl, br;
-        if (i < 0) {
-            al = prevL_;
-            ar = prevR_;
-        } else {
-            frameAt(static_cast<size_t>(i), al, ar);
-        }
-        frameAt(static_cast<size_t>(i + 1 < 0 ? 0 : i + 1 > long(n - 1) ? long(n - 1) : i + 1), bl, br);
-        out.push_back(Sat16(static_cast<int32_t>(std::lround(al + (bl - al) * frac))));
-        out.push_back(Sat16(static_cast<int32_t>(std::lround(ar + (br - ar) * frac))));
-        pos += step;
+
+    Wave Run() {
+        if (input_.size == 0) return Fail("no sound data");
+        const AvLogScope logScope(label_, kDecoderLogLines);
+        static std::once_flag capAllocations;
+        // No single FFmpeg allocation for a sound effect needs more; a header claiming more is hostile.
+        std::call_once(capAllocations, [] { av_max_alloc(kMaxAllocation); });
+        Decode();
+        if (!wave_.samples_.empty() || !wave_.error_.empty()) return std::move(wave_);
+        return Fail(why_.empty() ? std::string("no samples decoded") : why_);
     }
-    phase_ = pos - static_cast<double>(n);
-    frameAt(n - 1, prevL_, prevR_);
-    havePrev_ = true;
-}
 
-void ConvertToDeviceFormat(std::span<const int16_t> in, int channels, long rate, std::vector<int16_t>& out) {
-    PcmConverter converter(channels, rate);
-    converter.Convert(in, out);
-}
+private:
+    Wave Fail(std::string why) {
+        LogLine("audio: " + label_ + ": " + why + "; it plays nothing");
+        wave_.samples_.clear();
+        wave_.error_ = std::move(why);
+        return std::move(wave_);
+    }
 
-// ---------------------------------------------------------------------------------------------------------
-// Wave
+    static int Interrupt(void* opaque) {
+        return std::chrono::steady_clock::now() > static_cast<WaveDecoder*>(opaque)->deadline_ ? 1 : 0;
+    }
 
-Wave Wave::Failed(Format format, std::string why) {
-    LogLine("audio: " + why);
-    Wave w;
-    w.format_ = format;
-    w.error_ = std::move(why);
-    return w;
+    // Leaves samples in wave_, or a reason in why_ (and a failed wave via error_ for fatal set-up errors).
+    void Decode() {
+        auto* ioBuffer = static_cast<unsigned char*>(av_malloc(4096));
+        if (ioBuffer == nullptr) {
+            why_ = "out of memory";
+            return;
+        }
+        std::unique_ptr<AVIOContext, IoFree> io(
+            avio_alloc_context(ioBuffer, 4096, 0, &input_, &ReadMemory, nullptr, &SeekMemory));
+        if (!io) {
+            av_free(ioBuffer);
+            why_ = "out of memory";
+            return;
+        }
+        AVFormatContext* rawFormat = avformat_alloc_context();
+        if (rawFormat == nullptr) {
+            why_ = "out of memory";
+            return;
+        }
+        rawFormat->pb = io.get();
+        rawFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
+        rawFormat->interrupt_callback = AVIOInterruptCB{&WaveDecoder::Interrupt, this};
+        // The probe needs at least 2 KiB of room; reading the stream information needs no more than 1 MiB.
+        rawFormat->probesize = static_cast<int64_t>(std::clamp<size_t>(input_.size, 2048, size_t(1) << 20));
+        DictFree options;
+        av_dict_set(&options.dict, "format_whitelist", kContainers, 0);
+        av_dict_set(&options.dict, "codec_whitelist", kDecoders, 0);
+        if (avformat_open_input(&rawFormat, nullptr, nullptr, &options.dict) < 0) {
+            // The context is freed on failure.
+            why_ = "not a sound file this player reads (WAVE, MP3, AAC or Ogg Vorbis), or damaged";
+            return;
+        }
+        std::unique_ptr<AVFormatContext, FormatFree> format(rawFormat);
+        wave_.format_ = FormatOfContainer(format->iformat != nullptr ? format->iformat->name : nullptr);
+        if (avformat_find_stream_info(format.get(), nullptr) < 0) {
+            why_ = "unreadable stream information";
+            return;
+        }
+        const AVCodec* codec = nullptr;
+        const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        if (stream < 0 || codec == nullptr) {
+            why_ = stream == AVERROR_DECODER_NOT_FOUND ? "audio in an encoding this player does not decode"
+                                                       : "no audio stream";
+            return;
+        }
+        std::unique_ptr<AVCodecContext, CodecFree> decoder(avcodec_alloc_context3(codec));
+        if (!decoder || avcodec_parameters_to_context(decoder.get(), format->streams[stream]->codecpar) < 0) {
+            why_ = "decoder unavailable";
+            return;
+        }
+        decoder->pkt_timebase = format->streams[stream]->time_base;
+        decoder->thread_count = 1;
+        DictFree codecOptions;
+        av_dict_set(&codecOptions.dict, "codec_whitelist", kDecoders, 0);
+        if (avcodec_open2(decoder.get(), codec, &codecOptions.dict) < 0) {
+            why_ = std::string("audio in an encoding this player does not decode (") + codec->name + ")";
+            return;
+        }
+        std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+        std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+        if (!packet || !frame) {
+            why_ = "out of memory";
+            return;
+        }
+        uint64_t packets = 0, packetBytes = 0;
+        bool going = true;
+        bool flushed = false;
+        while (going) {
+            const int rc = av_read_frame(format.get(), packet.get());
+            if (rc < 0) {
+                if (rc != AVERROR_EOF && Interrupt(this) != 0) Cut("decoding took too long");
+                avcodec_send_packet(decoder.get(), nullptr);
+                flushed = true;
+            } else {
+                const bool ours = packet->stream_index == stream;
+                ++packets;
+                packetBytes += static_cast<uint64_t>(std::max(packet->size, 0));
+                if (packets > maxPackets_ || packetBytes > maxPacketBytes_) {
+                    av_packet_unref(packet.get());
+                    Cut("more packets than the file's size can hold");
+                    break;
+                }
+                if (Interrupt(this) != 0) {
+                    av_packet_unref(packet.get());
+                    Cut("decoding took too long");
+                    break;
+                }
+                const int sent = ours ? avcodec_send_packet(decoder.get(), packet.get()) : 0;
+                av_packet_unref(packet.get());
+                if (sent < 0 && sent != AVERROR(EAGAIN)) continue;  // a damaged packet: go on with the next
+            }
+            for (;;) {
+                const int got = avcodec_receive_frame(decoder.get(), frame.get());
+                if (got < 0) break;
+                going = Consume(*frame);
+                av_frame_unref(frame.get());
+                if (!going) break;
+            }
+            if (flushed) break;
+        }
+        if (going) Drain();
+        if (wave_.samples_.empty() && why_.empty()) why_ = "no samples decoded";
+    }
+
+    bool SetUpResampler(const AVFrame& f) {
+        AVChannelLayout in{};
+        if (f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&f.ch_layout) == 0)
+            av_channel_layout_default(&in, channels_);
+        else if (av_channel_layout_copy(&in, &f.ch_layout) < 0)
+            return false;
+        AVChannelLayout out{};
+        av_channel_layout_default(&out, 2);
+        SwrContext* raw = nullptr;
+        bool ok = swr_alloc_set_opts2(&raw, &out, AV_SAMPLE_FMT_S16, kAudioRate, &in,
+                                      static_cast<AVSampleFormat>(sampleFormat_), rate_, 0, nullptr) == 0;
+        resampler_.reset(raw);
+        if (ok && channels_ == 1) {
+            // One channel plays at full level on both sides (not the -3 dB of a centre speaker).
+            const double matrix[2] = {1.0, 1.0};
+            ok = swr_set_matrix(resampler_.get(), matrix, 1) == 0;
+        }
+        ok = ok && swr_init(resampler_.get()) == 0;
+        av_channel_layout_uninit(&in);
+        av_channel_layout_uninit(&out);
+        if (!ok && f.ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
+            // A layout swresample cannot mix (custom orders): take the channels in the usual order.
+            AVFrame plain{};
+            plain.ch_layout.order = AV_CHANNEL_ORDER_UNSPEC;
+            plain.ch_layout.nb_channels = channels_;
+            return SetUpResampler(plain);
+        }
+        return ok;
+    }
+
+    // Converts one decoded frame; false when decoding should stop.
+    bool Consume(const AVFrame& f) {
+        const int channels = f.ch_layout.nb_channels;
+        if (!resampler_) {
+            if (channels < 1 || channels > kMaxChannels) return Stop("more than eight channels");
+            if (f.sample_rate < 1 || f.sample_rate > kMaxSampleRate) return Stop("sample rate out of range");
+            channels_ = channels;
+            rate_ = f.sample_rate;
+            sampleFormat_ = f.format;
+            if (!SetUpResampler(f)) return Stop("channel layout or sample format not convertible");
+        } else if (channels != channels_ || f.sample_rate != rate_ || f.format != sampleFormat_) {
+            LogLine("audio: " + label_ + ": the sound's format changes inside the stream, rest ignored");
+            return false;
+        }
+        if (f.nb_samples <= 0) return true;
+        inputFrames_ += static_cast<uint64_t>(f.nb_samples);
+        const uint64_t cap = Cap();
+        const uint64_t have = wave_.samples_.size() / 2;
+        if (have >= cap) return CutAtCap();
+        const int room = static_cast<int>(std::min<uint64_t>(cap - have, INT32_MAX / 4));
+        const int want = std::min(swr_get_out_samples(resampler_.get(), f.nb_samples), room);
+        if (want <= 0) return true;
+        return Append(const_cast<const uint8_t**>(f.extended_data), f.nb_samples, want);
+    }
+
+    // The resampler's delayed tail at the end of the stream.
+    void Drain() {
+        if (!resampler_) return;
+        const uint64_t cap = Cap();
+        const uint64_t have = wave_.samples_.size() / 2;
+        if (have >= cap) return;
+        const int want = static_cast<int>(std::min<uint64_t>({cap - have, 4096}));
+        Append(nullptr, 0, want);
+    }
+
+    bool Append(const uint8_t** in, int inFrames, int want) {
+        const size_t old = wave_.samples_.size();
+        wave_.samples_.resize(old + static_cast<size_t>(want) * 2);
+        auto* out = reinterpret_cast<uint8_t*>(wave_.samples_.data() + old);
+        const int got = swr_convert(resampler_.get(), &out, want, in, inFrames);
+        wave_.samples_.resize(old + static_cast<size_t>(std::max(got, 0)) * 2);
+        if (got < 0) return Stop("conversion to the mixer's format failed");
+        if (wave_.samples_.size() / 2 >= Cap()) return CutAtCap();
+        return true;
+    }
+
+    // Longest output the input so far may give.
+    uint64_t Cap() const {
+        const uint64_t byRate = inputFrames_ * kAudioRate / Wave::kMinPlausibleRate + 1;
+        return std::min(byRate, sizeCapFrames_);
+    }
+
+    bool CutAtCap() {
+        const uint64_t byRate = inputFrames_ * kAudioRate / Wave::kMinPlausibleRate + 1;
+        if (byRate <= sizeCapFrames_)
+            Cut("sample rate too low for its length");
+        else if (sizeCapFrames_ >= Wave::kMaxFrames)
+            Cut("longer than the longest kept sound");
+        else
+            Cut("longer than its size can plausibly hold");
+        wave_.samples_.resize(static_cast<size_t>(std::min(Cap(), sizeCapFrames_)) * 2);
+        return false;
+    }
+
+    void Cut(const std::string& why) {
+        if (wave_.samples_.empty()) {
+            why_ = why;
+            return;
+        }
+        LogLine("audio: " + label_ + ": " + why + ", cut");
+    }
+
+    bool Stop(const std::string& why) {
+        if (wave_.samples_.empty())
+            why_ = why;
+        else
+            LogLine("audio: " + label_ + ": " + why + ", rest ignored");
+        return false;
+    }
+
+    MemoryInput input_;
+    std::string label_;
+    std::chrono::steady_clock::time_point deadline_;
+    uint64_t sizeCapFrames_ = 0;
+    uint64_t maxPackets_ = 0;
+    uint64_t maxPacketBytes_ = 0;
+    uint64_t inputFrames_ = 0;
+    int channels_ = 0;
+    int rate_ = 0;
+    int sampleFormat_ = -1;
+    std::unique_ptr<SwrContext, SwrFree> resampler_;
+    std::string why_;
+    Wave wave_;
+};
+
+Wave Wave::FromMemory(const void* data, size_t size, std::string_view name) {
+    return WaveDecoder(data, size, name).Run();
 }
 
 Wave Wave::FromStereoSamples(std::vector<int16_t> samples) {
@@ -159,255 +389,6 @@ Wave Wave::FromStereoSamples(std::vector<int16_t> samples) {
     if (samples.size() % 2 != 0) samples.pop_back();
     if (samples.size() > kMaxFrames * 2) samples.resize(kMaxFrames * 2);
     w.samples_ = std::move(samples);
-    return w;
-}
-
-Wave Wave::FromMemory(const void* data, size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    if (p == nullptr || size < 4) return Failed(Format::None, "sound data too short to recognise");
-    if (size >= 12 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WAVE", 4) == 0)
-        return FromWav(data, size);
-    if (std::memcmp(p, "OggS", 4) == 0) return FromOggVorbis(data, size);
-    const bool id3 = std::memcmp(p, "ID3", 3) == 0;
-    const bool frameSync = p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && (p[1] & 0x06) != 0;  // layer I-III
-    if (id3 || frameSync) return FromMp3(data, size);
-    return Failed(Format::None, "sound data of an unknown format (not WAVE, Ogg Vorbis or MP3)");
-}
-
-Wave Wave::FromWav(const void* data, size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    if (p == nullptr || size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
-        return Failed(Format::Wav, "WAVE: no RIFF/WAVE header");
-    // The RIFF size may lie (some writers leave it 0 or too large): stay within the bytes we have. A size
-    // that does not even cover the "WAVE" tag means the writer left it unset: use the bytes present.
-    const uint32_t riffSize = ReadU32(p + 4);
-    const size_t riffEnd = riffSize < 4 ? size : std::min<uint64_t>(size, uint64_t(riffSize) + 8);
-    size_t at = 12;
-    bool haveFmt = false;
-    int channels = 0, bits = 0;
-    uint32_t rate = 0;
-    const unsigned char* pcm = nullptr;
-    size_t pcmBytes = 0;
-    while (at <= riffEnd && riffEnd - at >= 8) {  // a whole chunk header fits
-        const unsigned char* chunk = p + at;
-        const uint64_t chunkSize = ReadU32(chunk + 4);
-        const size_t body = at + 8;
-        const size_t available = riffEnd - body;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (chunkSize < 16 || chunkSize > available)
-                return Failed(Format::Wav, "WAVE: truncated fmt chunk");
-            uint16_t tag = ReadU16(p + body);
-            channels = ReadU16(p + body + 2);
-            rate = ReadU32(p + body + 4);
-            const uint16_t align = ReadU16(p + body + 12);
-            bits = ReadU16(p + body + 14);
-            if (tag == 0xFFFE && chunkSize >= 40) tag = ReadU16(p + body + 24);  // extensible: sub-format
-            if (tag != 1)
-                return Failed(Format::Wav, "WAVE: not PCM (format tag " + std::to_string(tag) + ")");
-            if (channels < 1 || channels > 2) return Failed(Format::Wav, "WAVE: unsupported channel count");
-            if (bits != 8 && bits != 16) return Failed(Format::Wav, "WAVE: unsupported sample size");
-            if (rate < 1 || rate > kMaxRate) return Failed(Format::Wav, "WAVE: unsupported sample rate");
-            if (align != channels * bits / 8)
-                return Failed(Format::Wav, "WAVE: inconsistent block alignment");
-            haveFmt = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!haveFmt) return Failed(Format::Wav, "WAVE: data chunk before fmt chunk");
-            // A data chunk cut short keeps the samples that are there.
-            pcm = p + body;
-            pcmBytes = static_cast<size_t>(std::min<uint64_t>(chunkSize, available));
-            break;
-        }
-        const uint64_t next = uint64_t(body) + chunkSize + (chunkSize & 1);
-        if (next > riffEnd) break;
-        at = static_cast<size_t>(next);
-    }
-    if (!haveFmt) return Failed(Format::Wav, "WAVE: no fmt chunk");
-    if (pcm == nullptr) return Failed(Format::Wav, "WAVE: no data chunk");
-
-    const size_t frameBytes = static_cast<size_t>(channels * bits / 8);
-    size_t frames = pcmBytes / frameBytes;
-    if (frames == 0) return Failed(Format::Wav, "WAVE: data chunk holds no whole frame");
-    const uint64_t maxIn = uint64_t(kMaxFrames) * rate / kAudioRate + 1;
-    if (frames > maxIn) {
-        LogLine("audio: WAVE longer than the longest kept sound, cut");
-        frames = static_cast<size_t>(maxIn);
-    }
-    const uint64_t maxOut = std::min<uint64_t>(kMaxFrames, MaxOutputFrames(frames));
-    std::vector<int16_t> in(frames * static_cast<size_t>(channels));
-    if (bits == 16) {
-        for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<int16_t>(ReadU16(pcm + i * 2));
-    } else {
-        for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<int16_t>((int(pcm[i]) - 128) << 8);
-    }
-    Wave w;
-    w.format_ = Format::Wav;
-    PcmConverter converter(channels, static_cast<long>(rate));
-    converter.Convert(in, w.samples_, static_cast<size_t>(maxOut) * 2);
-    if (rate < kMinPlausibleRate && w.samples_.size() >= maxOut * 2)
-        LogLine("audio: WAVE sample rate too low for its length, cut");
-    return w;
-}
-
-namespace {
-
-struct MemoryReader {
-    const unsigned char* data;
-    size_t size;
-    size_t pos;
-};
-
-size_t MemRead(void* ptr, size_t size, size_t nmemb, void* source) {
-    auto* m = static_cast<MemoryReader*>(source);
-    if (size == 0 || nmemb == 0) return 0;
-    const size_t left = m->size - m->pos;
-    const size_t items = std::min(nmemb, left / size);
-    std::memcpy(ptr, m->data + m->pos, items * size);
-    m->pos += items * size;
-    return items;
-}
-
-int MemSeek(void* source, ogg_int64_t offset, int whence) {
-    auto* m = static_cast<MemoryReader*>(source);
-    int64_t base = 0;
-    if (whence == SEEK_CUR)
-        base = static_cast<int64_t>(m->pos);
-    else if (whence == SEEK_END)
-        base = static_cast<int64_t>(m->size);
-    else if (whence != SEEK_SET)
-        return -1;
-    if (offset > INT64_MAX - base) return -1;
-    const int64_t target = base + offset;
-    if (target < 0 || static_cast<uint64_t>(target) > m->size) return -1;
-    m->pos = static_cast<size_t>(target);
-    return 0;
-}
-
-long MemTell(void* source) {
-    return static_cast<long>(static_cast<MemoryReader*>(source)->pos);
-}
-
-}  // namespace
-
-Wave Wave::FromOggVorbis(const void* data, size_t size) {
-    if (data == nullptr || size == 0) return Failed(Format::OggVorbis, "Ogg Vorbis: no data");
-    MemoryReader reader{static_cast<const unsigned char*>(data), size, 0};
-    const ov_callbacks callbacks{&MemRead, &MemSeek, nullptr, &MemTell};
-    OggVorbis_File vf;
-    if (ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks) != 0)
-        return Failed(Format::OggVorbis, "Ogg Vorbis: not a Vorbis stream");
-    const vorbis_info* info = ov_info(&vf, -1);
-    if (info == nullptr || info->channels < 1 || info->channels > kMaxChannels || info->rate < 1 ||
-        info->rate > kMaxRate) {
-        ov_clear(&vf);
-        return Failed(Format::OggVorbis, "Ogg Vorbis: unsupported channels or rate");
-    }
-    PcmConverter converter(info->channels, info->rate);
-    Wave w;
-    w.format_ = Format::OggVorbis;
-    std::vector<int16_t> block(8192);
-    int section = 0;
-    int lastChannels = info->channels;
-    uint64_t inputFrames = 0;
-    for (;;) {
-        const long got = ov_read(&vf, reinterpret_cast<char*>(block.data()),
-                                 static_cast<int>(block.size() * sizeof(int16_t)), 0, 2, 1, &section);
-        if (got == OV_HOLE) continue;  // a gap in the data: go on with what follows
-        if (got < 0) {
-            LogLine("audio: Ogg Vorbis: read error, sound cut short");
-            break;
-        }
-        if (got == 0) break;
-        // A chained stream may change its layout between sections.
-        const vorbis_info* now = ov_info(&vf, -1);
-        if (now != nullptr && (now->channels != lastChannels)) {
-            LogLine("audio: Ogg Vorbis: channel count changes inside the stream, rest ignored");
-            break;
-        }
-        inputFrames += static_cast<uint64_t>(got) / 2 / static_cast<uint64_t>(lastChannels);
-        const uint64_t maxOut = std::min<uint64_t>(kMaxFrames, MaxOutputFrames(inputFrames));
-        converter.Convert(std::span<const int16_t>(block.data(), static_cast<size_t>(got) / 2), w.samples_,
-                          static_cast<size_t>(maxOut) * 2);
-        if (w.samples_.size() >= maxOut * 2) {
-            LogLine(maxOut == kMaxFrames ? "audio: Ogg Vorbis longer than the longest kept sound, cut"
-                                         : "audio: Ogg Vorbis sample rate too low for its length, cut");
-            w.samples_.resize(static_cast<size_t>(maxOut) * 2);
-            break;
-        }
-    }
-    ov_clear(&vf);
-    if (w.samples_.empty()) return Failed(Format::OggVorbis, "Ogg Vorbis: no samples decoded");
-    return w;
-}
-
-Wave Wave::FromMp3(const void* data, size_t size) {
-    if (data == nullptr || size == 0) return Failed(Format::Mp3, "MP3: no data");
-    static std::once_flag initOnce;
-    std::call_once(initOnce, [] { mpg123_init(); });  // required by old libmpg123, harmless on new ones
-    int err = MPG123_OK;
-    mpg123_handle* mh = mpg123_new(nullptr, &err);
-    if (mh == nullptr) return Failed(Format::Mp3, "MP3: decoder unavailable");
-    struct Closer {
-        mpg123_handle* h;
-        ~Closer() {
-            mpg123_close(h);
-            mpg123_delete(h);
-        }
-    } closer{mh};
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    mpg123_format_none(mh);
-    static const long rates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
-    for (long r : rates) mpg123_format(mh, r, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_open_feed(mh) != MPG123_OK) return Failed(Format::Mp3, "MP3: decoder unavailable");
-
-    Wave w;
-    w.format_ = Format::Mp3;
-    long rate = 0;
-    int channels = 0;
-    PcmConverter converter(1, 1);
-    bool haveFormat = false;
-    std::vector<unsigned char> out(32768);
-    // Feed in pieces: mpg123_feed takes a size_t but some versions handle huge feeds poorly.
-    const auto* in = static_cast<const unsigned char*>(data);
-    size_t fed = 0;
-    bool done = false;
-    while (!done) {
-        size_t got = 0;
-        const int rc = mpg123_read(mh, out.data(), out.size(), &got);
-        if (rc == MPG123_NEW_FORMAT) {
-            int enc = 0;
-            mpg123_getformat(mh, &rate, &channels, &enc);
-            if (haveFormat) {
-                LogLine("audio: MP3: format changes inside the stream, rest ignored");
-                break;
-            }
-            converter = PcmConverter(channels, rate);
-            haveFormat = converter.IsValid() && enc == MPG123_ENC_SIGNED_16;
-            if (!haveFormat) return Failed(Format::Mp3, "MP3: unsupported output format");
-            continue;
-        }
-        if (got > 0 && haveFormat) {
-            converter.Convert(std::span<const int16_t>(reinterpret_cast<const int16_t*>(out.data()), got / 2),
-                              w.samples_);
-            if (w.samples_.size() >= kMaxFrames * 2) {
-                LogLine("audio: MP3 longer than the longest kept sound, cut");
-                w.samples_.resize(kMaxFrames * 2);
-                break;
-            }
-        }
-        if (rc == MPG123_NEED_MORE) {
-            if (fed >= size) break;
-            const size_t piece = std::min<size_t>(size - fed, 65536);
-            if (mpg123_feed(mh, in + fed, piece) != MPG123_OK) break;
-            fed += piece;
-        } else if (rc == MPG123_DONE) {
-            done = true;
-        } else if (rc != MPG123_OK) {
-            if (w.samples_.empty()) return Failed(Format::Mp3, "MP3: undecodable data");
-            LogLine("audio: MP3: decode error, sound cut short");
-            break;
-        }
-    }
-    if (w.samples_.empty()) return Failed(Format::Mp3, "MP3: no samples decoded");
     return w;
 }
 

@@ -3,6 +3,7 @@
 // decoder, and a puller that collects the decoder's blocks.
 
 #include <ogg/ogg.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cmath>
 #include <cstdint>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "audio/kt_bgm_decoder.h"
-#include "platform/wave.h"
+#include "platform/pcm_converter.h"
 #include "support/ogg_encoder.h"
 
 namespace bgmtest {
@@ -51,10 +52,38 @@ inline std::vector<unsigned char> WithDeclaredRate(std::vector<unsigned char> og
     return ogg;
 }
 
-// The whole file decoded in one go, in device format, as the reference to compare against.
+// The whole file decoded in one go by libvorbisfile and converted as the streamer converts, as the
+// reference to compare against.
 inline std::vector<int16_t> Reference(const std::vector<unsigned char>& ogg) {
-    const plat::Wave w = plat::Wave::FromOggVorbis(ogg.data(), ogg.size());
-    return {w.Samples().begin(), w.Samples().end()};
+    OggVorbis_File vf;
+    std::vector<int16_t> out;
+    struct Reader {
+        const std::vector<unsigned char>* bytes;
+        size_t pos;
+    } reader{&ogg, 0};
+    const ov_callbacks callbacks{[](void* dst, size_t size, size_t count, void* h) -> size_t {
+                                     auto* r = static_cast<Reader*>(h);
+                                     if (size == 0) return 0;
+                                     const size_t n = std::min(count, (r->bytes->size() - r->pos) / size);
+                                     std::memcpy(dst, r->bytes->data() + r->pos, n * size);
+                                     r->pos += n * size;
+                                     return n;
+                                 },
+                                 nullptr, nullptr, nullptr};
+    if (ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks) != 0) return out;
+    const vorbis_info* info = ov_info(&vf, -1);
+    plat::PcmConverter converter(info->channels, info->rate);
+    std::vector<int16_t> block(8192);
+    int section = 0;
+    for (;;) {
+        const long got = ov_read(&vf, reinterpret_cast<char*>(block.data()),
+                                 static_cast<int>(block.size() * sizeof(int16_t)), 0, 2, 1, &section);
+        if (got == OV_HOLE) continue;
+        if (got <= 0) break;
+        converter.Convert(std::span<const int16_t>(block.data(), static_cast<size_t>(got) / 2), out);
+    }
+    ov_clear(&vf);
+    return out;
 }
 
 struct MemorySource {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/pcm_converter.h"
+#include "platform/sound_file_writer.h"
 #include "platform/wave.h"
 #include "support/ogg_encoder.h"
 
@@ -30,10 +32,9 @@ struct WavSpec {
     uint16_t channels = 2;
     uint32_t rate = 44100;
     uint16_t bits = 16;
-    int alignDelta = 0;
 };
 
-// A RIFF WAVE file with an extra "LIST" chunk of odd size before the data (exercises padding).
+// A RIFF WAVE file with an extra chunk of odd size before the data (exercises padding).
 Bytes MakeWav(const WavSpec& s, const Bytes& pcm) {
     Bytes b;
     PutTag(b, "RIFF");
@@ -44,11 +45,11 @@ Bytes MakeWav(const WavSpec& s, const Bytes& pcm) {
     Put16(b, s.tag);
     Put16(b, s.channels);
     Put32(b, s.rate);
-    const uint16_t align = static_cast<uint16_t>(s.channels * s.bits / 8 + s.alignDelta);
+    const uint16_t align = static_cast<uint16_t>(s.channels * s.bits / 8);
     Put32(b, s.rate * align);
     Put16(b, align);
     Put16(b, s.bits);
-    PutTag(b, "LIST");
+    PutTag(b, "note");
     Put32(b, 3);
     b.insert(b.end(), {'a', 'b', 'c', 0});  // 3 bytes + pad
     PutTag(b, "data");
@@ -94,7 +95,7 @@ TEST(AudioWave, ResamplingKeepsTheToneFrequency) {
         s.push_back(v);
     }
     const Bytes file = MakeWav({.rate = 48000}, Pcm16(s));
-    const plat::Wave w = plat::Wave::FromWav(file.data(), file.size());
+    const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size());
     ASSERT_NEAR(static_cast<double>(w.Frames()), 44100.0, 2.0);
     int crossings = 0;
     for (size_t i = 1; i < w.Frames(); ++i)
@@ -111,12 +112,9 @@ TEST(AudioWave, CorruptOrTruncatedWavGivesEmptyWave) {
     std::vector<Case> cases;
     for (size_t cut : {0u, 3u, 11u, 12u, 20u, 35u})
         cases.push_back({"cut header", Bytes(good.begin(), good.begin() + cut)});
-    cases.push_back({"not PCM", MakeWav({.tag = 3}, Pcm16({1, 2}))});
+    cases.push_back({"unknown format tag", MakeWav({.tag = 0x1234}, Pcm16({1, 2}))});
     cases.push_back({"no channels", MakeWav({.channels = 0}, Pcm16({1, 2}))});
-    cases.push_back({"six channels", MakeWav({.channels = 6}, Pcm16({1, 2}))});
-    cases.push_back({"24 bit", MakeWav({.bits = 24}, Pcm16({1, 2, 3}))});
     cases.push_back({"rate 0", MakeWav({.rate = 0}, Pcm16({1, 2}))});
-    cases.push_back({"bad alignment", MakeWav({.alignDelta = 3}, Pcm16({1, 2}))});
     {
         Bytes b = good;
         const uint32_t huge = 0xFFFFFFF0u;
@@ -129,7 +127,7 @@ TEST(AudioWave, CorruptOrTruncatedWavGivesEmptyWave) {
         cases.push_back({"no fmt", b});
     }
     {
-        Bytes b(good.begin(), good.begin() + 36 + 12);  // fmt and LIST, no data chunk
+        Bytes b(good.begin(), good.begin() + 36 + 12);  // fmt and note, no data chunk
         cases.push_back({"no data", b});
     }
     // A RIFF size below 4 once made the chunk walk start past its own end and read beyond the buffer.
@@ -181,7 +179,8 @@ TEST(AudioWave, OggVorbisFromMemory) {
     const Bytes ogg = testsupport::EncodeSineOgg(44100, 440.0, stereo);
     const plat::Wave w = plat::Wave::FromMemory(ogg.data(), ogg.size());
     ASSERT_EQ(w.SourceFormat(), plat::Wave::Format::OggVorbis);
-    EXPECT_EQ(w.Frames(), 44100u);
+    // The decoder may leave out the first half block (a few milliseconds), never more.
+    EXPECT_NEAR(static_cast<double>(w.Frames()), 44100.0, 600.0);
     int peak = 0;
     for (int16_t s : w.Samples()) peak = std::max(peak, std::abs(int(s)));
     EXPECT_NEAR(peak, 16384, 1500);  // amplitude 0.5
@@ -191,7 +190,7 @@ TEST(AudioWave, OggVorbisFromMemory) {
     mono.rate = 22050;
     const Bytes ogg2 = testsupport::EncodeSineOgg(22050, 440.0, mono);
     const plat::Wave w2 = plat::Wave::FromMemory(ogg2.data(), ogg2.size());
-    EXPECT_NEAR(static_cast<double>(w2.Frames()), 44100.0, 2.0);
+    EXPECT_NEAR(static_cast<double>(w2.Frames()), 44100.0, 600.0);
     EXPECT_EQ(w2.Samples()[2000], w2.Samples()[2001]);  // mono copied to both sides
 }
 
@@ -233,7 +232,7 @@ TEST(AudioWave, UndecodableDataIsLogged) {
     EXPECT_TRUE(plat::Wave::FromMemory(junk.data(), junk.size()).IsEmpty());
     plat::SetLogSink(std::move(old));
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("unknown format"), std::string::npos);
+    EXPECT_NE(lines[0].find("not a sound file"), std::string::npos);
 }
 
 TEST(AudioWave, UnknownOrGarbageDataGivesEmptyWave) {
@@ -274,6 +273,154 @@ TEST(AudioWave, StreamingConverterJoinsBlocksLikeOneCall) {
         conv.Convert(std::span<const int16_t>(in).subspan(at, std::min<size_t>(333, in.size() - at)), pieces);
     ASSERT_EQ(pieces.size(), whole.size());
     for (size_t i = 0; i < whole.size(); ++i) ASSERT_NEAR(pieces[i], whole[i], 1) << i;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Every encoding games ship effects in: a 1 kHz tone at half scale, written by the encoders of the sound
+// file writer, must come back as the same tone (frequency and level, not bytes: most of these are lossy).
+
+struct EncodingCase {
+    const char* name;
+    plat::SoundFileKind kind;
+    int channels;
+    int rate;
+    plat::Wave::Format format;
+};
+
+const EncodingCase kEncodings[] = {
+    {"8-bit PCM", plat::SoundFileKind::WavU8, 1, 22050, plat::Wave::Format::Wav},
+    {"16-bit PCM", plat::SoundFileKind::WavS16, 2, 44100, plat::Wave::Format::Wav},
+    {"24-bit PCM", plat::SoundFileKind::WavS24, 2, 48000, plat::Wave::Format::Wav},
+    {"32-bit PCM", plat::SoundFileKind::WavS32, 2, 44100, plat::Wave::Format::Wav},
+    {"float", plat::SoundFileKind::WavFloat, 2, 48000, plat::Wave::Format::Wav},
+    {"MS ADPCM", plat::SoundFileKind::WavMsAdpcm, 1, 22050, plat::Wave::Format::Wav},
+    {"IMA ADPCM", plat::SoundFileKind::WavImaAdpcm, 2, 44100, plat::Wave::Format::Wav},
+    {"mu-law", plat::SoundFileKind::WavMuLaw, 1, 8000, plat::Wave::Format::Wav},
+    {"A-law", plat::SoundFileKind::WavALaw, 1, 8000, plat::Wave::Format::Wav},
+    {"5.1 channels", plat::SoundFileKind::WavS16, 6, 48000, plat::Wave::Format::Wav},
+    {"11025 Hz mono", plat::SoundFileKind::WavS16, 1, 11025, plat::Wave::Format::Wav},
+    {"MP3", plat::SoundFileKind::Mp3, 2, 44100, plat::Wave::Format::Mp3},
+    {"MP3 with ID3", plat::SoundFileKind::Mp3WithId3, 1, 22050, plat::Wave::Format::Mp3},
+    {"AAC in ADTS", plat::SoundFileKind::AacAdts, 2, 44100, plat::Wave::Format::Aac},
+    {"AAC in M4A", plat::SoundFileKind::AacM4a, 1, 48000, plat::Wave::Format::Aac},
+    {"Ogg Vorbis", plat::SoundFileKind::OggVorbis, 2, 32000, plat::Wave::Format::OggVorbis},
+};
+
+constexpr double kToneHz = 1000.0;
+constexpr double kToneSeconds = 0.2;
+
+Bytes EncodeTone(const EncodingCase& c) {
+    const auto frames = static_cast<size_t>(kToneSeconds * c.rate);
+    std::vector<float> s(frames * static_cast<size_t>(c.channels));
+    for (size_t i = 0; i < frames; ++i)
+        for (int ch = 0; ch < c.channels; ++ch)
+            s[i * static_cast<size_t>(c.channels) + static_cast<size_t>(ch)] =
+                static_cast<float>(0.5 * std::sin(2 * M_PI * kToneHz * static_cast<double>(i) / c.rate));
+    return plat::EncodeSoundFile(c.kind, s, c.channels, c.rate);
+}
+
+struct ToneFit {
+    double hz = 0;
+    double rms = 0;  // of full scale
+    size_t frames = 0;
+};
+
+// Frequency (zero crossings) and level (RMS) of one side over the tone's steady middle, past any encoder
+// delay at the start and the fade at the end.
+ToneFit FitTone(const plat::Wave& w, int side) {
+    const auto s = w.Samples();
+    const size_t n = w.Frames();
+    size_t first = n, last = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::abs(static_cast<int>(s[i * 2 + static_cast<size_t>(side)])) > 8000) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    ToneFit fit;
+    if (first >= last) return fit;
+    const size_t margin = (last - first) / 10;
+    first += margin;
+    last -= margin;
+    int crossings = 0;
+    double sum = 0;
+    for (size_t i = first; i < last; ++i) {
+        const double a = s[i * 2 + static_cast<size_t>(side)];
+        const double b = s[(i + 1) * 2 + static_cast<size_t>(side)];
+        if ((a < 0) != (b < 0)) ++crossings;
+        sum += a * a;
+    }
+    fit.frames = last - first;
+    fit.hz = crossings / 2.0 / (static_cast<double>(fit.frames) / 44100.0);
+    fit.rms = std::sqrt(sum / static_cast<double>(fit.frames)) / 32768.0;
+    return fit;
+}
+
+TEST(AudioWave, EveryEncodingDecodesToTheTone) {
+    for (const EncodingCase& c : kEncodings) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = EncodeTone(c);
+        ASSERT_FALSE(file.empty());
+        const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size(), c.name);
+        ASSERT_FALSE(w.IsEmpty()) << w.Error();
+        EXPECT_EQ(w.SourceFormat(), c.format);
+        // The whole tone and not much more (lossy and block encoders add up to a tenth of a second of delay
+        // and padding).
+        EXPECT_GE(w.Frames(), static_cast<size_t>(kToneSeconds * 44100 * 0.95));
+        EXPECT_LE(w.Frames(), static_cast<size_t>((kToneSeconds + 0.1) * 44100));
+        for (int side = 0; side < 2; ++side) {
+            const ToneFit fit = FitTone(w, side);
+            EXPECT_GE(fit.frames, static_cast<size_t>(kToneSeconds * 44100 * 0.6)) << "side " << side;
+            EXPECT_NEAR(fit.hz, kToneHz, kToneHz * 0.01) << "side " << side;
+            EXPECT_NEAR(fit.rms, 0.5 / std::sqrt(2.0), 0.05) << "side " << side;
+        }
+    }
+}
+
+// Cut into its header, or with noise after its first bytes, a file of each kind gives a silent wave and a
+// log line that names the file and says why; a file cut in half never grows.
+TEST(AudioWave, TruncatedOrGarbageFilesOfEveryKindAreSilentAndLogged) {
+    std::mt19937 rng(5);
+    for (const EncodingCase& c : kEncodings) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = EncodeTone(c);
+        ASSERT_GT(file.size(), 64u);
+        const size_t fullFrames = plat::Wave::FromMemory(file.data(), file.size()).Frames();
+        Bytes noise(file.size());
+        for (auto& b : noise) b = static_cast<unsigned char>(rng());
+        Bytes magicThenNoise = noise;
+        std::copy_n(file.begin(), 4, magicThenNoise.begin());
+
+        for (const Bytes& bad : {Bytes(file.begin(), file.begin() + 12), noise}) {
+            std::vector<std::string> lines;
+            auto old = plat::SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
+            const plat::Wave w = plat::Wave::FromMemory(bad.data(), bad.size(), "se/bad.file");
+            plat::SetLogSink(std::move(old));
+            EXPECT_TRUE(w.IsEmpty());
+            EXPECT_FALSE(w.Error().empty());
+            ASSERT_FALSE(lines.empty());
+            EXPECT_NE(lines.back().find("se/bad.file"), std::string::npos) << lines.back();
+            EXPECT_NE(lines.back().find(w.Error()), std::string::npos) << lines.back();
+        }
+        {
+            // What noise after a valid start decodes to is up to the decoder; it stays bounded, says why
+            // when it is empty, and the decoder's own messages do not flood the log.
+            std::vector<std::string> lines;
+            auto old = plat::SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
+            const plat::Wave w = plat::Wave::FromMemory(magicThenNoise.data(), magicThenNoise.size(), "x");
+            plat::SetLogSink(std::move(old));
+            EXPECT_LE(w.Frames(), (magicThenNoise.size() + 4096) * plat::Wave::kMaxFramesPerInputByte);
+            if (w.IsEmpty()) {
+                EXPECT_FALSE(w.Error().empty());
+            }
+            EXPECT_LE(
+                std::count_if(lines.begin(), lines.end(),
+                              [](const std::string& l) { return l.find("decoder:") != std::string::npos; }),
+                3);
+        }
+        const plat::Wave half = plat::Wave::FromMemory(file.data(), file.size() / 2);
+        EXPECT_LE(half.Frames(), fullFrames);
+    }
 }
 
 }  // namespace

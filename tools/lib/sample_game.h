@@ -52,6 +52,7 @@ public:
     // Adds a file to the package under `name` (exactly as the records name it).
     void AddFile(std::string_view name, std::vector<uint8_t> bytes) { files_.Add(name, std::move(bytes)); }
     bool HasFile(std::string_view name) const { return files_.Contains(name); }
+    const PackageWriter& Files() const { return files_; }
 
     // The splash image file written beside the package (PNG bytes).
     void SetSplash(std::vector<uint8_t> png) { splash_ = std::move(png); }
