@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "data/kt_array.h"
-#include "runtime/collision/hn_hitbox.h"
 #include "runtime/object/hn_anim.h"
+#include "runtime/object/hn_hitbox.h"
 #include "runtime/object/hn_transform.h"
 #include "runtime/object/kt_llist.h"
 #include "runtime/script/hn_script.h"

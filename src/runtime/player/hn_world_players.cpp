@@ -5,7 +5,7 @@
 #include "platform/sleep.h"
 #include "project/kt_player.h"
 #include "project/kt_project.h"
-#include "runtime/hud/hn_hud_player.h"
+#include "runtime/player/hn_hud_player.h"
 #include "runtime/player/hn_player.h"
 #include "runtime/player/hn_player_view.h"
 #include "runtime/world/hn_numbers.h"

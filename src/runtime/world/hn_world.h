@@ -16,8 +16,8 @@
 
 #include "data/kt_array.h"
 #include "runtime/object/hn_object.h"
+#include "runtime/object/hn_pool.h"
 #include "runtime/sound/hn_sound_control.h"
-#include "runtime/world/hn_pool.h"
 
 class KT_DEVICE;
 class KT_PROJECT;

@@ -1,4 +1,4 @@
-#include "runtime/world/world_hash.h"
+#include "runtime/step/world_hash.h"
 
 #include <box2d/box2d.h>
 

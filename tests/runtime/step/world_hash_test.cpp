@@ -1,6 +1,6 @@
 // The world hash covers every group of game state: for each group, a change to that group alone changes
 // the hash, and an unchanged world hashes the same every time.
-#include "runtime/world/world_hash.h"
+#include "runtime/step/world_hash.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
