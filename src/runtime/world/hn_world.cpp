@@ -11,7 +11,6 @@
 #include "project/kt_stage.h"
 #include "runtime/saves/hn_replay.h"
 #include "runtime/saves/hn_score.h"
-#include "runtime/script/hn_script_interpreter.h"
 #include "runtime/world/debug_error.h"
 #include "runtime/world/hn_ramp.h"
 
@@ -48,7 +47,7 @@ HN_WORLD::HN_WORLD(KT_PROJECT& project, KT_DEVICE& device)
     TestSpawn->Absolute = true;
     Replay = std::make_unique<HN_REPLAY>();
     Score = std::make_unique<HN_SCORE>(*this);
-    ScriptInterpreter = std::make_unique<HN_SCRIPT_INTERPRETER>();
+    ScriptInterpreter = HnMakeScriptInterpreter();
     ScriptHost = ScriptInterpreter.get();
 }
 

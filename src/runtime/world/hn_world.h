@@ -118,6 +118,10 @@ public:
     }
 };
 
+// The script interpreter the world owns and points ScriptHost at (defined with the interpreter, so the world
+// knows it only through the host interface).
+std::unique_ptr<HN_SCRIPT_HOST> HnMakeScriptInterpreter();
+
 class HN_WORLD {
 public:
     static constexpr int32_t WORK_COUNT = 256;
