@@ -52,12 +52,11 @@ void HN_WORLD::ClearPlayerShip(HN_OBJECT* object) {
         if (Players[i] != nullptr && Players[i]->Ship == object) Players[i]->Ship = nullptr;
 }
 
-void HN_WORLD::PurgeFromPlayer(HN_OBJECT* object) {
-    // Searched in every player rather than through the character's own player pointer, so a character
+void HN_WORLD::PurgeFromPlayers(std::span<HN_OBJECT* const> freed) {
+    // Searched in every player rather than through the characters' own player pointers, so a character
     // whose player is gone is harmless.
-    if (object == nullptr) return;
     for (int32_t i = 0; i < Players.Count; ++i)
-        if (Players[i] != nullptr) Players[i]->Purge(object);
+        if (Players[i] != nullptr) Players[i]->Purge(freed);
 }
 
 void HN_WORLD::DeletePlayers() {

@@ -181,6 +181,10 @@ void HN_WORLD::FreeBatch(HN_OBJECT* const* roots, int32_t count, bool stepLists)
     }
     // Drop every borrowed pointer to the freed characters (compared as addresses only).
     std::sort(freed.begin(), freed.end());
+    // The players' lists and the emitters lose the whole batch in one pass each (per character, a batch of
+    // many shots would cost the batch size times the shots held).
+    PurgeFromPlayers(freed);
+    RemoveBarragesOf(freed);
     auto gone = [&](const void* p) { return std::binary_search(freed.begin(), freed.end(), p); };
     for (HN_OBJECT*& o : Objects)
         if (o != nullptr && gone(o)) o = nullptr;
