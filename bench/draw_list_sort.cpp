@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "project/kt_stage.h"
-#include "runtime/draw/hn_draw_pass.h"
 #include "runtime/runtime_test_util.h"
+#include "runtime/step/hn_draw_pass.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "platform/renderer.h"
 #include "platform/system.h"
 #include "project/kt_asset_factory.h"
-#include "runtime/draw/hn_draw_pass.h"
 #include "runtime/runtime_test_util.h"
+#include "runtime/step/hn_draw_pass.h"
 #include "support/embedded_bank.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "project/kt_ref.h"
 #include "project/kt_script_inherit.h"
 #include "project/kt_sound.h"
-#include "runtime/draw/hn_draw_pass.h"
+#include "runtime/step/hn_draw_pass.h"
 #include "runtime/world/hn_world.h"
 
 uint8_t GameRunning = 0;

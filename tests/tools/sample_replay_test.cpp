@@ -20,8 +20,8 @@
 #include "runtime/sample_game_fixture.h"
 #include "runtime/saves/hn_replay.h"
 #include "runtime/saves/hn_score.h"
+#include "runtime/step/world_hash.h"
 #include "runtime/world/hn_world.h"
-#include "runtime/world/world_hash.h"
 #include "sample_play_input.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/collision/hn_hitbox.h"
+#include "runtime/object/hn_hitbox.h"
 
 class HN_WORLD;
 class HN_OBJECT;

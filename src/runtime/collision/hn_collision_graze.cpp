@@ -4,7 +4,7 @@
 
 #include "project/kt_object.h"
 #include "runtime/collision/hn_collision.h"
-#include "runtime/collision/hn_hitbox.h"
+#include "runtime/object/hn_hitbox.h"
 #include "runtime/object/hn_object.h"
 #include "runtime/player/hn_player.h"
 #include "runtime/world/hn_world.h"

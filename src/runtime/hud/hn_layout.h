@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "project/kt_ref.h"
-#include "runtime/hud/hn_hud_player.h"
+#include "runtime/player/hn_hud_player.h"
 #include "runtime/saves/hn_score.h"
 #include "runtime/world/hn_world.h"
 

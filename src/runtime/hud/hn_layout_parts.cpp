@@ -9,9 +9,9 @@
 #include "project/kt_layout.h"
 #include "project/kt_player.h"
 #include "project/kt_sprite.h"
-#include "runtime/hud/hn_hud_player.h"
 #include "runtime/hud/hn_layout.h"
 #include "runtime/object/hn_object.h"
+#include "runtime/player/hn_hud_player.h"
 #include "runtime/world/hn_numbers.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "project/kt_player.h"
 #include "project/kt_sprite.h"
 #include "runtime/draw/hn_text_draw.h"
-#include "runtime/hud/hn_hud_player.h"
 #include "runtime/hud/hn_layout.h"
 #include "runtime/hud/hn_layout_parts.h"
 #include "runtime/object/hn_object.h"
+#include "runtime/player/hn_hud_player.h"
 
 namespace {
 

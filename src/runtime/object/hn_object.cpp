@@ -26,11 +26,7 @@ HN_OBJECT::HN_OBJECT(std::unique_ptr<HN_SCRIPT> own) : HN_OBJECT(*own) {
 HN_OBJECT::~HN_OBJECT() = default;
 
 void HN_OBJECT::Release() {
-    if (pWorld != nullptr) {
-        if (pWorld->GaugeObject == this) pWorld->GaugeObject = nullptr;
-        pWorld->PurgeFromPlayer(this);
-        if (BarrageCount > 0) pWorld->RemoveBarrages(this);
-    }
+    if (pWorld != nullptr && pWorld->GaugeObject == this) pWorld->GaugeObject = nullptr;
     Children.Clear();
     Script.Release();
     HnReleaseOwnedParts(*this);

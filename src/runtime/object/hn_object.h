@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "data/kt_array.h"
-#include "runtime/collision/hn_hitbox.h"
 #include "runtime/object/hn_anim.h"
+#include "runtime/object/hn_hitbox.h"
 #include "runtime/object/hn_transform.h"
 #include "runtime/object/kt_llist.h"
 #include "runtime/script/hn_script.h"
@@ -119,7 +119,8 @@ public:
     // 0 the first player's ship, 1 the parent, 2 the character in child slot `index`, 3-5 a homing target
     // (aerial, ground, either); anything else none.
     HN_OBJECT* FindRelated(int32_t relation, int32_t index);
-    // Frees what the character owns and releases its children (called by HN_WORLD::FreeObject).
+    // Frees what the character owns and releases its children (called by HN_WORLD::FreeBatch, which takes
+    // the whole batch off the players' lists and deletes its emitters afterwards).
     void Release();
 
     bool Has(uint32_t mainFlag) const { return (MainFlag & mainFlag) != 0; }

@@ -58,20 +58,24 @@ void HN_PLAYER::ResetTrails() {
 }
 
 namespace {
-void RemoveFrom(KT_ARRAY<HN_OBJECT*>& list, const HN_OBJECT* object) {
+bool Freed(std::span<HN_OBJECT* const> freed, const HN_OBJECT* object) {
+    return object != nullptr && std::binary_search(freed.begin(), freed.end(), object);
+}
+
+void RemoveFrom(KT_ARRAY<HN_OBJECT*>& list, std::span<HN_OBJECT* const> freed) {
     int32_t n = 0;
     for (int32_t i = 0; i < list.Count; ++i)
-        if (list[i] != object) list[n++] = list[i];
+        if (!Freed(freed, list[i])) list[n++] = list[i];
     list.Count = n;
 }
 }  // namespace
 
-void HN_PLAYER::Purge(const HN_OBJECT* object) {
-    if (object == nullptr) return;
-    for (auto& list : Shots) RemoveFrom(list, object);
+void HN_PLAYER::Purge(std::span<HN_OBJECT* const> freed) {
+    if (freed.empty()) return;
+    for (auto& list : Shots) RemoveFrom(list, freed);
     for (HN_PLAYER_OPTION& slot : Options) {
-        for (auto& list : slot.Shots) RemoveFrom(list, object);
-        if (slot.Character == object) slot.Character = nullptr;
+        for (auto& list : slot.Shots) RemoveFrom(list, freed);
+        if (Freed(freed, slot.Character)) slot.Character = nullptr;
     }
-    if (Ship == object) Ship = nullptr;
+    if (Freed(freed, Ship)) Ship = nullptr;
 }

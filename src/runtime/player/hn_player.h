@@ -6,11 +6,12 @@
 //
 // The ship pointer is borrowed: the world clears it when the ship is released (HN_WORLD::ClearPlayerShip)
 // and at every stage end (HN_WORLD::KeepShipLives), and the shot lists lose a character when it is
-// released (HN_WORLD::PurgeFromPlayer), so no pointer held here outlives its character.
+// released (HN_WORLD::PurgeFromPlayers), so no pointer held here outlives its character.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "data/kt_array.h"
 #include "runtime/player/hn_item.h"
@@ -121,8 +122,9 @@ public:
 
     // The highest usable speed level (MAXSPEED kept within the record's eight levels).
     int32_t MaxSpeedLevel() const;
-    // Removes the character from every shot list and option slot of this player.
-    void Purge(const HN_OBJECT* object);
+    // Removes every character of `freed` (sorted by address) from the ship, every shot list and every
+    // option slot of this player, keeping the order of the rest.
+    void Purge(std::span<HN_OBJECT* const> freed);
     // Both trails back to "no position".
     void ResetTrails();
     // True when the player's ship and shots are turned for a horizontal stage.

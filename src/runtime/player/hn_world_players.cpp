@@ -5,7 +5,7 @@
 #include "platform/sleep.h"
 #include "project/kt_player.h"
 #include "project/kt_project.h"
-#include "runtime/hud/hn_hud_player.h"
+#include "runtime/player/hn_hud_player.h"
 #include "runtime/player/hn_player.h"
 #include "runtime/player/hn_player_view.h"
 #include "runtime/world/hn_numbers.h"
@@ -52,12 +52,11 @@ void HN_WORLD::ClearPlayerShip(HN_OBJECT* object) {
         if (Players[i] != nullptr && Players[i]->Ship == object) Players[i]->Ship = nullptr;
 }
 
-void HN_WORLD::PurgeFromPlayer(HN_OBJECT* object) {
-    // Searched in every player rather than through the character's own player pointer, so a character
+void HN_WORLD::PurgeFromPlayers(std::span<HN_OBJECT* const> freed) {
+    // Searched in every player rather than through the characters' own player pointers, so a character
     // whose player is gone is harmless.
-    if (object == nullptr) return;
     for (int32_t i = 0; i < Players.Count; ++i)
-        if (Players[i] != nullptr) Players[i]->Purge(object);
+        if (Players[i] != nullptr) Players[i]->Purge(freed);
 }
 
 void HN_WORLD::DeletePlayers() {

@@ -1,7 +1,9 @@
 // The world's barrage emitters: making them, stepping them once per game step and deleting them with
 // their owner, at the stage end and when the world frees everything.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "runtime/stage/hn_barrage.h"
 #include "runtime/world/hn_world.h"
@@ -64,10 +66,15 @@ HN_BARRAGE* HN_WORLD::FindBarrage(int32_t id) const {
 
 void HN_WORLD::RemoveBarrages(HN_OBJECT* owner) {
     if (owner == nullptr) return;
+    RemoveBarragesOf(std::span<HN_OBJECT* const>(&owner, 1));
+}
+
+void HN_WORLD::RemoveBarragesOf(std::span<HN_OBJECT* const> freed) {
+    if (freed.empty()) return;
     bool removed = false;
     for (int32_t i = 0; i < Barrages.Count; ++i) {
         HN_BARRAGE* b = Barrages[i];
-        if (b != nullptr && b->Owner == owner) {
+        if (b != nullptr && std::binary_search(freed.begin(), freed.end(), b->Owner)) {
             Barrages[i] = nullptr;
             DeleteBarrage(*this, b);
             removed = true;

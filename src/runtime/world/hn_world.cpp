@@ -11,7 +11,6 @@
 #include "project/kt_stage.h"
 #include "runtime/saves/hn_replay.h"
 #include "runtime/saves/hn_score.h"
-#include "runtime/script/hn_script_interpreter.h"
 #include "runtime/world/debug_error.h"
 #include "runtime/world/hn_ramp.h"
 
@@ -48,7 +47,7 @@ HN_WORLD::HN_WORLD(KT_PROJECT& project, KT_DEVICE& device)
     TestSpawn->Absolute = true;
     Replay = std::make_unique<HN_REPLAY>();
     Score = std::make_unique<HN_SCORE>(*this);
-    ScriptInterpreter = std::make_unique<HN_SCRIPT_INTERPRETER>();
+    ScriptInterpreter = HnMakeScriptInterpreter();
     ScriptHost = ScriptInterpreter.get();
 }
 
@@ -182,6 +181,10 @@ void HN_WORLD::FreeBatch(HN_OBJECT* const* roots, int32_t count, bool stepLists)
     }
     // Drop every borrowed pointer to the freed characters (compared as addresses only).
     std::sort(freed.begin(), freed.end());
+    // The players' lists and the emitters lose the whole batch in one pass each (per character, a batch of
+    // many shots would cost the batch size times the shots held).
+    PurgeFromPlayers(freed);
+    RemoveBarragesOf(freed);
     auto gone = [&](const void* p) { return std::binary_search(freed.begin(), freed.end(), p); };
     for (HN_OBJECT*& o : Objects)
         if (o != nullptr && gone(o)) o = nullptr;

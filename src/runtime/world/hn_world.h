@@ -11,14 +11,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
 #include "data/kt_array.h"
 #include "runtime/object/hn_joint_budget.h"
 #include "runtime/object/hn_object.h"
+#include "runtime/object/hn_pool.h"
 #include "runtime/sound/hn_sound_control.h"
-#include "runtime/world/hn_pool.h"
 
 class KT_DEVICE;
 class KT_PROJECT;
@@ -118,6 +119,10 @@ public:
         (void)keepPosition;
     }
 };
+
+// The script interpreter the world owns and points ScriptHost at (defined with the interpreter, so the world
+// knows it only through the host interface).
+std::unique_ptr<HN_SCRIPT_HOST> HnMakeScriptInterpreter();
 
 class HN_WORLD {
 public:
@@ -239,7 +244,9 @@ public:
     void RespawnPlayers();  // players: ships and options at a stage start
     void KeepShipLives();   // players: each ship's life kept for the next stage, ship pointers cleared
     void ClearPlayerShip(HN_OBJECT* object);  // players: the first player's ship becomes none
-    void PurgeFromPlayer(HN_OBJECT* object);  // players: removed from its player's character lists
+    // Players: each character of `freed` (sorted by address) leaves every player's ship, option slots and
+    // shot lists, in one pass over the lists.
+    void PurgeFromPlayers(std::span<HN_OBJECT* const> freed);
     void DeletePlayers();
     // Players: a new player of entry `type` of the project's player list (an entry that does not resolve
     // adds none).
@@ -274,6 +281,8 @@ public:
     HN_BARRAGE* FindBarrage(int32_t id) const;
     // Deletes every emitter of `owner` (nothing for null), keeping the order of the rest.
     void RemoveBarrages(HN_OBJECT* owner);
+    // The same for every owner in `freed` (sorted by address), in one pass over the emitters.
+    void RemoveBarragesOf(std::span<HN_OBJECT* const> freed);
     void DeleteBarrages();  // every emitter deleted (stage end, FreeAll)
     void Collide();         // collision
     // Collision responses (hn_collision*.cpp). OnHit: attacker `a` hit defender `d` (item pickup, damage,

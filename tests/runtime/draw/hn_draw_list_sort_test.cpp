@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "project/kt_stage.h"
-#include "runtime/draw/hn_draw_pass.h"
 #include "runtime/object/hn_object.h"
+#include "runtime/step/hn_draw_pass.h"
 
 namespace {
 

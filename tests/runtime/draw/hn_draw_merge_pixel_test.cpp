@@ -13,8 +13,8 @@
 #include "platform/image.h"
 #include "platform/render_texture.h"
 #include "project/kt_asset_factory.h"
-#include "runtime/draw/hn_draw_pass.h"
 #include "runtime/runtime_test_util.h"
+#include "runtime/step/hn_draw_pass.h"
 #include "support/gl_fixture.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include "platform/render_texture.h"
 #include "project/kt_asset_factory.h"
 #include "project/kt_script.h"
-#include "runtime/draw/hn_draw_pass.h"
 #include "runtime/object/hn_body.h"
 #include "runtime/object/hn_joint.h"
 #include "runtime/runtime_test_util.h"
 #include "runtime/script/hn_script_commands.h"
+#include "runtime/step/hn_draw_pass.h"
 #include "support/gl_fixture.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "platform/image.h"
 #include "platform/render_texture.h"
 #include "project/kt_object_eff.h"
-#include "runtime/draw/hn_draw_pass.h"
 #include "runtime/object/hn_video.h"
 #include "runtime/runtime_test_util.h"
 #include "runtime/sample_game_fixture.h"
+#include "runtime/step/hn_draw_pass.h"
 #include "support/embedded_bank.h"
 #include "support/gl_fixture.h"
 

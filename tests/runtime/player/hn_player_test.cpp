@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "project/kt_player.h"
-#include "runtime/hud/hn_hud_player.h"
+#include "runtime/player/hn_hud_player.h"
 #include "runtime/runtime_test_util.h"
 #include "runtime/world/hn_world.h"
 

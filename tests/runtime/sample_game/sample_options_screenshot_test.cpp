@@ -22,11 +22,11 @@
 #include "project/kt_object.h"
 #include "project/kt_player.h"
 #include "project/kt_project_load.h"
-#include "runtime/draw/hn_draw_pass.h"
 #include "runtime/hn_runtime.h"
 #include "runtime/hud/hn_layout.h"
 #include "runtime/player/hn_player.h"
 #include "runtime/sample_game_fixture.h"
+#include "runtime/step/hn_draw_pass.h"
 #include "runtime/world/hn_world.h"
 #include "support/gl_fixture.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "project/kt_scroll.h"
-#include "runtime/draw/hn_draw_pass.h"
 #include "runtime/draw/hn_draw_test_util.h"
 #include "runtime/runtime_test_util.h"
+#include "runtime/step/hn_draw_pass.h"
 #include "runtime/world/hn_ramp.h"
 
 using tess::test::RuntimeFixture;

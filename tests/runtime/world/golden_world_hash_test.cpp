@@ -10,8 +10,8 @@
 #include "device/kt_pad_codes.h"
 #include "runtime/hn_runtime.h"
 #include "runtime/sample_game_fixture.h"
+#include "runtime/step/world_hash.h"
 #include "runtime/world/hn_world.h"
-#include "runtime/world/world_hash.h"
 
 namespace {
 

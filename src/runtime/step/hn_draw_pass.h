@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/draw/hn_object_draw.h"
+#include "runtime/object/hn_object_draw.h"
 
 class KT_DEVICE;
 class KT_SCROLL;

@@ -1,4 +1,4 @@
-#include "runtime/collision/hn_hitbox.h"
+#include "runtime/object/hn_hitbox.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "runtime/draw/hn_object_draw.h"
+#include "runtime/object/hn_object_draw.h"
 
 #include <algorithm>
 #include <array>

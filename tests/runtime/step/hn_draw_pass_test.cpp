@@ -1,6 +1,6 @@
 // The field and front passes: draw-list sorting, layers with their optimized batches and shadows,
 // collision outlines, blur quads, the HUD between the outside-of-game characters, and the system texts.
-#include "runtime/draw/hn_draw_pass.h"
+#include "runtime/step/hn_draw_pass.h"
 
 #include <gtest/gtest.h>
 

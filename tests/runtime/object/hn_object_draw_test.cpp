@@ -1,6 +1,6 @@
 // Drawing characters: colour bytes, the sprite and pattern choice with its placeholders, the scroll
 // offset, shadows, texts, the child tree order and deep or looping child trees.
-#include "runtime/draw/hn_object_draw.h"
+#include "runtime/object/hn_object_draw.h"
 
 #include <gtest/gtest.h>
 

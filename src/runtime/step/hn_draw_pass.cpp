@@ -1,4 +1,4 @@
-#include "runtime/draw/hn_draw_pass.h"
+#include "runtime/step/hn_draw_pass.h"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,15 @@
 // The world hash covers every group of game state: for each group, a change to that group alone changes
 // the hash, and an unchanged world hashes the same every time.
-#include "runtime/world/world_hash.h"
+#include "runtime/step/world_hash.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "project/kt_danmak.h"
@@ -154,4 +156,26 @@ TEST(WorldHash, WhatOnlyTellsARecordingFromItsPlaybackIsLeftOut) {
     f.world->Replay->Position = 7;
     f.world->Replay->RunCounter = 2;
     EXPECT_EQ(WorldHash(*f.world), before);
+}
+
+// The value itself, group by group, for a world where every group holds something: a change in how
+// the fields are mixed (order, width, a field dropped or added) shows here, naming the group, before it
+// shows as a changed golden hash of the sample game.
+TEST(WorldHash, GroupValuesOfAFullWorldArePinned) {
+    const std::vector<std::pair<std::string, uint64_t>> pinned = {
+        {"modes", 0xd19a57ed19a44095ULL},      {"variables", 0x19dbc3365ea56383ULL},
+        {"characters", 0x41d6092d74efca53ULL}, {"players", 0x266e90d220a3d3baULL},
+        {"barrages", 0x346b265b831e01a4ULL},   {"spawns", 0xf43901e9a8e6c303ULL},
+        {"scrolls", 0xa1f9a8ab1ce5d903ULL},    {"sound", 0x2725d051b1c44686ULL},
+        {"generators", 0x8e26b549d8db78a9ULL},
+    };
+    HashFixture f;
+    const auto groups = WorldHashGroups(*f.world);
+    ASSERT_EQ(groups.size(), pinned.size());
+    for (size_t i = 0; i < pinned.size(); ++i) {
+        EXPECT_EQ(groups[i].first, pinned[i].first);
+        EXPECT_EQ(groups[i].second, pinned[i].second)
+            << groups[i].first << " now hashes to 0x" << std::hex << groups[i].second;
+    }
+    EXPECT_EQ(WorldHash(*f.world), 0x42cbfe4e96951a60ULL) << "0x" << std::hex << WorldHash(*f.world);
 }

@@ -9,7 +9,7 @@
 #include "runtime/player/hn_player_view.h"
 #include "runtime/runtime_test_util.h"
 #include "runtime/saves/hn_replay.h"
-#include "runtime/world/world_hash.h"
+#include "runtime/step/world_hash.h"
 
 using tess::test::RuntimeFixture;
 

@@ -1,4 +1,4 @@
-#include "runtime/world/hn_pool.h"
+#include "runtime/object/hn_pool.h"
 
 #include <gtest/gtest.h>
 
