@@ -7,15 +7,7 @@
 using tess::test::RuntimeFixture;
 
 namespace {
-// The players as the character update sees them: one player whose ship is `ship`.
-struct FakePlayers : HN_PLAYER_VIEW {
-    HN_OBJECT* ship = nullptr;
-    int32_t sinceAttack = 0;
-    HN_OBJECT* FirstShip() override { return ship; }
-    int32_t PlayerOfShip(const HN_OBJECT* o) override { return o != nullptr && o == ship ? 0 : -1; }
-    int32_t StepsSinceAttack() override { return sinceAttack; }
-    bool IsHorizontal(const HN_PLAYER*) override { return false; }
-};
+using FakePlayers = tess::test::OneShipPlayers;
 
 struct StageFixture : RuntimeFixture {
     StageFixture() {

@@ -24,8 +24,6 @@
 
 namespace {
 
-using tess::test::BuildDir;
-
 const KT_OBJECT* TemplateNamed(const KT_PROJECT& project, const std::string& title) {
     for (const auto& r : project.Records)
         if (r != nullptr && r->ClassKind() == KT_KIND_OBJECT && r->TITLE == title)
@@ -33,21 +31,16 @@ const KT_OBJECT* TemplateNamed(const KT_PROJECT& project, const std::string& tit
     return nullptr;
 }
 
-class SampleBossDebris : public tess::test::GlFixture {};
+class SampleBossDebris : public tess::test::SampleGameGlTest {};
 
 }  // namespace
 
 TEST_F(SampleBossDebris, BossTailAndEmbersShow) {
-    tess::test::SampleGameOnGl g;
-    ASSERT_NE(g.w, nullptr);
-    HN_WORLD* w = g.w;
-    KT_PROJECT& project = *g.project;
-    KT_DEVICE& device = *g.device;
+    ASSERT_NE(StartGameStage(1), nullptr);
+    HN_WORLD* w = Game().w;
+    KT_PROJECT& project = *Game().project;
+    KT_DEVICE& device = *Game().device;
     std::string error;
-    ASSERT_GE(project.Stages.size(), 2u);
-    w->StartStage(project.Stages[1].As<KT_STAGE>(), 0);
-    w->Mode = MODE_GAME;
-    w->SubState = 1;
     ASSERT_TRUE(device.pRenderTarget);
 
     const KT_OBJECT* bossTemplate = TemplateNamed(project, "Boss");
@@ -90,7 +83,6 @@ TEST_F(SampleBossDebris, BossTailAndEmbersShow) {
 
     const plat::Image shot = device.pRenderTarget->ReadPixels();
     ASSERT_FALSE(shot.IsEmpty());
-    const std::filesystem::path out = BuildDir() / "screenshots";
-    std::filesystem::create_directories(out);
+    const std::filesystem::path out = ScreenshotDir();
     EXPECT_TRUE(shot.SavePNG((out / "sample_boss_debris.png").string(), &error)) << error;
 }
