@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_system.h"
 #include "platform/color.h"
 #include "platform/render_texture.h"
 #include "platform/renderer.h"
@@ -70,14 +71,8 @@ void Measure(const char* name, plat::Renderer& r, plat::RenderTexture& target, F
 }  // namespace
 
 int main() {
-    plat::SystemOptions options;
-    options.headless = true;
-    std::string error;
-    auto system = plat::System::Create(options, &error);
-    if (!system) {
-        std::fprintf(stderr, "no headless GL: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<plat::System> system = MakeHeadlessSystem();
+    if (!system) return 1;
     plat::Renderer& r = system->GetRenderer();
     std::vector<uint32_t> pixels(32 * 32);
     for (int i = 0; i < 32 * 32; ++i) pixels[size_t(i)] = ((i / 32 + i) % 2) ? 0xFFFFFFFFu : 0xFF808080u;
