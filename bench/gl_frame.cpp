@@ -70,7 +70,7 @@ Quads MakeQuads(int count, float side) {
         q.vertices.push_back({x + side, y + side, 1, 1, c, 0});
         q.vertices.push_back({x, y + side, 0, 1, c, 0});
     }
-    for (uint16_t k : {0, 1, 2, 0, 2, 3}) q.indices.push_back(k);
+    for (const uint16_t k : std::initializer_list<uint16_t>{0, 1, 2, 0, 2, 3}) q.indices.push_back(k);
     return q;
 }
 

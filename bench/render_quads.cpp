@@ -40,7 +40,8 @@ Scene MakeQuads(float fixedSide = 0) {
         s.vertices.push_back({x + w, y, 1, 0, c, 0});
         s.vertices.push_back({x + w, y + w, 1, 1, c, 0});
         s.vertices.push_back({x, y + w, 0, 1, c, 0});
-        for (uint16_t k : {0, 1, 2, 0, 2, 3}) s.indices.push_back(uint16_t(base + k));
+        for (const uint16_t k : std::initializer_list<uint16_t>{0, 1, 2, 0, 2, 3})
+            s.indices.push_back(uint16_t(base + k));
     }
     return s;
 }

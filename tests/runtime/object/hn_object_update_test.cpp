@@ -147,7 +147,8 @@ TEST(HnObjectUpdate, HomingTargetPickedByGameGeneratorAndKeptWhileItQualifies) {
     HN_OBJECT* hunter = f.Spawn(f.Template(MF_NO_SELF_DESTRUCT), 10, 10);
     HN_OBJECT* e[3];
     for (int i = 0; i < 3; ++i)
-        e[i] = f.Spawn(f.Template(MF_CAN_DEFEND | MF_NO_SELF_DESTRUCT, 1, 0), 50.0f * i, 50);
+        e[i] =
+            f.Spawn(f.Template(MF_CAN_DEFEND | MF_NO_SELF_DESTRUCT, 1, 0), 50.0f * static_cast<float>(i), 50);
     f.Steps(1);  // the defence boxes become allowed
     Mt19937 copy = f.project->Random[0];
     const uint32_t pick = copy.Next() % 3u;

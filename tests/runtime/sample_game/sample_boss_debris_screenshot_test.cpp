@@ -67,8 +67,8 @@ TEST_F(SampleBossDebris, BossTailAndEmbersShow) {
     for (int k = 0; k < 6; ++k) {
         HN_OBJECT* ember = w->SpawnObject(emberTemplate, nullptr);
         ASSERT_NE(ember, nullptr);
-        ember->Local.x = ember->World.x = 250.0f + 4.0f * k;
-        ember->Local.y = ember->World.y = 300.0f - 3.0f * k;
+        ember->Local.x = ember->World.x = 250.0f + 4.0f * static_cast<float>(k);
+        ember->Local.y = ember->World.y = 300.0f - 3.0f * static_cast<float>(k);
         serials.push_back(ember->Serial);
     }
     // The embers' script waits one step, then knocks and spins them; two steps later they are in flight.

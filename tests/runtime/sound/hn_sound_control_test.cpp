@@ -103,7 +103,7 @@ TEST_F(SoundControlTest, PlayWithoutFadeIsFullAtOnceAndStoredInThePlayer) {
     W().PlaySe(s, 0, 0, 0);
     EXPECT_FALSE(s->FadeActive);
     EXPECT_EQ(s->pHandle->volume, 40);
-    EXPECT_FLOAT_EQ(VoiceVolume(s), 0.4f);
+    EXPECT_FLOAT_EQ(static_cast<float>(VoiceVolume(s)), 0.4f);
     EXPECT_TRUE(VoicePlaying(s));
     EXPECT_FALSE(s->pHandle->Audio()->IsLooping());
 }
@@ -137,7 +137,7 @@ TEST_F(SoundControlTest, FadeInOverThirtyStepsRisesFromSilenceAndEndsOnTheThirti
     EXPECT_FALSE(s->FadeActive);
     EXPECT_EQ(s->FadeLevel, 1.0f);
     EXPECT_EQ(s->pHandle->volume, 100);
-    EXPECT_FLOAT_EQ(VoiceVolume(s), 1.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(VoiceVolume(s)), 1.0f);
     Steps(5);
     EXPECT_TRUE(VoicePlaying(s));  // faded in to 1: stays playing
 }
