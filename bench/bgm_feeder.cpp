@@ -36,7 +36,7 @@ std::vector<unsigned char> MakeMusic(double seconds) {
     std::mt19937 rng(1);
     std::uniform_real_distribution<float> noise(-0.03f, 0.03f);
     for (size_t i = 0; i < frames; ++i) {
-        const double t = i / 44100.0;
+        const double t = static_cast<double>(i) / 44100.0;
         const double melody = 440.0 * std::pow(2.0, static_cast<int>(t * 4) % 12 / 12.0);
         const double v = 0.2 * std::sin(2 * M_PI * 220 * t) + 0.15 * std::sin(2 * M_PI * 277.2 * t) +
                          0.15 * std::sin(2 * M_PI * melody * t);
@@ -132,13 +132,13 @@ int main(int argc, char** argv) {
     if (run0 < 0 || run1 < 0) {
         std::printf("feeder CPU share: unavailable (no /proc/self/task/*/schedstat)\n");
     } else {
-        const double cpu = (run1 - run0) / 1e9;
+        const double cpu = static_cast<double>(run1 - run0) / 1e9;
         std::printf(
             "feeder CPU share while streaming 44.1 kHz stereo: %.2f %% of one core (%.3f s CPU in %.2f s)\n",
             100.0 * cpu / wall, cpu, wall);
     }
     std::printf("feeder refills: %llu halves (%.1f per second, expected 21.5), %llu answered too late\n",
-                static_cast<unsigned long long>(refills), refills / wall,
+                static_cast<unsigned long long>(refills), static_cast<double>(refills) / wall,
                 static_cast<unsigned long long>(missed));
     std::printf("mixer frames: %llu rendered, %llu non-silent\n",
                 static_cast<unsigned long long>(mixer.RenderedFrames()),

@@ -28,7 +28,8 @@ void BuildProjectLike(KT_NODE& root, int records) {
         rec->WriteInt("MNGID", r);
         rec->WriteString("TITLE", "record title " + std::to_string(r));
         for (int k = 0; k < 30; ++k) rec->WriteInt("PARAM" + std::to_string(k), r * k);
-        for (int c = 0; c < 4; ++c) rec->CreateIndexedChild("PARTS", c)->WriteFloat("X", 1.5f * c);
+        for (int c = 0; c < 4; ++c)
+            rec->CreateIndexedChild("PARTS", c)->WriteFloat("X", 1.5f * static_cast<float>(c));
     }
 }
 
@@ -51,8 +52,9 @@ int main() {
         const auto t = Clock::now();
         const int reps = 20;
         for (int i = 0; i < reps; ++i) flat = root.Flatten();
-        std::printf("flatten_mb_per_s %.1f (tree %.2f MB)\n", flat.size() * reps / 1e6 / Seconds(t),
-                    flat.size() / 1e6);
+        std::printf("flatten_mb_per_s %.1f (tree %.2f MB)\n",
+                    static_cast<double>(flat.size() * reps) / 1e6 / Seconds(t),
+                    static_cast<double>(flat.size()) / 1e6);
     }
     {
         const auto t = Clock::now();
@@ -61,7 +63,7 @@ int main() {
             KT_NODE parsed;
             sink = sink + parsed.Parse(flat.data(), flat.size());
         }
-        std::printf("parse_mb_per_s %.1f\n", flat.size() * reps / 1e6 / Seconds(t));
+        std::printf("parse_mb_per_s %.1f\n", static_cast<double>(flat.size() * reps) / 1e6 / Seconds(t));
     }
     {
         KT_NODE parsed;
@@ -85,9 +87,9 @@ int main() {
         const auto t2 = Clock::now();
         const auto back = ReadPackedFile(path);
         const double read = Seconds(t2);
-        std::printf("packed_write_mb_per_s %.1f ratio %.3f\n", flat.size() / 1e6 / write,
-                    double(std::filesystem::file_size(path)) / flat.size());
-        std::printf("packed_read_mb_per_s %.1f (%s)\n", flat.size() / 1e6 / read,
+        std::printf("packed_write_mb_per_s %.1f ratio %.3f\n", static_cast<double>(flat.size()) / 1e6 / write,
+                    double(std::filesystem::file_size(path)) / static_cast<double>(flat.size()));
+        std::printf("packed_read_mb_per_s %.1f (%s)\n", static_cast<double>(flat.size()) / 1e6 / read,
                     back && *back == flat ? "identical" : "MISMATCH");
     }
     {

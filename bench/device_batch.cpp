@@ -6,6 +6,7 @@
 
 #include "device/ini_reader.h"
 #include "device/kt_device.h"
+#include "headless_system.h"
 #include "platform/render_texture.h"
 #include "platform/renderer.h"
 #include "platform/system.h"
@@ -82,14 +83,8 @@ void BenchPoll(KT_DEVICE& dev) {
 }  // namespace
 
 int main() {
-    plat::SystemOptions options;
-    options.headless = true;
-    std::string error;
-    auto system = plat::System::Create(options, &error);
-    if (!system) {
-        std::printf("no graphics context: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<plat::System> system = MakeHeadlessSystem();
+    if (!system) return 1;
     auto dev = std::make_unique<KT_DEVICE>();
     dev->ReadConfig(INI_READER(""));
     BenchBatch(*system, *dev);

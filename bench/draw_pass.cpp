@@ -14,6 +14,7 @@
 #include "data/kt_node.h"
 #include "device/ini_reader.h"
 #include "device/kt_device.h"
+#include "headless_system.h"
 #include "platform/image.h"
 #include "platform/render_texture.h"
 #include "platform/renderer.h"
@@ -95,15 +96,8 @@ int main(int argc, char** argv) {
         else if (a != "both")
             kCharacters = std::clamp(std::atoi(a.c_str()), 1, 200000);
     }
-    plat::SystemOptions options;
-    options.headless = true;
-    std::string error;
-    auto system = plat::System::Create(options, &error);
-    if (!system) {
-        std::printf("no graphics context: %s\n", error.c_str());
-        return 1;
-    }
-    system->SetVSync(false);
+    std::unique_ptr<plat::System> system = MakeHeadlessSystem();
+    if (!system) return 1;
     testsupport::CountingDrawBackend counter;
     DroppingDrawBackend dropping;
     {

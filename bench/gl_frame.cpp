@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_system.h"
 #include "platform/color.h"
 #include "platform/render_texture.h"
 #include "platform/renderer.h"
@@ -69,7 +70,7 @@ Quads MakeQuads(int count, float side) {
         q.vertices.push_back({x + side, y + side, 1, 1, c, 0});
         q.vertices.push_back({x, y + side, 0, 1, c, 0});
     }
-    for (uint16_t k : {0, 1, 2, 0, 2, 3}) q.indices.push_back(k);
+    for (const uint16_t k : std::initializer_list<uint16_t>{0, 1, 2, 0, 2, 3}) q.indices.push_back(k);
     return q;
 }
 
@@ -88,14 +89,8 @@ void DrawQuads(plat::Renderer& r, const Quads& q, const plat::Texture& tex) {
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";
     const int count = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 100000) : 0;
-    plat::SystemOptions options;
-    options.headless = true;
-    std::string error;
-    auto system = plat::System::Create(options, &error);
-    if (!system) {
-        std::fprintf(stderr, "no headless GL: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<plat::System> system = MakeHeadlessSystem();
+    if (!system) return 1;
     plat::Renderer& r = system->GetRenderer();
     std::printf("gl_frame on %s\n", r.DeviceName().c_str());
     std::vector<uint32_t> pixels(32 * 32);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_system.h"
 #include "platform/color.h"
 #include "platform/render_texture.h"
 #include "platform/renderer.h"
@@ -39,7 +40,8 @@ Scene MakeQuads(float fixedSide = 0) {
         s.vertices.push_back({x + w, y, 1, 0, c, 0});
         s.vertices.push_back({x + w, y + w, 1, 1, c, 0});
         s.vertices.push_back({x, y + w, 0, 1, c, 0});
-        for (uint16_t k : {0, 1, 2, 0, 2, 3}) s.indices.push_back(uint16_t(base + k));
+        for (const uint16_t k : std::initializer_list<uint16_t>{0, 1, 2, 0, 2, 3})
+            s.indices.push_back(uint16_t(base + k));
     }
     return s;
 }
@@ -70,14 +72,8 @@ void Measure(const char* name, plat::Renderer& r, plat::RenderTexture& target, F
 }  // namespace
 
 int main() {
-    plat::SystemOptions options;
-    options.headless = true;
-    std::string error;
-    auto system = plat::System::Create(options, &error);
-    if (!system) {
-        std::fprintf(stderr, "no headless GL: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<plat::System> system = MakeHeadlessSystem();
+    if (!system) return 1;
     plat::Renderer& r = system->GetRenderer();
     std::vector<uint32_t> pixels(32 * 32);
     for (int i = 0; i < 32 * 32; ++i) pixels[size_t(i)] = ((i / 32 + i) % 2) ? 0xFFFFFFFFu : 0xFF808080u;

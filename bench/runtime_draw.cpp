@@ -10,6 +10,7 @@
 #include "data/kt_node.h"
 #include "device/ini_reader.h"
 #include "device/kt_device.h"
+#include "headless_system.h"
 #include "platform/image.h"
 #include "platform/render_texture.h"
 #include "platform/renderer.h"
@@ -90,15 +91,8 @@ void Print(const char* what, const Frames& r) {
 }  // namespace
 
 int main() {
-    plat::SystemOptions options;
-    options.headless = true;
-    std::string error;
-    auto system = plat::System::Create(options, &error);
-    if (!system) {
-        std::printf("no graphics context: %s\n", error.c_str());
-        return 1;
-    }
-    system->SetVSync(false);
+    std::unique_ptr<plat::System> system = MakeHeadlessSystem();
+    if (!system) return 1;
     auto dev = std::make_unique<KT_DEVICE>();
     dev->ReadConfig(INI_READER(""));
     dev->SetDrawBackend(&Counter);

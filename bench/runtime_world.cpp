@@ -99,8 +99,8 @@ double NanosPerCharacter(int32_t n, bool withScript) {
         if (b == nullptr) break;
         b->Local.x = static_cast<float>(i % 384);
         b->Local.y = static_cast<float>((i / 384) % 480);
-        b->Local.vx = (i % 7 - 3) * 0.01f;
-        b->Local.vy = (i % 5 - 2) * 0.01f;
+        b->Local.vx = static_cast<float>(i % 7 - 3) * 0.01f;
+        b->Local.vy = static_cast<float>(i % 5 - 2) * 0.01f;
     }
     const int steps = std::max(20, 2400000 / n);
     s.world->Tick();
@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
             if (b == nullptr) break;
             b->Local.x = static_cast<float>(i % 384);
             b->Local.y = static_cast<float>(i % 480);
-            b->Local.vx = (i % 7 - 3) * 0.01f;
-            b->Local.vy = (i % 5 - 2) * 0.01f;
+            b->Local.vx = static_cast<float>(i % 7 - 3) * 0.01f;
+            b->Local.vy = static_cast<float>(i % 5 - 2) * 0.01f;
         }
         const double us = MicrosPerStep(300, [&](int) { s.world->Tick(); });
         std::printf("a) 5000 bullets + 1 ship: %.1f us/step (%d live)\n", us, s.world->LiveCount());
@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
             Setup s(n, 1000);
             const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
             std::printf("f) world creation with pools of %d + 1000: %.0f us, resident +%.1f MB\n", n, us,
-                        (ResidentKiB() - before) / 1024.0);
+                        static_cast<double>(ResidentKiB() - before) / 1024.0);
         }
     }
     return 0;

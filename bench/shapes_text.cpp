@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "headless_system.h"
 #include "platform/color.h"
 #include "platform/font.h"
 #include "platform/render_texture.h"
@@ -48,16 +49,8 @@ int main() {
                     s / (kRounds * kItems) * 1e6);
     }
 
-    plat::SystemOptions options;
-    options.headless = true;
-    options.width = 640;
-    options.height = 480;
-    std::string error;
-    auto system = plat::System::Create(options, &error);
-    if (!system) {
-        std::printf("no GL system: %s\n", error.c_str());
-        return 0;
-    }
+    std::unique_ptr<plat::System> system = MakeHeadlessSystem();
+    if (!system) return 0;
     plat::Renderer& r = system->GetRenderer();
     plat::RenderTexture target(640, 480, plat::ColorF(0, 0, 0, 1));
     r.SetRenderTarget(&target);

@@ -39,6 +39,7 @@
 #include "gamewindow/qel_uexec2.h"
 #include "gui/qel_desktop.h"
 #include "gui/qel_gui_pass.h"
+#include "headless_system.h"
 #include "platform/image.h"
 #include "platform/render_texture.h"
 #include "platform/renderer.h"
@@ -295,16 +296,8 @@ struct FrameTimes {
 };
 
 int RunFrames(const Options& opt) {
-    plat::SystemOptions so;
-    so.headless = true;
-    so.width = kFieldW;
-    so.height = kFieldH;
-    std::string error;
-    std::unique_ptr<plat::System> system = plat::System::Create(so, &error);
-    if (!system) {
-        std::printf("no graphics context: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<plat::System> system = MakeHeadlessSystem(kFieldW, kFieldH);
+    if (!system) return 1;
     system->SetFramePacing(false);
     plat::Renderer& renderer = system->GetRenderer();
     testsupport::CountingDrawBackend counter;
@@ -385,6 +378,7 @@ int RunFrames(const Options& opt) {
             // The scene as the last frame left it, before Update's present cleared it.
             Wrap(sprites);
             qel::RunGuiPass(*desktop, *system, 100);
+            std::string error;
             if (!system->GetScene().Target().ReadPixels().SavePNG(opt.screenshot, &error))
                 std::printf("screenshot not saved: %s\n", error.c_str());
             running = system->Update() && running;

@@ -16,9 +16,9 @@ struct Memory {
     size_t pos = 0;
 };
 
-KT_BGM_SOURCE SourceOver(Memory& m) {
+KT_BGM_SOURCE SourceOver(Memory& memory) {
     KT_BGM_SOURCE s;
-    s.handle = &m;
+    s.handle = &memory;
     s.read = [](void* dst, size_t size, size_t count, void* h) -> size_t {
         auto* m = static_cast<Memory*>(h);
         if (size == 0) return 0;

@@ -306,7 +306,7 @@ void KT_LAYOUT_WEAPON::Read(KT_NODE& node) {
     SPRITEGUID = ReadRef(node, "SPRITEGUID");
     POSENABLED = node.ReadBool("POSENABLED", false);
     WEAPONKIND = node.ReadInt("WEAPONKIND", 0);
-    char key[16];
+    char key[32];  // room for any two int32 values
     for (int32_t r = 0; r < ROWS; ++r)
         for (int32_t w = 0; w < WEAPONS; ++w) {
             std::snprintf(key, sizeof key, "INDEX%d_%02d", r, w);
@@ -323,7 +323,7 @@ void KT_LAYOUT_WEAPON::Write(KT_NODE& node) const {
     KtWriteInt(node, "SPRITEGUID", SPRITEGUID.GUID);
     KtWriteInt(node, "WEAPONKIND", WEAPONKIND);
     KtWriteBool(node, "POSENABLED", POSENABLED);
-    char key[16];
+    char key[32];  // room for any two int32 values
     for (int32_t r = 0; r < ROWS; ++r)
         for (int32_t w = 0; w < WEAPONS; ++w) {
             std::snprintf(key, sizeof key, "INDEX%d_%02d", r, w);

@@ -24,7 +24,7 @@ inline std::vector<unsigned char> SweepOgg(size_t frames, std::vector<std::strin
                                            long rate = 44100, float quality = 0.5f) {
     std::vector<float> s(frames * static_cast<size_t>(channels));
     for (size_t i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / rate;
+        const double t = static_cast<double>(i) / static_cast<double>(rate);
         const float v = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * (200 * t + 150 * t * t)));
         for (int c = 0; c < channels; ++c) s[i * channels + c] = c == 1 ? -v : v;
     }

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConfigCase{"SkipTwoForcesTimer", "[SCREEN]\nTIMER=0\nSKIP=2\n", 2, 3, 1, 1},
                       ConfigCase{"LowerCaseNames", "[screen]\ntimer=0\nskip=3\n", 3, 4, 1, 1},
                       ConfigCase{"LeadingDigits", "[SCREEN]\nSKIP=1abc\nTIMER=0x5\n", 1, 2, 1, 1}),
-    [](const ::testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ConfigCase>& param) { return std::string(param.param.name); });
 
 TEST(ReadConfig, ValuesReachTheirFields) {
     auto dev = Read(
@@ -155,7 +155,7 @@ KT_SETTINGS_LAYER ProjectLayer() {
     for (int i = 0; i < 16; ++i) {
         p.Key[i] = 200 + i;
         p.PadButton[i] = i % 19;
-        p.ButtonEnabled[i] = i % 2;
+        p.ButtonEnabled[i] = static_cast<uint8_t>(i % 2);
     }
     p.HasButtonEnabled = true;
     p.VSync = true;

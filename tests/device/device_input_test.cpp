@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PollInputKeys,
                                            KeyCase{"ZAndUp", {90, 38}, 0x1001},
                                            KeyCase{"MouseIgnoredWithoutMouseUse", {1, 2, 4}, 0},
                                            KeyCase{"UnboundKey", {81}, 0}),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<KeyCase>& param) {
+                             return std::string(param.param.name);
                          });
 
 TEST_F(PollInput, ArrowsSteerEvenWhenDirectionsAreBoundElsewhere) {

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"ZeroScreenFromAnEmptyTree", 0, {0, 0, 0, false}, 1, 1, 1, 1, 1, ScaleMode::AspectFit},
         SizeCase{
             "OversizedScreen", 3, {100000, 480, 0, false}, 1, 8192, 480, 8192, 480, ScaleMode::AspectFit}),
-    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SizeCase>& param) { return std::string(param.param.name); });
 
 // The scale against the usable desktop: a scale that does not fit falls back to the largest that does.
 TEST(WindowSizeFit, TheScaleFitsTheUsableDesktop) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/kt_node.h"
+#include "e2e/startup_folder_fixture.h"
 #include "gui/qel_cursor.h"
 #include "gui/qel_desktop.h"
 #include "gui/qel_language.h"
@@ -17,26 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(GuiSeamsE2E, MainRunsTheDesktopEveryFrame) {
-    const fs::path dir = fs::temp_directory_path() / "tess_gui_seams_e2e";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path oldCwd = fs::current_path();
-    fs::current_path(dir);
-    {
-        KT_NODE root;
-        root.Init();
-        root.WriteString("TITLE", "GUI seams");
-        root.WriteInt("SCREENW", 320);
-        root.WriteInt("SCREENH", 240);
-        root.WriteInt("SIZESCALE", 1);
-        root.WriteBool("FULLSCREEN", false);
-        root.WriteBool("VSYNC", false);
-        PackageWriter writer;
-        writer.Add("project", root.Flatten());
-        std::string error;
-        ASSERT_TRUE(writer.Write((dir / "Tessaroon.DAT").string(), &error)) << error;
-    }
+class GuiSeamsE2E : public tess::test::StartupFolderTest {};
+
+TEST_F(GuiSeamsE2E, MainRunsTheDesktopEveryFrame) {
+    ASSERT_NO_FATAL_FAILURE(WritePackage("GUI seams"));
 
     MAIN_OPTIONS options;
     options.headless = true;
@@ -70,8 +55,6 @@ TEST(GuiSeamsE2E, MainRunsTheDesktopEveryFrame) {
         }
     };
     const int status = Main(options, seams);
-    fs::current_path(oldCwd);
-    fs::remove_all(dir);
 
     EXPECT_EQ(status, kExitOk);
     EXPECT_EQ(frame, 4);

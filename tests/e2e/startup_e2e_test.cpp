@@ -14,6 +14,7 @@
 #include "data/kt_node.h"
 #include "data/kt_pack.h"
 #include "device/kt_device.h"
+#include "e2e/startup_folder_fixture.h"
 #include "package_writer.h"
 #include "platform/log.h"
 #include "platform/system.h"
@@ -24,38 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StartupE2E : public ::testing::Test {
+class StartupE2E : public tess::test::StartupFolderTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tess_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        oldCwd = fs::current_path();
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(oldCwd);
-        fs::remove_all(dir);
-    }
-
-    // A package whose entry 0 is a small flat project tree.
-    void WritePackage() {
-        KT_NODE root;
-        root.Init();
-        root.WriteString("TITLE", "E2E Game");
-        root.WriteInt("SCREENW", 320);
-        root.WriteInt("SCREENH", 240);
-        root.WriteInt("SIZESCALE", 1);
-        root.WriteBool("FULLSCREEN", false);
-        root.WriteBool("VSYNC", false);
-        PackageWriter writer;
-        writer.Add("project", root.Flatten());
-        std::string error;
-        ASSERT_TRUE(writer.Write((dir / "Tessaroon.DAT").string(), &error)) << error;
-    }
-
-    fs::path dir, oldCwd;
+    void WritePackage() { StartupFolderTest::WritePackage("E2E Game"); }
 };
 
 TEST_F(StartupE2E, MainRunsFramesAndClosesCleanly) {

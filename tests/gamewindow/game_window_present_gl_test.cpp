@@ -139,10 +139,10 @@ TEST_F(GameWindowPresent, TheConfigScreenOverTheGameGoesThroughTheScene) {
     PresentedFrame();
     plat::Scene& scene = System().GetScene();
     EXPECT_FALSE(scene.IsHeldBack()) << "the toolkit drew into the scene";
-    const plat::Image window = System().ReadWindowPixels();
+    const plat::Image shown = System().ReadWindowPixels();
     const plat::Image made = scene.Target().ReadPixels();
     std::string where;
-    EXPECT_EQ(tess::test::Differences(window, made, &where), 0) << "the scene shown 1:1: " << where;
+    EXPECT_EQ(tess::test::Differences(shown, made, &where), 0) << "the scene shown 1:1: " << where;
     // Outside the panel the game shows as the old chain made it; the panel differs from it.
     const plat::Image old = OldChain();
     EXPECT_EQ(made.GetPixel(2, 2), old.GetPixel(2, 2));

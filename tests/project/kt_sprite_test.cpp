@@ -71,7 +71,7 @@ TEST(KtSprite, RoundTripEveryField) {
     source.AutoDivide = false;
     for (int i = 0; i < 70; ++i) {  // more than the 64 a sprite is sized for
         KT_SPRITE_PTN& p = source.Patterns.emplace_back();
-        p.RX = 1.5f + i, p.RY = 2, p.RW = 3, p.RH = 4, p.CX = 5, p.CY = 6;
+        p.RX = 1.5f + static_cast<float>(i), p.RY = 2, p.RW = 3, p.RH = 4, p.CX = 5, p.CY = 6;
         p.BANK = i % 8;
         p.UseDefList = i % 2 == 0;
         p.AttackRaw.Append({-1, -2, 3, 4});

@@ -14,6 +14,16 @@
 
 namespace tess::test {
 
+// The players as the world sees them: one player whose ship is `ship` (none while it is null).
+struct OneShipPlayers : HN_PLAYER_VIEW {
+    HN_OBJECT* ship = nullptr;
+    int32_t sinceAttack = 0;
+    HN_OBJECT* FirstShip() override { return ship; }
+    int32_t PlayerOfShip(const HN_OBJECT* o) override { return o != nullptr && o == ship ? 0 : -1; }
+    int32_t StepsSinceAttack() override { return sinceAttack; }
+    bool IsHorizontal(const HN_PLAYER*) override { return false; }
+};
+
 struct RuntimeFixture {
     std::unique_ptr<KT_PROJECT> project = std::make_unique<KT_PROJECT>();
     std::unique_ptr<KT_DEVICE> device = std::make_unique<KT_DEVICE>();

@@ -16,9 +16,11 @@
 #include "project/kt_project.h"
 #include "project/kt_project_load.h"
 #include "project/kt_sound_players.h"
+#include "project/kt_stage.h"
 #include "runtime/hn_runtime.h"
 #include "runtime/world/hn_world.h"
 #include "sample_game.h"
+#include "support/gl_fixture.h"
 #include "support/headless_assets.h"
 #include "support/temp_dir.h"
 
@@ -141,6 +143,45 @@ struct SampleGameOnGl {
     }
     SampleGameOnGl(const SampleGameOnGl&) = delete;
     SampleGameOnGl& operator=(const SampleGameOnGl&) = delete;
+};
+
+// A GL test on the sample game: the runtime started on the build's package, one of its stages running as
+// a game stage, and the folder where pictures for a person go. The runtime goes before the GL context.
+class SampleGameGlTest : public GlFixture {
+protected:
+    void TearDown() override {
+        game_.reset();
+        GlFixture::TearDown();
+    }
+
+    // Starts the runtime on the sample game, then its stage `index` as a running game stage. Null (with a
+    // failure) when the runtime did not start or the game has no such stage.
+    KT_STAGE* StartGameStage(size_t index) {
+        game_ = std::make_unique<SampleGameOnGl>();
+        HN_WORLD* w = game_->w;
+        EXPECT_NE(w, nullptr) << "the runtime did not start on the sample game";
+        if (w == nullptr) return nullptr;
+        const auto& stages = game_->project->Stages;
+        EXPECT_LT(index, stages.size()) << "the sample game has too few stages";
+        KT_STAGE* stage = index < stages.size() ? stages[index].As<KT_STAGE>() : nullptr;
+        EXPECT_NE(stage, nullptr);
+        if (stage == nullptr) return nullptr;
+        w->StartStage(stage, 0);
+        w->Mode = MODE_GAME;
+        w->SubState = 1;
+        return stage;
+    }
+    SampleGameOnGl& Game() { return *game_; }
+
+    // $TESS_BUILD_DIR/screenshots, made when missing.
+    static std::filesystem::path ScreenshotDir() {
+        const std::filesystem::path out = BuildDir() / "screenshots";
+        std::filesystem::create_directories(out);
+        return out;
+    }
+
+private:
+    std::unique_ptr<SampleGameOnGl> game_;
 };
 
 }  // namespace tess::test

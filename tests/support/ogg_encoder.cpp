@@ -92,7 +92,8 @@ std::vector<float> SineSamples(size_t frames, int channels, long rate, double fr
     std::vector<float> s(frames * static_cast<size_t>(channels));
     for (size_t i = 0; i < frames; ++i) {
         const float v =
-            static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / rate));
+            static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency *
+                                                    static_cast<double>(i) / static_cast<double>(rate)));
         for (int c = 0; c < channels; ++c) s[i * channels + c] = v;
     }
     return s;

@@ -8,12 +8,10 @@
 // frame as a PNG.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "demo_window.h"
 #include "platform/audio_device.h"
 #include "platform/color.h"
 #include "platform/font.h"
@@ -25,29 +23,6 @@
 #include "platform/wave.h"
 
 namespace {
-
-struct Options {
-    bool headless = false;
-    long frames = -1;
-    std::string shot;
-};
-
-bool ParseArgs(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0) {
-            o.headless = true;
-        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            o.frames = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || o.frames < 1 || o.frames > 1000000) return false;
-        } else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) {
-            o.shot = argv[++i];
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 // One second of a 440 Hz tone that fades in and out, stereo 16-bit at 44,100 Hz.
 plat::Wave MakeTone() {
@@ -103,22 +78,11 @@ void DrawFrame(plat::Renderer& r, const plat::Texture& checker, const plat::Font
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!ParseArgs(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--headless] [--frames N] [--shot FILE]\n", argv[0]);
-        return 2;
-    }
-    plat::SystemOptions so;
-    so.headless = options.headless;
-    so.title = "Tessaroon platform demo";
-    std::string error;
-    std::unique_ptr<plat::System> system = plat::System::Create(so, &error);
-    if (!system) {
-        std::fprintf(stderr, "cannot start: %s\n", error.c_str());
-        return 1;
-    }
-    system->SetVSync(true);
-    system->GetScene().SetBackground(plat::ColorF(0.08f, 0.08f, 0.12f));
+    plat::SystemOptions window;
+    window.title = "Tessaroon platform demo";
+    DemoWindow demo = OpenDemoWindow(argc, argv, window, plat::ColorF(0.08f, 0.08f, 0.12f));
+    if (!demo.system) return demo.exitCode;
+    plat::System& system = *demo.system;
 
     std::unique_ptr<plat::AudioDevice> audio = plat::OpenAudioDevice();  // null: silent
     plat::SoundVoice tone(MakeTone());
@@ -127,20 +91,14 @@ int main(int argc, char** argv) {
 
     const plat::Texture checker = MakeChecker();
     const plat::Font font(24);
-    plat::Renderer& r = system->GetRenderer();
+    plat::Renderer& r = system.GetRenderer();
     r.SetSampler(0, plat::SamplerState{plat::TextureFilter::Linear, plat::TextureAddress::Repeat,
                                        plat::TextureAddress::Repeat});
 
-    long frame = 0;
-    while (system->Update()) {
+    const long frames = RunDemoLoop(system, demo.options, [&](long frame) {
         DrawFrame(r, checker, font, frame);
-        ++frame;
-        if (options.frames > 0 && frame >= options.frames) {
-            if (!options.shot.empty()) system->RequestScreenshot(options.shot);
-            system->Update();  // presents (and captures) the last frame
-            break;
-        }
-    }
-    std::printf("%ld frames, audio %s\n", frame, audio ? audio->DriverName().c_str() : "off");
+        return true;
+    });
+    std::printf("%ld frames, audio %s\n", frames, audio ? audio->DriverName().c_str() : "off");
     return 0;
 }

@@ -20,7 +20,7 @@ uint32_t Hash(uint32_t x, uint32_t y, uint32_t salt = 0) {
 // The ship pointing up, centred in a 32 x 32 canvas at (ox, oy); bank -1 left, 0 level, 1 right.
 void PaintShip(SampleCanvas& c, float ox, float oy, int bank, bool longFlame) {
     SampleCanvas s(32, 32);
-    const float lean = bank * 2.5f;
+    const float lean = static_cast<float>(bank) * 2.5f;
     // Engine flame under the hull.
     const float flame = longFlame ? 11.0f : 7.0f;
     s.FillPolygon({{13, 24}, {19, 24}, {16 + lean * 0.3f, 24 + flame}}, Rgba(255, 170, 40, 230));
@@ -51,7 +51,8 @@ void PaintSaucer(SampleCanvas& c, int ox, int oy, int frame) {
     s.FillEllipse(14, 10, 2.5f, 2, Rgba(230, 250, 255));
     for (int i = 0; i < 5; ++i) {
         const bool lit = (i + frame) % 2 == 0;
-        s.FillCircle(6.0f + i * 5.0f, 18.5f, 1.4f, lit ? Rgba(255, 240, 120) : Rgba(120, 40, 40));
+        s.FillCircle(6.0f + static_cast<float>(i) * 5.0f, 18.5f, 1.4f,
+                     lit ? Rgba(255, 240, 120) : Rgba(120, 40, 40));
     }
     s.Outline(kInk);
     c.Draw(s, ox, oy);
@@ -84,15 +85,15 @@ void PaintGunship(SampleCanvas& c, int ox, int oy, int frame) {
 }
 
 void PaintBulletBall(SampleCanvas& c, int ox, int oy, uint32_t rim, uint32_t core, float r) {
-    c.FillGlow(ox + 8.0f, oy + 8.0f, r + 1.5f, rim, Rgba(0, 0, 0, 0));
-    c.FillCircle(ox + 8.0f, oy + 8.0f, r, rim);
-    c.FillCircle(ox + 8.0f, oy + 8.0f, r * 0.55f, core);
+    c.FillGlow(static_cast<float>(ox) + 8.0f, static_cast<float>(oy) + 8.0f, r + 1.5f, rim, Rgba(0, 0, 0, 0));
+    c.FillCircle(static_cast<float>(ox) + 8.0f, static_cast<float>(oy) + 8.0f, r, rim);
+    c.FillCircle(static_cast<float>(ox) + 8.0f, static_cast<float>(oy) + 8.0f, r * 0.55f, core);
 }
 
 void PaintStar(SampleCanvas& c, float cx, float cy, float r0, float r1, int points, uint32_t colour) {
     std::vector<SampleCanvas::Point> pts;
     for (int i = 0; i < points * 2; ++i) {
-        const float a = kPi * i / points - kPi / 2;
+        const float a = kPi * static_cast<float>(i) / static_cast<float>(points) - kPi / 2;
         const float r = i % 2 == 0 ? r1 : r0;
         pts.emplace_back(cx + std::cos(a) * r, cy + std::sin(a) * r);
     }
@@ -116,7 +117,7 @@ SampleCanvas PaintShipSheet() {
     for (int flame = 0; flame < 2; ++flame)
         for (int bank = -1; bank <= 1; ++bank) {
             const int cell = flame * 3 + (bank == 0 ? 0 : bank < 0 ? 1 : 2);
-            PaintShip(c, cell * 32.0f, 0, bank, flame == 1);
+            PaintShip(c, static_cast<float>(cell) * 32.0f, 0, bank, flame == 1);
         }
     return c;
 }
@@ -155,7 +156,8 @@ SampleCanvas PaintBossSheet() {
     s.FillPolygon({{20, 24}, {44, 12}, {84, 12}, {108, 24}, {100, 56}, {72, 82}, {56, 82}, {28, 56}},
                   Rgba(140, 110, 180));
     // Armour plates and vents.
-    for (int i = 0; i < 4; ++i) s.FillRect(30.0f + i * 18.0f, 20, 12, 5, Rgba(70, 55, 95));
+    for (int i = 0; i < 4; ++i)
+        s.FillRect(30.0f + static_cast<float>(i) * 18.0f, 20, 12, 5, Rgba(70, 55, 95));
     s.FillPolygon({{8, 20}, {22, 26}, {24, 52}, {16, 60}}, Rgba(70, 55, 100));
     s.FillPolygon({{120, 20}, {106, 26}, {104, 52}, {112, 60}}, Rgba(70, 55, 100));
     // The core.
@@ -209,14 +211,14 @@ SampleCanvas PaintShotSheet() {
 SampleCanvas PaintExplosionSheet() {
     SampleCanvas c(384, 48);
     for (int f = 0; f < 8; ++f) {
-        const float t = f / 7.0f;
-        const float cx = f * 48 + 24.0f, cy = 24;
+        const float t = static_cast<float>(f) / 7.0f;
+        const float cx = static_cast<float>(f * 48) + 24.0f, cy = 24;
         const float r = 6 + 16 * std::sqrt(t);
         const uint32_t fade = static_cast<uint32_t>(255 * (1.0f - t * 0.6f));
         c.FillGlow(cx, cy, r, Rgba(255, 255, 200, fade), Rgba(255, 80, 20, 0));
         if (f >= 2) c.FillRing(cx, cy, r * 0.8f, r, Rgba(255, 160, 60, fade));
         for (int k = 0; k < 6; ++k) {
-            const float a = k * kPi / 3 + f * 0.3f;
+            const float a = static_cast<float>(k) * kPi / 3 + static_cast<float>(f) * 0.3f;
             const float d = r * (0.4f + 0.5f * t);
             c.FillCircle(cx + std::cos(a) * d, cy + std::sin(a) * d, 3.0f * (1.0f - t) + 1,
                          Rgba(255, 220, 120, fade));
@@ -234,8 +236,8 @@ SampleCanvas PaintItemSheet() {
     PaintStar(c, 108, 12, 4.5f, 10.5f, 5, Rgba(255, 230, 60));
     PaintStar(c, 108, 12, 2, 5, 5, Rgba(255, 255, 220));
     for (int f = 0; f < 2; ++f) {
-        c.FillGlow(8.0f + f * 16, 32, 7, Rgba(255, 255, 255), Rgba(80, 200, 255, 0));
-        c.FillCircle(8.0f + f * 16, 32, f == 0 ? 3.0f : 4.0f, Rgba(120, 230, 255));
+        c.FillGlow(8.0f + static_cast<float>(f * 16), 32, 7, Rgba(255, 255, 255), Rgba(80, 200, 255, 0));
+        c.FillCircle(8.0f + static_cast<float>(f * 16), 32, f == 0 ? 3.0f : 4.0f, Rgba(120, 230, 255));
     }
     return c;
 }
@@ -244,7 +246,7 @@ SampleCanvas PaintSeaTiles() {
     SampleCanvas c(256, 32);
     const uint32_t deep = Rgba(18, 60, 120), water = Rgba(30, 90, 160);
     for (int t = 0; t < 8; ++t) {
-        const float x0 = t * 32.0f;
+        const float x0 = static_cast<float>(t) * 32.0f;
         switch (t) {
             case SeaDeep:
             case SeaWave:
@@ -293,7 +295,7 @@ SampleCanvas PaintFortressTiles() {
     SampleCanvas c(256, 32);
     const uint32_t plate = Rgba(80, 86, 96), edge = Rgba(50, 54, 62), light = Rgba(120, 128, 140);
     for (int t = 0; t < 8; ++t) {
-        const float x0 = t * 32.0f;
+        const float x0 = static_cast<float>(t) * 32.0f;
         c.FillRect(x0, 0, 32, 32, plate);
         c.FillRect(x0, 0, 32, 1, light);
         c.FillRect(x0, 0, 1, 32, light);
@@ -306,7 +308,8 @@ SampleCanvas PaintFortressTiles() {
                 break;
             case FortGrating:
                 c.FillRect(x0 + 3, 3, 26, 26, Rgba(30, 32, 38));
-                for (int i = 0; i < 6; ++i) c.FillRect(x0 + 3, 5.0f + i * 4.5f, 26, 1.5f, Rgba(90, 96, 106));
+                for (int i = 0; i < 6; ++i)
+                    c.FillRect(x0 + 3, 5.0f + static_cast<float>(i) * 4.5f, 26, 1.5f, Rgba(90, 96, 106));
                 break;
             case FortPipe:
                 c.FillGradientRect(x0, 10, 32, 12, Rgba(150, 110, 70), Rgba(90, 60, 35));
@@ -326,10 +329,12 @@ SampleCanvas PaintFortressTiles() {
             case FortHazard: {
                 // Painted on a cell of its own so the slanted stripes stop at the cell's edges.
                 SampleCanvas stripes(32, 32, Rgba(40, 40, 44));
-                for (int i = -2; i < 5; ++i)
+                for (int i = -2; i < 5; ++i) {
+                    const auto fi = static_cast<float>(i);
                     stripes.FillPolygon(
-                        {{i * 8.0f, 32}, {i * 8.0f + 4, 32}, {i * 8.0f + 20, 0}, {i * 8.0f + 16, 0}},
+                        {{fi * 8.0f, 32}, {fi * 8.0f + 4, 32}, {fi * 8.0f + 20, 0}, {fi * 8.0f + 16, 0}},
                         Rgba(230, 190, 40));
+                }
                 c.Draw(stripes, static_cast<int>(x0), 0);
                 break;
             }
@@ -346,10 +351,12 @@ SampleCanvas PaintFortressTiles() {
 SampleCanvas PaintCloudTiles() {
     SampleCanvas c(256, 64);
     for (int t = 0; t < 3; ++t) {
-        const float x0 = t * 64.0f;
+        const float x0 = static_cast<float>(t) * 64.0f;
         for (int i = 0; i < 7; ++i) {
             const uint32_t h = Hash(static_cast<uint32_t>(t), static_cast<uint32_t>(i), 7);
-            const float cx = x0 + 16 + (h % 32), cy = 20 + ((h >> 8) % 24), r = 8 + ((h >> 16) % 9);
+            const float cx = x0 + 16 + static_cast<float>(h % 32),
+                        cy = static_cast<float>(20 + ((h >> 8) % 24)),
+                        r = static_cast<float>(8 + ((h >> 16) % 9));
             c.FillGlow(cx, cy, r, Rgba(255, 255, 255, 150), Rgba(220, 230, 255, 0));
         }
     }
@@ -365,10 +372,10 @@ SampleCanvas PaintSplash(int w, int h) {
         c.FillCircle(static_cast<float>(r % w), static_cast<float>((r >> 10) % h), 0.8f,
                      Rgba(255, 255, 255, 180));
     }
-    DrawSampleText(c, "TESSAROON", w / 2.0f, h * 0.22f, 40, Rgba(255, 240, 150), Rgba(255, 140, 40),
-                   Rgba(30, 10, 0), true);
-    DrawSampleText(c, "a sample shooter", w / 2.0f, h * 0.62f, 16, Rgba(220, 235, 255), Rgba(160, 190, 230),
-                   Rgba(10, 10, 30), true);
+    DrawSampleText(c, "TESSAROON", static_cast<float>(w) / 2.0f, static_cast<float>(h) * 0.22f, 40,
+                   Rgba(255, 240, 150), Rgba(255, 140, 40), Rgba(30, 10, 0), true);
+    DrawSampleText(c, "a sample shooter", static_cast<float>(w) / 2.0f, static_cast<float>(h) * 0.62f, 16,
+                   Rgba(220, 235, 255), Rgba(160, 190, 230), Rgba(10, 10, 30), true);
     return c;
 }
 
@@ -388,7 +395,7 @@ std::vector<uint32_t> SeaMapTiles(int w, int h) {
         for (int x = 0; x < w; ++x) {
             float best = 1e9f;
             for (const Island& i : islands) {
-                const float dx = x + 0.5f - i.x, dy = y + 0.5f - i.y;
+                const float dx = static_cast<float>(x) + 0.5f - i.x, dy = static_cast<float>(y) + 0.5f - i.y;
                 best = std::min(best, std::sqrt(dx * dx + dy * dy) - i.r);
             }
             const uint32_t v = Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 1);

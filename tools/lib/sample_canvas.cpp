@@ -60,8 +60,10 @@ void SampleCanvas::FillGradientRect(float x, float y, float w, float h, uint32_t
         const float t = h > 1.0f ? (static_cast<float>(py) + 0.5f - y) / h : 0.0f;
         const uint32_t c = MixRgba(top, bottom, t);
         for (int px = x0; px < x1; ++px) {
-            const float cx = std::min(x + w, px + 1.0f) - std::max(x, static_cast<float>(px));
-            const float cy = std::min(y + h, py + 1.0f) - std::max(y, static_cast<float>(py));
+            const float cx =
+                std::min(x + w, static_cast<float>(px) + 1.0f) - std::max(x, static_cast<float>(px));
+            const float cy =
+                std::min(y + h, static_cast<float>(py) + 1.0f) - std::max(y, static_cast<float>(py));
             Blend(px, py, c, std::clamp(cx, 0.0f, 1.0f) * std::clamp(cy, 0.0f, 1.0f));
         }
     }
@@ -78,7 +80,8 @@ void SampleCanvas::FillEllipse(float cx, float cy, float rx, float ry, uint32_t 
     const float r = std::max(rx, ry);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
-            const float dx = (x + 0.5f - cx) * r / rx, dy = (y + 0.5f - cy) * r / ry;
+            const float dx = (static_cast<float>(x) + 0.5f - cx) * r / rx,
+                        dy = (static_cast<float>(y) + 0.5f - cy) * r / ry;
             Blend(x, y, rgba, EdgeCoverage(std::sqrt(dx * dx + dy * dy), r));
         }
 }
@@ -88,7 +91,7 @@ void SampleCanvas::FillRing(float cx, float cy, float r0, float r1, uint32_t rgb
     const int y0 = static_cast<int>(std::floor(cy - r1 - 1)), y1 = static_cast<int>(std::ceil(cy + r1 + 1));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
-            const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+            const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
             const float d = std::sqrt(dx * dx + dy * dy);
             Blend(x, y, rgba, EdgeCoverage(d, r1) * (1.0f - EdgeCoverage(d, r0)));
         }
@@ -100,7 +103,7 @@ void SampleCanvas::FillGlow(float cx, float cy, float r, uint32_t inner, uint32_
     const int y0 = static_cast<int>(std::floor(cy - r - 1)), y1 = static_cast<int>(std::ceil(cy + r + 1));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
-            const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+            const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
             const float d = std::sqrt(dx * dx + dy * dy);
             Blend(x, y, MixRgba(inner, outer, d / r), EdgeCoverage(d, r));
         }
@@ -127,7 +130,8 @@ void SampleCanvas::FillPolygon(const std::vector<Point>& points, uint32_t rgba) 
             int inside = 0;
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx) {
-                    const float px = x + (sx + 0.5f) / 4.0f, py = y + (sy + 0.5f) / 4.0f;
+                    const float px = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4.0f,
+                                py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4.0f;
                     bool in = false;
                     for (size_t i = 0, j = n - 1; i < n; j = i++) {
                         const auto [xi, yi] = points[i];
@@ -150,7 +154,7 @@ void SampleCanvas::Line(float x0, float y0, float x1, float y1, float width, uin
     const float len2 = dx * dx + dy * dy;
     for (int y = by0; y <= by1; ++y)
         for (int x = bx0; x <= bx1; ++x) {
-            const float px = x + 0.5f - x0, py = y + 0.5f - y0;
+            const float px = static_cast<float>(x) + 0.5f - x0, py = static_cast<float>(y) + 0.5f - y0;
             const float t = len2 > 0.0f ? std::clamp((px * dx + py * dy) / len2, 0.0f, 1.0f) : 0.0f;
             const float ex = px - dx * t, ey = py - dy * t;
             Blend(x, y, rgba, EdgeCoverage(std::sqrt(ex * ex + ey * ey), r));
@@ -168,7 +172,8 @@ void SampleCanvas::Outline(uint32_t rgba) {
             if (near == 0) continue;
             // The edge goes under the pixel: paint the pixel over the edge colour.
             const uint32_t self = before.GetPixel(x, y);
-            const uint32_t edge = (rgba & 0x00FFFFFFu) | Byte(Channel(rgba, 24) * near / 255.0f) << 24;
+            const uint32_t edge =
+                (rgba & 0x00FFFFFFu) | Byte(Channel(rgba, 24) * static_cast<float>(near) / 255.0f) << 24;
             image_.SetPixel(x, y, edge);
             Blend(x, y, self, 1.0f);
         }

@@ -92,5 +92,6 @@ void DrawSampleText(SampleCanvas& canvas, std::string_view text, float x, float 
         pen += advance;
     }
     if ((outline >> 24) != 0) layer.Outline(outline);
-    canvas.Draw(layer, static_cast<int>(centred ? x - width / 2.0f : x), static_cast<int>(y));
+    canvas.Draw(layer, static_cast<int>(centred ? x - static_cast<float>(width) / 2.0f : x),
+                static_cast<int>(y));
 }

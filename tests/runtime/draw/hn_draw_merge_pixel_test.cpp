@@ -64,12 +64,13 @@ TEST_F(DrawMerge, OrdinaryCharactersInFewCallsMatchOneCallPerCharacter) {
     // Three patterns cut from different corners of the bank, with off-centre centre points.
     for (size_t k = 0; k < fx.sprite->Patterns.size(); ++k) {
         KT_SPRITE_PTN& p = fx.sprite->Patterns[k];
-        p.RW = 12.0f + 3.0f * k;
-        p.RH = 18.0f - 2.0f * k;
-        p.CX = 3.0f + k;
-        p.CY = 9.0f - k;
-        p.U = 0.25f * k;
-        p.V = 0.5f - 0.25f * k;
+        const auto fk = static_cast<float>(k);
+        p.RW = 12.0f + 3.0f * fk;
+        p.RH = 18.0f - 2.0f * fk;
+        p.CX = 3.0f + fk;
+        p.CY = 9.0f - fk;
+        p.U = 0.25f * fk;
+        p.V = 0.5f - 0.25f * fk;
         p.UW = 0.4f;
         p.VH = 0.45f;
     }

@@ -212,8 +212,8 @@ std::vector<KT_VERTEX> Grid(int columns, int rows, float dx = 0, float dy = 0, f
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
             KT_VERTEX& v = g[static_cast<size_t>(i * columns + j)];
-            v.x = 10.0f * j + dx;
-            v.y = 10.0f * i + dy;
+            v.x = 10.0f * static_cast<float>(j) + dx;
+            v.y = 10.0f * static_cast<float>(i) + dy;
             v.u = static_cast<float>(j) + du;
             v.diffuse = 0xFFFFFFFFu;
         }
@@ -243,9 +243,9 @@ TEST_F(SpriteDraw, MeshCombinesAspectPositionsThenOffsets) {
         ASSERT_EQ(rec.calls[c].vertices.size(), 6u);
         for (size_t k = 0; k < 6; ++k) {
             const int j = static_cast<int>(k / 2), i = static_cast<int>(c + k % 2);
-            EXPECT_FLOAT_EQ(V(c, k).x, 10.0f * j + 500 + 1) << c << "," << k;
-            EXPECT_FLOAT_EQ(V(c, k).y, 10.0f * i) << c << "," << k;
-            EXPECT_FLOAT_EQ(V(c, k).u, j + 0.5f) << c << "," << k;
+            EXPECT_FLOAT_EQ(V(c, k).x, 10.0f * static_cast<float>(j) + 500 + 1) << c << "," << k;
+            EXPECT_FLOAT_EQ(V(c, k).y, 10.0f * static_cast<float>(i)) << c << "," << k;
+            EXPECT_FLOAT_EQ(V(c, k).u, static_cast<float>(j) + 0.5f) << c << "," << k;
         }
     }
     EXPECT_EQ(rec.calls[0].texture, drawtest::TextureOf(sprite.Banks[0]));

@@ -90,7 +90,7 @@ struct ModesFixture : tess::test::RuntimeFixture {
         }
         return -1;
     }
-    bool In(int32_t mode, KT_STAGE* stage) const { return world->Mode == mode && world->Stage == stage; }
+    bool In(int32_t mode, KT_STAGE* s) const { return world->Mode == mode && world->Stage == s; }
 };
 
 TEST(HnWorldModes, FromBootThroughAGameBackToTheTitle) {

@@ -494,7 +494,7 @@ TEST(HnBody, StageEndAndWorldEndWithLiveBodies) {
     {
         PhysicsFixture f;
         KT_OBJECT* t = f.BodyTemplate({Box(32, 32), Circle(8, 4, 4)}, true);
-        for (int i = 0; i < 8; ++i) f.Spawn(t, 20.0f + 40 * i, 100);
+        for (int i = 0; i < 8; ++i) f.Spawn(t, 20.0f + static_cast<float>(40 * i), 100);
         for (int i = 0; i < 5; ++i) f.world->Tick();
         ASSERT_EQ(f.B2()->GetBodyCount(), 8);
         f.world->EndStage();  // the characters go before the physics world
@@ -546,7 +546,8 @@ TEST(HnBody, SameSpawnsGiveTheSameBodies) {
         KT_OBJECT* t = f.BodyTemplate({Box(24, 24), Polygon({{-8, -8}, {8, -8}, {0, 8}})}, true);
         t->B2_FRICTION = 0.3f;
         std::vector<float> out;
-        for (int i = 0; i < 6; ++i) f.Spawn(t, 100.0f + 10 * i, 100.0f + 12 * i);
+        for (int i = 0; i < 6; ++i)
+            f.Spawn(t, 100.0f + static_cast<float>(10 * i), 100.0f + static_cast<float>(12 * i));
         KT_OBJECT* floor = f.BodyTemplate({Box(384, 16)});
         floor->B2_RIGID = 0;
         f.Spawn(floor, 192, 300);

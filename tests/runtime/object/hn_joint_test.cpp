@@ -156,12 +156,13 @@ TEST(HnJoint, IkTurnsWithinTheStepLimitAndTheAngleLimits) {
     HN_JOINT& c = *o->pJoints;
     const float step = 5 * 0.017453292f;
     for (int i = 0; i < 200; ++i) {
-        const float b0 = c.Joints[0].RelativeAngle * kRad, b1 = c.Joints[1].RelativeAngle * kRad;
+        const float b0 = static_cast<float>(c.Joints[0].RelativeAngle) * kRad,
+                    b1 = static_cast<float>(c.Joints[1].RelativeAngle) * kRad;
         c.Update(0, 100, 100, 40, 100);  // straight left of the base
-        EXPECT_LE(std::fabs(c.Joints[0].RelativeAngle * kRad - b0), step + 1e-4f);
-        EXPECT_LE(std::fabs(c.Joints[1].RelativeAngle * kRad - b1), step + 1e-4f);
-        EXPECT_GE(c.Joints[1].RelativeAngle * kRad, -1e-4f);
-        EXPECT_LE(c.Joints[1].RelativeAngle * kRad, 20 * 0.017453292f + 1e-4f);
+        EXPECT_LE(std::fabs(static_cast<float>(c.Joints[0].RelativeAngle) * kRad - b0), step + 1e-4f);
+        EXPECT_LE(std::fabs(static_cast<float>(c.Joints[1].RelativeAngle) * kRad - b1), step + 1e-4f);
+        EXPECT_GE(static_cast<float>(c.Joints[1].RelativeAngle) * kRad, -1e-4f);
+        EXPECT_LE(static_cast<float>(c.Joints[1].RelativeAngle) * kRad, 20 * 0.017453292f + 1e-4f);
     }
     // A reachable target (60 pixels of chain, 60 pixels away): the tip gets there.
     c.ForwardPass(100, 100, false);
@@ -194,7 +195,7 @@ TEST(HnJoint, FkTransitionOverFramesAndFollowThrough) {
     // Joint 1 to 90 degrees and distance 30 over 4 frames: a quarter each step, exact at the end.
     ASSERT_TRUE(c.StartTransition(1, 4, 90 * 0.017453292f, false, 30, false, 0, 0));
     c.Update(4000, 100, 100, 0, 0);
-    EXPECT_NEAR(c.Joints[1].RelativeAngle * kRad, 22.5f * 0.017453292f, 1e-3f);
+    EXPECT_NEAR(static_cast<float>(c.Joints[1].RelativeAngle) * kRad, 22.5f * 0.017453292f, 1e-3f);
     EXPECT_NEAR(c.Joints[1].Distance, 15.0f, 1e-4f);
     for (int i = 0; i < 3; ++i) c.Update(4000, 100, 100, 0, 0);
     EXPECT_FALSE(c.Joints[1].FkActive);

@@ -290,7 +290,7 @@ TEST_F(ObjectDraw, TreeDrawsNegativeChildrenFirstAndCopiesDepth) {
     const int32_t priorities[] = {-1, 2, -3, 1, 0};
     std::vector<HN_OBJECT*> kids;
     for (int i = 0; i < 5; ++i) {
-        HN_OBJECT* c = Obj(t, 100.0f * (i + 1), 0);
+        HN_OBJECT* c = Obj(t, 100.0f * static_cast<float>(i + 1), 0);
         c->ChildPriority = priorities[i];
         parent->Children.Insert(c, priorities[i]);
         kids.push_back(c);

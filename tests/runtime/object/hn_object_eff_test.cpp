@@ -138,10 +138,10 @@ TEST(HnObjectEff, PlainMeshInterpolatesTheQuadAndItsTexture) {
     for (int i = 0; i <= 4; ++i)
         for (int j = 0; j <= 2; ++j) {
             const KT_VERTEX& v = At(*plain, i, j);
-            EXPECT_FLOAT_EQ(v.x, 92 + 8.0f * j) << i << "," << j;
-            EXPECT_FLOAT_EQ(v.y, 42 + 4.0f * i) << i << "," << j;
-            EXPECT_FLOAT_EQ(v.u, 0.25f * j);
-            EXPECT_FLOAT_EQ(v.v, 0.0625f * i);
+            EXPECT_FLOAT_EQ(v.x, 92 + 8.0f * static_cast<float>(j)) << i << "," << j;
+            EXPECT_FLOAT_EQ(v.y, 42 + 4.0f * static_cast<float>(i)) << i << "," << j;
+            EXPECT_FLOAT_EQ(v.u, 0.25f * static_cast<float>(j));
+            EXPECT_FLOAT_EQ(v.v, 0.0625f * static_cast<float>(i));
             EXPECT_EQ(v.diffuse, 0x80FF0000u);
         }
     // Turned a quarter: the grid turns with the quad (top-left corner (-8, -8) goes to (108, 42)).
@@ -179,7 +179,7 @@ TEST(HnObjectEff, RasterWaveOffsetsAtTwoPhases) {
             for (int i = 0; i <= 2; ++i)
                 for (int j = 0; j <= 2; ++j) {
                     const int k = c.dir != 0 ? j : i;
-                    const float s = std::sin((8.0f * k / 32.0f + phase) * 2 * kPi) * 4;
+                    const float s = std::sin((8.0f * static_cast<float>(k) / 32.0f + phase) * 2 * kPi) * 4;
                     const KT_VERTEX& v = At(ras, i, j);
                     const bool x = c.index == KT_OBJECT_EFF::RASX;
                     // Texture waves: pixels to texture units (0.5 across 16 pixels, 0.25 down 16).

@@ -7,15 +7,7 @@
 using tess::test::RuntimeFixture;
 
 namespace {
-// The players as the character update sees them: one player whose ship is `ship`.
-struct FakePlayers : HN_PLAYER_VIEW {
-    HN_OBJECT* ship = nullptr;
-    int32_t sinceAttack = 0;
-    HN_OBJECT* FirstShip() override { return ship; }
-    int32_t PlayerOfShip(const HN_OBJECT* o) override { return o != nullptr && o == ship ? 0 : -1; }
-    int32_t StepsSinceAttack() override { return sinceAttack; }
-    bool IsHorizontal(const HN_PLAYER*) override { return false; }
-};
+using FakePlayers = tess::test::OneShipPlayers;
 
 struct StageFixture : RuntimeFixture {
     StageFixture() {
@@ -155,7 +147,8 @@ TEST(HnObjectUpdate, HomingTargetPickedByGameGeneratorAndKeptWhileItQualifies) {
     HN_OBJECT* hunter = f.Spawn(f.Template(MF_NO_SELF_DESTRUCT), 10, 10);
     HN_OBJECT* e[3];
     for (int i = 0; i < 3; ++i)
-        e[i] = f.Spawn(f.Template(MF_CAN_DEFEND | MF_NO_SELF_DESTRUCT, 1, 0), 50.0f * i, 50);
+        e[i] =
+            f.Spawn(f.Template(MF_CAN_DEFEND | MF_NO_SELF_DESTRUCT, 1, 0), 50.0f * static_cast<float>(i), 50);
     f.Steps(1);  // the defence boxes become allowed
     Mt19937 copy = f.project->Random[0];
     const uint32_t pick = copy.Next() % 3u;

@@ -104,12 +104,12 @@ TEST(HnItem, EachEffectWithNormalZeroNegativeAndHugeAmounts) {
             f.p->NextWeapon(0, c.before, false);
         else
             c.field(*f.p) = c.before;
-        const int32_t lives = f.p->Lives;
+        const int32_t livesBefore = f.p->Lives;
         f.p->ApplyItem(Item(c.effect, c.amount), 0, true);
         EXPECT_EQ(c.field(*f.p), c.after) << c.name;
         if (c.effect == ITEM_LIFE) {
             // Life taken to 0 by an item loses no ship: only a hit does.
-            EXPECT_EQ(f.p->Lives, lives) << c.name;
+            EXPECT_EQ(f.p->Lives, livesBefore) << c.name;
             EXPECT_EQ(f.world->GameOverActive, 0);
             EXPECT_FALSE(f.p->Ship->HasState(ST_DESTROYED));
         }

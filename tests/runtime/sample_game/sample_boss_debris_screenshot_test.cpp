@@ -24,8 +24,6 @@
 
 namespace {
 
-using tess::test::BuildDir;
-
 const KT_OBJECT* TemplateNamed(const KT_PROJECT& project, const std::string& title) {
     for (const auto& r : project.Records)
         if (r != nullptr && r->ClassKind() == KT_KIND_OBJECT && r->TITLE == title)
@@ -33,21 +31,16 @@ const KT_OBJECT* TemplateNamed(const KT_PROJECT& project, const std::string& tit
     return nullptr;
 }
 
-class SampleBossDebris : public tess::test::GlFixture {};
+class SampleBossDebris : public tess::test::SampleGameGlTest {};
 
 }  // namespace
 
 TEST_F(SampleBossDebris, BossTailAndEmbersShow) {
-    tess::test::SampleGameOnGl g;
-    ASSERT_NE(g.w, nullptr);
-    HN_WORLD* w = g.w;
-    KT_PROJECT& project = *g.project;
-    KT_DEVICE& device = *g.device;
+    ASSERT_NE(StartGameStage(1), nullptr);
+    HN_WORLD* w = Game().w;
+    KT_PROJECT& project = *Game().project;
+    KT_DEVICE& device = *Game().device;
     std::string error;
-    ASSERT_GE(project.Stages.size(), 2u);
-    w->StartStage(project.Stages[1].As<KT_STAGE>(), 0);
-    w->Mode = MODE_GAME;
-    w->SubState = 1;
     ASSERT_TRUE(device.pRenderTarget);
 
     const KT_OBJECT* bossTemplate = TemplateNamed(project, "Boss");
@@ -74,8 +67,8 @@ TEST_F(SampleBossDebris, BossTailAndEmbersShow) {
     for (int k = 0; k < 6; ++k) {
         HN_OBJECT* ember = w->SpawnObject(emberTemplate, nullptr);
         ASSERT_NE(ember, nullptr);
-        ember->Local.x = ember->World.x = 250.0f + 4.0f * k;
-        ember->Local.y = ember->World.y = 300.0f - 3.0f * k;
+        ember->Local.x = ember->World.x = 250.0f + 4.0f * static_cast<float>(k);
+        ember->Local.y = ember->World.y = 300.0f - 3.0f * static_cast<float>(k);
         serials.push_back(ember->Serial);
     }
     // The embers' script waits one step, then knocks and spins them; two steps later they are in flight.
@@ -90,7 +83,6 @@ TEST_F(SampleBossDebris, BossTailAndEmbersShow) {
 
     const plat::Image shot = device.pRenderTarget->ReadPixels();
     ASSERT_FALSE(shot.IsEmpty());
-    const std::filesystem::path out = BuildDir() / "screenshots";
-    std::filesystem::create_directories(out);
+    const std::filesystem::path out = ScreenshotDir();
     EXPECT_TRUE(shot.SavePNG((out / "sample_boss_debris.png").string(), &error)) << error;
 }

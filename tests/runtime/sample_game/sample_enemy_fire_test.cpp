@@ -32,23 +32,16 @@ int32_t LiveOfKind(const HN_WORLD& w, int32_t kind) {
     return n;
 }
 
-class SampleEnemyFire : public tess::test::GlFixture {};
+class SampleEnemyFire : public tess::test::SampleGameGlTest {};
 
 }  // namespace
 
 TEST_F(SampleEnemyFire, FirstStageEnemiesFireBulletsThatAreDrawn) {
-    tess::test::SampleGameOnGl g;
-    ASSERT_NE(g.w, nullptr);
-    HN_WORLD* w = g.w;
-    KT_PROJECT& project = *g.project;
-    KT_DEVICE& device = *g.device;
+    ASSERT_NE(StartGameStage(0), nullptr);
+    HN_WORLD* w = Game().w;
+    KT_PROJECT& project = *Game().project;
+    KT_DEVICE& device = *Game().device;
     std::string error;
-    ASSERT_FALSE(project.Stages.empty());
-    KT_STAGE* stage = project.Stages[0].As<KT_STAGE>();
-    ASSERT_NE(stage, nullptr);
-    w->StartStage(stage, 0);
-    w->Mode = MODE_GAME;
-    w->SubState = 1;
 
     // Play until a good number of enemy bullets are in the air (the stage's enemies come in within
     // its first seconds), keeping the picture with the most.
@@ -65,8 +58,7 @@ TEST_F(SampleEnemyFire, FirstStageEnemiesFireBulletsThatAreDrawn) {
     }
     EXPECT_GE(most, 3) << "no enemy fired";
     ASSERT_FALSE(best.IsEmpty());
-    const std::filesystem::path out = tess::test::BuildDir() / "screenshots";
-    std::filesystem::create_directories(out);
+    const std::filesystem::path out = ScreenshotDir();
     EXPECT_TRUE(best.SavePNG((out / "enemy_bullets.png").string(), &error)) << error;
 
     // The first template with an enabled draw effect, placed in the middle of the field.

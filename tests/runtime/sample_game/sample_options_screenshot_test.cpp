@@ -160,7 +160,8 @@ TEST_F(SampleOptionsScreen, OptionsGaugeComboAndTheContinuePrompt) {
         ASSERT_NE(slot.Character, nullptr);
         const auto& place = slot.Option->Placement[0];
         EXPECT_NEAR(slot.Character->World.x,
-                    p->TrailAll[static_cast<size_t>(slot.Option->MOVEDELAY)].x + place.X, 1e-3);
+                    p->TrailAll[static_cast<size_t>(slot.Option->MOVEDELAY)].x + static_cast<float>(place.X),
+                    1e-3);
         optionShots += slot.Shots[0].Count;
     }
     EXPECT_GT(optionShots, 0) << "the options fired nothing";

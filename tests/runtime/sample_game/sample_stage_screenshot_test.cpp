@@ -29,8 +29,6 @@
 
 namespace {
 
-using tess::test::BuildDir;
-
 // A file of the mounted package, decoded as an image (empty when it is missing or does not decode).
 plat::Image LoadImage(KT_PACK& pack, const std::string& name) {
     KT_PACK_DATA data;
@@ -90,23 +88,17 @@ Comparison Compare(const plat::Image& actual, const plat::Image& expected) {
     return c;
 }
 
-class SampleStageScreenshot : public tess::test::GlFixture {};
+class SampleStageScreenshot : public tess::test::SampleGameGlTest {};
 
 }  // namespace
 
 TEST_F(SampleStageScreenshot, FirstStageShowsItsScrollingSea) {
-    tess::test::SampleGameOnGl g;
-    ASSERT_NE(g.w, nullptr);
-    HN_WORLD* w = g.w;
-    KT_PROJECT& project = *g.project;
-    KT_DEVICE& device = *g.device;
-    std::string error;
-    ASSERT_FALSE(project.Stages.empty());
-    KT_STAGE* stage = project.Stages[0].As<KT_STAGE>();
+    KT_STAGE* stage = StartGameStage(0);
     ASSERT_NE(stage, nullptr);
-    w->StartStage(stage, 0);
-    w->Mode = MODE_GAME;  // the stage runs as a game stage
-    w->SubState = 1;
+    HN_WORLD* w = Game().w;
+    KT_PROJECT& project = *Game().project;
+    KT_DEVICE& device = *Game().device;
+    std::string error;
     ASSERT_TRUE(device.pRenderTarget);
     ASSERT_NE(w->MainLayer, nullptr);
     const HN_SCROLL* sea = w->MainLayer->pScroll;
@@ -118,7 +110,7 @@ TEST_F(SampleStageScreenshot, FirstStageShowsItsScrollingSea) {
     // The sea alone: the clouds drifting over it are another layer, hidden here.
     for (const auto& layer : stage->Layers)
         if (layer.get() != w->MainLayer && layer->pScroll != nullptr) layer->pScroll->Visible = 0;
-    const plat::Image sheet = LoadImage(g.pack, map.Banks[0]->IMAGENAME);
+    const plat::Image sheet = LoadImage(Game().pack, map.Banks[0]->IMAGENAME);
     ASSERT_FALSE(sheet.IsEmpty()) << map.Banks[0]->IMAGENAME;
     const float startY = sea->Y;
 
@@ -131,8 +123,7 @@ TEST_F(SampleStageScreenshot, FirstStageShowsItsScrollingSea) {
     ASSERT_EQ(shot.Width(), project.PLAYW);
     ASSERT_EQ(shot.Height(), project.PLAYH);
 
-    const std::filesystem::path out = BuildDir() / "screenshots";
-    std::filesystem::create_directories(out);
+    const std::filesystem::path out = ScreenshotDir();
     EXPECT_TRUE(shot.SavePNG((out / "stage1.png").string(), &error)) << error;
 
     // Not blank: no black left, and the sea's colours (water, waves, islands) show.

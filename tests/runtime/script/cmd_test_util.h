@@ -17,11 +17,15 @@ struct CmdFixture : RuntimeFixture {
     HN_OBJECT* o = nullptr;
     HN_TASK task;
 
+    // A runner `o` of template `templ` (kept alive by its script) at (100, 100).
     explicit CmdFixture(int32_t maxNormal = 24, int32_t maxCritical = 4)
         : RuntimeFixture(maxNormal, maxCritical) {
         templ = Template(MF_NO_SELF_DESTRUCT);
         o = Runner(templ, 100, 100);
     }
+    // Only the world: the test makes `templ` and `o` itself, in the order its case needs.
+    struct Empty {};
+    CmdFixture(Empty, int32_t maxNormal, int32_t maxCritical) : RuntimeFixture(maxNormal, maxCritical) {}
     // A character of template t at (x, y) whose runner can run cells.
     HN_OBJECT* Runner(const KT_OBJECT* t, float x, float y) {
         HN_OBJECT* c = Spawn(t, x, y);
@@ -58,6 +62,18 @@ struct CmdFixture : RuntimeFixture {
         return cmd(who->Script, task, cell);
     }
     int32_t& Var(int32_t n) { return o->Locals[static_cast<size_t>(n)]; }
+    // A logic sheet of one column of `rows` empty cells, entered at the top, for the real interpreter; the
+    // test fills the cells of Sheet[0] and rebuilds the gates.
+    KT_SCRIPT* ColumnScript(int32_t rows) {
+        auto* s = static_cast<KT_SCRIPT*>(project->NewRecord(KT_KIND_SCRIPT));
+        KT_SCRIPT_SHEET& sheet = s->Sheet[0];
+        sheet.SIZEX = 1;
+        sheet.SIZEY = rows;
+        sheet.Cells.assign(static_cast<size_t>(rows), KT_SCRIPT_LOGIC{});
+        sheet.LOGICNUM = rows;
+        sheet.GATEX = sheet.GATEY = 0;
+        return s;
+    }
 };
 
 // Packs two 16-bit halves into one parameter.

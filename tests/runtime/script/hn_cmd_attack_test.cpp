@@ -9,8 +9,8 @@
 #include "project/kt_danmak.h"
 #include "project/kt_group.h"
 #include "project/kt_script.h"
-#include "runtime/runtime_test_util.h"
 #include "runtime/script/cmd_move_util.h"
+#include "runtime/script/cmd_test_util.h"
 #include "runtime/script/hn_script_commands.h"
 #include "runtime/stage/hn_barrage.h"
 #include "runtime/stage/hn_spawn.h"
@@ -19,13 +19,7 @@
 
 namespace {
 
-struct FakePlayers : HN_PLAYER_VIEW {
-    HN_OBJECT* ship = nullptr;
-    HN_OBJECT* FirstShip() override { return ship; }
-    int32_t PlayerOfShip(const HN_OBJECT* o) override { return o != nullptr && o == ship ? 0 : -1; }
-    int32_t StepsSinceAttack() override { return 0; }
-    bool IsHorizontal(const HN_PLAYER*) override { return false; }
-};
+using tess::test::Halves;
 
 constexpr uint8_t kAttack = 5;
 enum : uint8_t { kShot = 0, kBarrage, kStop, kChild, kFlash, kFormation };
@@ -34,19 +28,12 @@ int32_t Deg(int64_t d) {
     return hn_move::Degrees(d);
 }
 
-// Two 16-bit values in one parameter.
-int32_t Pack(int32_t low, int32_t high) {
-    return static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFFu));
-}
-
-struct AttackFixture : tess::test::RuntimeFixture {
-    FakePlayers players;
+struct AttackFixture : tess::test::CmdFixture {
+    tess::test::OneShipPlayers players;
     KT_OBJECT* bullet = nullptr;
     KT_OBJECT* shooterTemplate = nullptr;
-    HN_OBJECT* o = nullptr;
-    HN_TASK task;
 
-    explicit AttackFixture(int32_t maxNormal = 60) : RuntimeFixture(maxNormal, 4) {
+    explicit AttackFixture(int32_t maxNormal = 60) : CmdFixture(Empty{}, maxNormal, 4) {
         world->StartStage(stage, 0);  // a vertical stage with the project's play area 384 x 480
         world->Mode = MODE_GAME;
         world->SubState = 1;
@@ -59,15 +46,9 @@ struct AttackFixture : tess::test::RuntimeFixture {
     ~AttackFixture() { world->PlayerView = nullptr; }
 
     // A cell of command `index`; GUID parameters in `refs` are linked to their records.
-    KT_SCRIPT_LOGIC Cell(uint8_t index, std::initializer_list<std::pair<int, int32_t>> params,
-                         uint8_t wait = WAIT_NONE, int32_t frame = 0) {
-        KT_SCRIPT_LOGIC c;
-        c.GROUP = kAttack;
-        c.INDEX = index;
-        c.WAIT = wait;
-        c.FRAME = frame;
-        for (auto [n, v] : params) c.PARAM[static_cast<size_t>(n)] = v;
-        return c;
+    static KT_SCRIPT_LOGIC Cell(uint8_t index, std::initializer_list<std::pair<int, int32_t>> params,
+                                uint8_t wait = WAIT_NONE, int32_t frame = 0) {
+        return CmdFixture::Cell(kAttack, index, params, wait, frame);
     }
     void Link(KT_SCRIPT_LOGIC& c, int32_t param, const KT_MNG* record) {
         c.PARAM[static_cast<size_t>(param)] = record->GUID;
@@ -87,13 +68,6 @@ struct AttackFixture : tess::test::RuntimeFixture {
             wait);
         Link(c, 8, bullet);
         return c;
-    }
-    HN_SCRIPT_RESULT Enter(HN_CMD cmd, const KT_SCRIPT_LOGIC& cell) {
-        task.Phase = PHASE_ENTER;
-        task.Wait = cell.FRAME;
-        cmd(o->Script, task, cell);
-        task.Phase = PHASE_RUN;
-        return cmd(o->Script, task, cell);
     }
     // The movers of this file, as the runner steps them after the tasks.
     void Movers() {
@@ -236,11 +210,11 @@ TEST(HnCmdAttack, PackedShotReadsItsLayoutWithBulletParameters) {
     AttackFixture f;
     KT_SCRIPT_LOGIC c = f.Cell(kShot, {{0, 0},
                                        {1, 2},
-                                       {7, Pack(3, 20)},
-                                       {8, Pack(4, 2)},
-                                       {9, Pack(180, 300)},
-                                       {10, Pack(-5, 7)},
-                                       {11, Pack(-2, 1234)},
+                                       {7, Halves(3, 20)},
+                                       {8, Halves(4, 2)},
+                                       {9, Halves(180, 300)},
+                                       {10, Halves(-5, 7)},
+                                       {11, Halves(-2, 1234)},
                                        {15, 1}});
     f.Link(c, 2, f.bullet);
     const int32_t before = f.Count();
@@ -300,13 +274,8 @@ TEST(HnCmdAttack, ShotWaitsByRuleCThroughTheInterpreter) {
     for (const auto& [wait, frame, stopStep] : std::vector<std::tuple<uint8_t, int32_t, int>>{
              {WAIT_NONE, 0, 0}, {WAIT_COMPLETED, 0, 3}, {WAIT_FRAMES, 1, 1}, {7, 0, -1}}) {
         AttackFixture f;
-        auto* s = static_cast<KT_SCRIPT*>(f.project->NewRecord(KT_KIND_SCRIPT));
+        KT_SCRIPT* s = f.ColumnScript(3);
         KT_SCRIPT_SHEET& sheet = s->Sheet[0];
-        sheet.SIZEX = 1;
-        sheet.SIZEY = 3;
-        sheet.Cells.assign(3, KT_SCRIPT_LOGIC{});
-        sheet.LOGICNUM = 3;
-        sheet.GATEX = sheet.GATEY = 0;
         sheet.Cells[0] = f.Shot(1, 0, 2, 2, 2, 0, wait);
         sheet.Cells[0].FRAME = frame;
         sheet.Cells[1] = f.Cell(kStop, {});
@@ -331,7 +300,7 @@ TEST(HnCmdAttack, BarrageStartsAnEmitterWaitsForItAndLetsItGo) {
     pattern->INTERVAL = KT_RANGE{0, 5, 5};
     pattern->SPEED = KT_RANGE{0, 100, 100};
     pattern->LIFEFRAME = 3;
-    KT_SCRIPT_LOGIC c = f.Cell(kBarrage, {{6, 4}, {7, -2}, {8, 1}, {9, Pack(7, -9)}}, WAIT_COMPLETED);
+    KT_SCRIPT_LOGIC c = f.Cell(kBarrage, {{6, 4}, {7, -2}, {8, 1}, {9, Halves(7, -9)}}, WAIT_COMPLETED);
     f.Link(c, 0, pattern);
     f.Link(c, 2, f.bullet);
     EXPECT_EQ(f.Enter(CmdAttackBarrage, c), SCRIPT_STAY);
@@ -426,7 +395,7 @@ TEST(HnCmdAttack, ChildPlacementAndAngles) {
         KT_SCRIPT_LOGIC cell = f.Cell(kChild, c.params);
         cell.PARAM[0] = 3;
         cell.PARAM[5] = 7;
-        cell.PARAM[12] = Pack(-4, 44);
+        cell.PARAM[12] = Halves(-4, 44);
         f.Link(cell, 1, f.bullet);
         const int32_t before = f.Count();
         EXPECT_EQ(f.Enter(CmdAttackChild, cell), SCRIPT_NEXT);
@@ -504,7 +473,7 @@ TEST(HnCmdAttack, FormationIsQueuedAndWaitedOn) {
     entry->AllSpawned = true;
     EXPECT_EQ(CmdAttackFormation(f.o->Script, f.task, c), SCRIPT_NEXT);
     // PARAM005 high: until the formation is gone.
-    c.PARAM[5] = Pack(0, 1);
+    c.PARAM[5] = Halves(0, 1);
     EXPECT_EQ(CmdAttackFormation(f.o->Script, f.task, c), SCRIPT_STAY);
     HnDeleteFormation(*f.world, 0);
     EXPECT_EQ(f.task.pFormation, nullptr);

@@ -12,7 +12,7 @@
 #include "project/kt_script.h"
 #include "runtime/object/hn_object_eff.h"
 #include "runtime/object/hn_video.h"
-#include "runtime/runtime_test_util.h"
+#include "runtime/script/cmd_test_util.h"
 #include "runtime/script/hn_script_commands.h"
 #include "runtime/world/hn_world.h"
 
@@ -21,16 +21,10 @@ namespace {
 constexpr uint8_t kDraw = 6;
 enum : uint8_t { kSprite = 0, kPattern, kColor, kMethod, kEffect, kVideo, kShake, kFade, kStop };
 
-int32_t Pack(int32_t low, int32_t high) {
-    return static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFFu));
-}
+using tess::test::Halves;
 
-struct DrawFixture : tess::test::RuntimeFixture {
-    KT_OBJECT* templ = nullptr;
-    HN_OBJECT* o = nullptr;
-    HN_TASK task;
-
-    DrawFixture() : RuntimeFixture(20, 4) {
+struct DrawFixture : tess::test::CmdFixture {
+    DrawFixture() : CmdFixture(Empty{}, 20, 4) {
         templ = Template(MF_NO_SELF_DESTRUCT);
         world->FieldFade.Reset(0, 0, 100, 100);
         world->FrontFade.Reset(0, 0, 100, 100);
@@ -41,24 +35,7 @@ struct DrawFixture : tess::test::RuntimeFixture {
     }
     static KT_SCRIPT_LOGIC Cell(uint8_t index, std::initializer_list<std::pair<int, int32_t>> params,
                                 uint8_t wait = WAIT_NONE, int32_t frame = 0) {
-        KT_SCRIPT_LOGIC c;
-        c.GROUP = kDraw;
-        c.INDEX = index;
-        c.WAIT = wait;
-        c.FRAME = frame;
-        for (auto [n, v] : params) c.PARAM[static_cast<size_t>(n)] = v;
-        return c;
-    }
-    HN_SCRIPT_RESULT Enter(HN_CMD cmd, const KT_SCRIPT_LOGIC& cell) {
-        task.Phase = PHASE_ENTER;
-        task.Wait = cell.FRAME;
-        cmd(o->Script, task, cell);
-        task.Phase = PHASE_RUN;
-        return cmd(o->Script, task, cell);
-    }
-    HN_SCRIPT_RESULT Run(HN_CMD cmd, const KT_SCRIPT_LOGIC& cell) {
-        task.Phase = PHASE_RUN;
-        return cmd(o->Script, task, cell);
+        return CmdFixture::Cell(kDraw, index, params, wait, frame);
     }
     // The movers of this file in the runner's order.
     void Movers() {
@@ -119,7 +96,7 @@ TEST(HnCmdDraw, PatternFromTheCellOrALocalVariable) {
     f.o->Locals[63] = -2;
     const struct {
         int32_t p2, p6, expected;
-    } cases[] = {{3, 0, 3}, {3, Pack(1, 63), -2}, {3, Pack(1, 64), 5}, {3, Pack(1, -1), 5}};
+    } cases[] = {{3, 0, 3}, {3, Halves(1, 63), -2}, {3, Halves(1, 64), 5}, {3, Halves(1, -1), 5}};
     for (const auto& c : cases) {
         f.o->PatternRequest = 5;
         EXPECT_EQ(f.Enter(CmdDrawPattern, DrawFixture::Cell(kPattern, {{2, c.p2}, {6, c.p6}})), SCRIPT_NEXT);
@@ -318,7 +295,8 @@ TEST(HnCmdDraw, FadeStartsTheFieldOrFrontFadeAndWaits) {
     f.Make();
     // Front fade from 10 to 250 over 4 frames in red.
     const KT_SCRIPT_LOGIC front = DrawFixture::Cell(
-        kFade, {{0, static_cast<int32_t>(0xFFFF0000u)}, {1, Pack(1, 10)}, {2, Pack(250, 4)}}, WAIT_COMPLETED);
+        kFade, {{0, static_cast<int32_t>(0xFFFF0000u)}, {1, Halves(1, 10)}, {2, Halves(250, 4)}},
+        WAIT_COMPLETED);
     EXPECT_EQ(f.Enter(CmdDrawFade, front), SCRIPT_STAY);
     HN_FADE& fade = f.world->FrontFade;
     EXPECT_EQ(fade.start, 10);
@@ -336,14 +314,15 @@ TEST(HnCmdDraw, FadeStartsTheFieldOrFrontFadeAndWaits) {
     EXPECT_EQ(fade.current, 250);
     // The field fade, continuing from where the previous one stood.
     f.world->FieldFade.current = 77;
-    const KT_SCRIPT_LOGIC field = DrawFixture::Cell(kFade, {{1, Pack(0, 5)}, {2, Pack(0, 2)}, {3, 1}});
+    const KT_SCRIPT_LOGIC field = DrawFixture::Cell(kFade, {{1, Halves(0, 5)}, {2, Halves(0, 2)}, {3, 1}});
     EXPECT_EQ(f.Enter(CmdDrawFade, field), SCRIPT_NEXT);
     EXPECT_EQ(f.world->FieldFade.start, 77);
     EXPECT_EQ(f.world->FrontFade.current, 250);  // untouched
     // Negative frames: a wait for completion is over at once.
-    const KT_SCRIPT_LOGIC negative = DrawFixture::Cell(kFade, {{2, Pack(0, -3)}}, WAIT_COMPLETED);
+    const KT_SCRIPT_LOGIC negative = DrawFixture::Cell(kFade, {{2, Halves(0, -3)}}, WAIT_COMPLETED);
     EXPECT_EQ(f.Enter(CmdDrawFade, negative), SCRIPT_NEXT);
-    EXPECT_EQ(f.Enter(CmdDrawFade, DrawFixture::Cell(kFade, {{2, Pack(0, 3)}}, WAIT_FRAMES, 1)), SCRIPT_STAY);
+    EXPECT_EQ(f.Enter(CmdDrawFade, DrawFixture::Cell(kFade, {{2, Halves(0, 3)}}, WAIT_FRAMES, 1)),
+              SCRIPT_STAY);
     EXPECT_EQ(f.Run(CmdDrawFade, DrawFixture::Cell(kFade, {}, WAIT_FRAMES, 1)), SCRIPT_NEXT);
     EXPECT_EQ(f.Enter(CmdDrawFade, DrawFixture::Cell(kFade, {}, 9)), SCRIPT_STAY);
 }
@@ -372,8 +351,8 @@ TEST(HnCmdDraw, StopEndsWhatItsBytesName) {
     // PARAM001's low byte freezes both fades where they stand.
     DrawFixture f;
     f.Make();
-    f.Enter(CmdDrawFade, DrawFixture::Cell(kFade, {{1, Pack(0, 0)}, {2, Pack(200, 10)}}));
-    f.Enter(CmdDrawFade, DrawFixture::Cell(kFade, {{1, Pack(1, 0)}, {2, Pack(100, 10)}}));
+    f.Enter(CmdDrawFade, DrawFixture::Cell(kFade, {{1, Halves(0, 0)}, {2, Halves(200, 10)}}));
+    f.Enter(CmdDrawFade, DrawFixture::Cell(kFade, {{1, Halves(1, 0)}, {2, Halves(100, 10)}}));
     for (int i = 0; i < 5; ++i) {
         f.world->FieldFade.Step();
         f.world->FrontFade.Step();
@@ -413,13 +392,8 @@ TEST(HnCmdDraw, WaitRulesThroughTheInterpreter) {
     };
     for (const Case& c : cases) {
         DrawFixture f;
-        auto* s = static_cast<KT_SCRIPT*>(f.project->NewRecord(KT_KIND_SCRIPT));
+        KT_SCRIPT* s = f.ColumnScript(2);
         KT_SCRIPT_SHEET& sheet = s->Sheet[0];
-        sheet.SIZEX = 1;
-        sheet.SIZEY = 2;
-        sheet.Cells.assign(2, KT_SCRIPT_LOGIC{});
-        sheet.LOGICNUM = 2;
-        sheet.GATEX = sheet.GATEY = 0;
         sheet.Cells[0] = c.cell;
         sheet.Cells[1] = DrawFixture::Cell(kMethod, {}, 3);  // parks the task
         s->RebuildGates();

@@ -9,8 +9,8 @@
 #include "project/kt_path.h"
 #include "project/kt_project.h"
 #include "project/kt_script.h"
-#include "runtime/runtime_test_util.h"
 #include "runtime/script/cmd_move_util.h"
+#include "runtime/script/cmd_test_util.h"
 #include "runtime/script/hn_script_commands.h"
 #include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_ramp.h"
@@ -18,46 +18,18 @@
 
 namespace {
 
-struct FakePlayers : HN_PLAYER_VIEW {
-    HN_OBJECT* ship = nullptr;
-    HN_OBJECT* FirstShip() override { return ship; }
-    int32_t PlayerOfShip(const HN_OBJECT* o) override { return o != nullptr && o == ship ? 0 : -1; }
-    int32_t StepsSinceAttack() override { return 0; }
-    bool IsHorizontal(const HN_PLAYER*) override { return false; }
-};
+struct MoveFixture : tess::test::CmdFixture {
+    tess::test::OneShipPlayers players;
 
-struct MoveFixture : tess::test::RuntimeFixture {
-    FakePlayers players;
-    KT_OBJECT* templ = Template();
-    HN_OBJECT* o = nullptr;
-    HN_TASK task;
-
-    MoveFixture() {
+    MoveFixture() : CmdFixture(Empty{}, 10, 4) {
+        templ = Template();
         world->PlayerView = &players;
         o = Place(100, 100);
-        o->Script.pObject = o;
-        o->Script.pWorld = world.get();
     }
-    HN_OBJECT* Place(float x, float y) {
-        HN_OBJECT* c = Spawn(templ, x, y);
-        return c;
-    }
+    HN_OBJECT* Place(float x, float y) { return Spawn(templ, x, y); }
     static KT_SCRIPT_LOGIC MakeCell(uint8_t index, std::initializer_list<std::pair<int, int32_t>> params,
                                     uint8_t wait = WAIT_COMPLETED) {
-        KT_SCRIPT_LOGIC c;
-        c.GROUP = KT_SCRIPT_MOVE;
-        c.INDEX = index;
-        c.WAIT = wait;
-        for (auto [n, v] : params) c.PARAM[static_cast<size_t>(n)] = v;
-        return c;
-    }
-    // Enters the cell and returns the result of its first run call.
-    HN_SCRIPT_RESULT Enter(HN_CMD cmd, const KT_SCRIPT_LOGIC& cell) {
-        task.Phase = PHASE_ENTER;
-        task.Wait = cell.FRAME;
-        cmd(o->Script, task, cell);
-        task.Phase = PHASE_RUN;
-        return cmd(o->Script, task, cell);
+        return Cell(KT_SCRIPT_MOVE, index, params, wait);
     }
     // One step of the movers, then the velocity moves the character (no parent: world = local).
     void Step(int n = 1) {

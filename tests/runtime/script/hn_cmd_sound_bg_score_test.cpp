@@ -24,6 +24,7 @@
 #include "project/kt_stage.h"
 #include "runtime/player/hn_player.h"
 #include "runtime/script/cmd_test_util.h"
+#include "runtime/sound/sound_world_fixture.h"
 #include "runtime/stage/hn_scroll.h"
 #include "support/ogg_encoder.h"
 #include "support/temp_dir.h"
@@ -43,60 +44,12 @@ KT_REF RefTo(KT_MNG* record) {
 
 // ---- SOUND ----
 
-// A RIFF WAVE file of `frames` frames of a constant stereo sample.
-std::vector<uint8_t> TinyWav(uint32_t frames) {
-    const uint32_t data = frames * 4;
-    std::vector<uint8_t> w(44 + data);
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&w[at], &v, 4); };
-    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&w[at], &v, 2); };
-    std::memcpy(&w[0], "RIFF", 4);
-    put32(4, 36 + data);
-    std::memcpy(&w[8], "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 2);
-    put32(24, 44100);
-    put32(28, 44100 * 4);
-    put16(32, 4);
-    put16(34, 16);
-    std::memcpy(&w[36], "data", 4);
-    put32(40, data);
-    for (uint32_t i = 0; i < frames * 2; ++i) put16(44 + i * 2, 8000);
-    return w;
-}
-
-class SoundCmd : public ::testing::Test {
+class SoundCmd : public tess::test::SoundWorldTest<CmdFixture> {
 protected:
-    SoundCmd() {
-        PackageWriter w;
-        w.AddText("project", "placeholder");
-        testsupport::OggEncodeOptions o;
-        const auto ogg = testsupport::EncodeSineOgg(44100, 440.0, o);
-        w.Add("bgm/a.ogg", {ogg.begin(), ogg.end()});
-        w.Add("bgm/b.ogg", {ogg.begin(), ogg.end()});
-        packOk_ = w.Write(dir_.File("sound.dat")) && pack_.Mount(dir_.File("sound.dat"));
-        f_.world->SoundControl.MusicMixer = &mixer_;
-        f_.world->SoundControl.MusicPack = &pack_;
-        f_.device->VolumeMaster = f_.device->VolumeSe = f_.device->VolumeBgm = 100;
-    }
-    ~SoundCmd() override { KtReleaseSoundPlayers(*f_.project); }
-    void SetUp() override { ASSERT_TRUE(packOk_); }
+    SoundCmd()
+        : SoundWorldTest(
+              {{"bgm/a.ogg", tess::test::SineOgg(44100)}, {"bgm/b.ogg", tess::test::SineOgg(44100)}}, 1000) {}
 
-    KT_SOUND* Sound() {
-        auto* s = static_cast<KT_SOUND*>(f_.project->NewRecord(KT_KIND_SOUND));
-        s->VOLUME = 100;
-        s->pHandle = std::make_unique<KT_SE>(&mixer_);
-        const auto wav = TinyWav(1000);
-        s->pHandle->LoadFromMemory(wav.data(), wav.size());
-        f_.world->Sounds.Push(s);
-        return s;
-    }
-    KT_MUSIC* Music(const char* name) {
-        auto* m = static_cast<KT_MUSIC*>(f_.project->NewRecord(KT_KIND_MUSIC));
-        m->MUSICNAME = name;
-        m->VOLUME = 100;
-        return m;
-    }
     static KT_SCRIPT_LOGIC Cell(uint8_t index, KT_MNG* record,
                                 std::initializer_list<std::pair<int, int32_t>> params,
                                 uint8_t wait = WAIT_COMPLETED) {
@@ -105,12 +58,6 @@ protected:
         c.Ref[0] = RefTo(record);
         return c;
     }
-
-    testsupport::TempDir dir_;
-    plat::Mixer mixer_;
-    KT_PACK pack_;
-    bool packOk_ = false;
-    CmdFixture f_;
 };
 
 TEST_F(SoundCmd, EffectPlaysWithLoopAndFadeAndWaitsOnTheFadeCounter) {

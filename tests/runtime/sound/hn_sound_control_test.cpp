@@ -24,6 +24,7 @@
 #include "project/kt_sound.h"
 #include "project/kt_sound_players.h"
 #include "runtime/runtime_test_util.h"
+#include "runtime/sound/sound_world_fixture.h"
 #include "support/ogg_encoder.h"
 #include "support/temp_dir.h"
 
@@ -32,74 +33,16 @@ namespace {
 using namespace std::chrono_literals;
 using tess::test::RuntimeFixture;
 
-// A RIFF WAVE file of `frames` frames of a constant non-zero stereo sample.
-std::vector<uint8_t> TinyWav(uint32_t frames) {
-    const uint32_t data = frames * 4;
-    std::vector<uint8_t> w(44 + data);
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&w[at], &v, 4); };
-    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&w[at], &v, 2); };
-    std::memcpy(&w[0], "RIFF", 4);
-    put32(4, 36 + data);
-    std::memcpy(&w[8], "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 2);
-    put32(24, 44100);
-    put32(28, 44100 * 4);
-    put16(32, 4);
-    put16(34, 16);
-    std::memcpy(&w[36], "data", 4);
-    put32(40, data);
-    for (uint32_t i = 0; i < frames * 2; ++i) put16(44 + i * 2, 8000);
-    return w;
-}
-
-std::vector<uint8_t> SineOgg(size_t frames) {
-    testsupport::OggEncodeOptions o;
-    const auto bytes = testsupport::EncodeSineOgg(frames, 440.0, o);
-    return {bytes.begin(), bytes.end()};
-}
-
-class SoundControlTest : public ::testing::Test {
+class SoundControlTest : public tess::test::SoundWorldTest<RuntimeFixture> {
 protected:
-    SoundControlTest() {
-        PackageWriter w;
-        w.AddText("project", "placeholder");
-        w.Add("bgm/long.ogg", SineOgg(44100));
-        w.Add("bgm/short.ogg", SineOgg(3000));
-        w.Add("bgm/text.ogg", {'n', 'o', 't', ' ', 'o', 'g', 'g'});
-        packOk_ = w.Write(dir_.File("sound.dat")) && pack_.Mount(dir_.File("sound.dat"));
-        f_.world->SoundControl.MusicMixer = &mixer_;
-        f_.world->SoundControl.MusicPack = &pack_;
-        f_.device->VolumeMaster = 100;
-        f_.device->VolumeSe = 100;
-        f_.device->VolumeBgm = 100;
-    }
-    ~SoundControlTest() override {
-        KtReleaseSoundPlayers(*f_.project);  // as shutdown does, before the package goes
-    }
-    void SetUp() override { ASSERT_TRUE(packOk_); }
+    SoundControlTest()
+        : SoundWorldTest({{"bgm/long.ogg", tess::test::SineOgg(44100)},
+                          {"bgm/short.ogg", tess::test::SineOgg(3000)},
+                          {"bgm/text.ogg", {'n', 'o', 't', ' ', 'o', 'g', 'g'}}},
+                         4410) {}
 
     HN_WORLD& W() { return *f_.world; }
 
-    // A sound-effect record with a loaded player on the test mixer (unloaded when `load` is false).
-    KT_SOUND* Sound(int32_t volume = 100, bool load = true) {
-        auto* s = static_cast<KT_SOUND*>(f_.project->NewRecord(KT_KIND_SOUND));
-        s->VOLUME = volume;
-        s->pHandle = std::make_unique<KT_SE>(&mixer_);
-        if (load) {
-            const auto wav = TinyWav(4410);
-            s->pHandle->LoadFromMemory(wav.data(), wav.size());
-        }
-        W().Sounds.Push(s);
-        return s;
-    }
-    KT_MUSIC* Music(const char* name, int32_t volume = 100) {
-        auto* m = static_cast<KT_MUSIC*>(f_.project->NewRecord(KT_KIND_MUSIC));
-        m->MUSICNAME = name;
-        m->VOLUME = volume;
-        return m;
-    }
     static double VoiceVolume(const KT_SOUND* s) { return s->pHandle->Audio()->Volume(); }
     static bool VoicePlaying(const KT_SOUND* s) { return s->pHandle->Audio()->IsPlaying(); }
 
@@ -114,12 +57,6 @@ protected:
     void Steps(int n) {
         for (int i = 0; i < n; ++i) W().UpdateBgmFade();
     }
-
-    testsupport::TempDir dir_;
-    plat::Mixer mixer_;  // outlives every voice: declared before the project that owns them
-    KT_PACK pack_;
-    bool packOk_ = false;
-    RuntimeFixture f_;
 };
 
 // ---- Effect volume ----
@@ -166,7 +103,7 @@ TEST_F(SoundControlTest, PlayWithoutFadeIsFullAtOnceAndStoredInThePlayer) {
     W().PlaySe(s, 0, 0, 0);
     EXPECT_FALSE(s->FadeActive);
     EXPECT_EQ(s->pHandle->volume, 40);
-    EXPECT_FLOAT_EQ(VoiceVolume(s), 0.4f);
+    EXPECT_FLOAT_EQ(static_cast<float>(VoiceVolume(s)), 0.4f);
     EXPECT_TRUE(VoicePlaying(s));
     EXPECT_FALSE(s->pHandle->Audio()->IsLooping());
 }
@@ -200,7 +137,7 @@ TEST_F(SoundControlTest, FadeInOverThirtyStepsRisesFromSilenceAndEndsOnTheThirti
     EXPECT_FALSE(s->FadeActive);
     EXPECT_EQ(s->FadeLevel, 1.0f);
     EXPECT_EQ(s->pHandle->volume, 100);
-    EXPECT_FLOAT_EQ(VoiceVolume(s), 1.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(VoiceVolume(s)), 1.0f);
     Steps(5);
     EXPECT_TRUE(VoicePlaying(s));  // faded in to 1: stays playing
 }

@@ -125,8 +125,8 @@ TEST(HnBarrage, VolleySpreadsPositionAngleAndSpeedPerBullet) {
     const int32_t dir[] = {0, 16384, 32768};
     for (int j = 0; j < 3; ++j) {
         const HN_OBJECT& o = *made[j];
-        EXPECT_FLOAT_EQ(o.Local.x, 100.0f + 5 + 10 * j) << j;
-        EXPECT_FLOAT_EQ(o.Local.y, 200.0f + 20 - 2 * j) << j;
+        EXPECT_FLOAT_EQ(o.Local.x, 100.0f + 5 + static_cast<float>(10 * j)) << j;
+        EXPECT_FLOAT_EQ(o.Local.y, 200.0f + 20 - static_cast<float>(2 * j)) << j;
         EXPECT_NEAR(o.Local.vx, vx[j], 1e-5) << j;
         EXPECT_NEAR(o.Local.vy, vy[j], 1e-5) << j;
         EXPECT_NEAR(o.MoveDirection, dir[j], 1) << j;
@@ -343,7 +343,8 @@ TEST(HnBarrage, RangesFollowTheEmittersAgeOverItsLife) {
     for (int step = 0; step < 10; ++step) {
         const auto made = f.StepCollect(*b);
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_NEAR(made[0]->Local.vy, step * 1.0f, 1e-4) << step;  // t = age / 10 before the step
+        EXPECT_NEAR(made[0]->Local.vy, static_cast<float>(step) * 1.0f, 1e-4)
+            << step;  // t = age / 10 before the step
     }
 }
 

@@ -298,8 +298,8 @@ TEST(HnTimeline, FormationDelays) {
             EXPECT_TRUE(m->HasState(ST_FORMATION));
             EXPECT_EQ(m->FormationIndex, i);
             EXPECT_EQ(m->ParamA, 4);
-            EXPECT_FLOAT_EQ(m->Local.x, 3 + 100 + 10 * i);
-            EXPECT_FLOAT_EQ(m->Local.y, 5 - 32 - 7 * i);
+            EXPECT_FLOAT_EQ(m->Local.x, static_cast<float>(3 + 100 + 10 * i));
+            EXPECT_FLOAT_EQ(m->Local.y, static_cast<float>(5 - 32 - 7 * i));
             EXPECT_FLOAT_EQ(m->World.y, m->Local.y);
         }
         EXPECT_EQ(f.world->TestSerial[1], e.Members[2]);

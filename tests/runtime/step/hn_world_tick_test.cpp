@@ -237,7 +237,7 @@ TEST(WorldHash, StableAcrossTwoRunsAndSensitiveToState) {
         f.world->SubState = 1;
         const KT_OBJECT* t = f.Template(MF_CAN_DEFEND | MF_NO_SELF_DESTRUCT, -1);
         for (int i = 0; i < 5; ++i) {
-            HN_OBJECT* o = f.Spawn(t, 20.0f * i, 10);
+            HN_OBJECT* o = f.Spawn(t, 20.0f * static_cast<float>(i), 10);
             o->Local.vx = vx;
             o->Local.vy = 1.5f;
         }
