@@ -168,7 +168,7 @@ TEST(AudioWave, LowSampleRateCannotStretchAFewBytesIntoMinutes) {
 
 TEST(AudioWave, ShortDataChunkKeepsTheSamplesPresent) {
     Bytes file = MakeWav({}, Pcm16({1, 2, 3, 4, 5, 6}));
-    file.resize(file.size() - 5);  // cuts into the second frame... and the third
+    file.erase(file.end() - 5, file.end());  // cuts into the second frame... and the third
     const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size());
     ASSERT_EQ(w.Frames(), 1u);
     EXPECT_EQ(w.Samples()[1], 2);
