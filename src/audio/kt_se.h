@@ -27,7 +27,8 @@ public:
     bool LoadFromMemory(const void* bytes, size_t size, std::string_view name = {});
     // The sound `size` bytes decode to, as LoadFromMemory decodes them; never null (empty when they do not
     // decode). Immutable, so any number of players may share it.
-    static std::shared_ptr<const plat::Wave> Decode(const void* bytes, size_t size, std::string_view name = {});
+    static std::shared_ptr<const plat::Wave> Decode(const void* bytes, size_t size,
+                                                    std::string_view name = {});
     // Release, then a new voice playing `wave` (shared, not copied; null plays silence).
     void LoadDecoded(std::shared_ptr<const plat::Wave> wave);
     // Deletes the voice when loaded; safe to call again.
