@@ -165,6 +165,9 @@ void HN_WORLD::FreeBatch(HN_OBJECT* const* roots, int32_t count, bool stepLists)
     // Work list of serial numbers: a freed character is never touched again, and a cycle of parents ends
     // because each serial is found live at most once.
     std::vector<HN_OBJECT*> freed;
+    // Only owners that still count emitters lose them: an emitter whose count was dropped notices its
+    // owner's absence on its own next step.
+    std::vector<HN_OBJECT*> emitterOwners;
     while (!work.empty()) {
         const int32_t serial = work.back();
         work.pop_back();
@@ -174,6 +177,7 @@ void HN_WORLD::FreeBatch(HN_OBJECT* const* roots, int32_t count, bool stepLists)
         if (auto it = childrenOf.find(serial); it != childrenOf.end())
             for (int32_t child : it->second) work.push_back(child);
         ClearPlayerShip(o);
+        if (o->BarrageCount > 0) emitterOwners.push_back(o);
         o->Release();
         freed.push_back(o);
         HN_SLOT* slot = o->pSlot;
@@ -184,7 +188,8 @@ void HN_WORLD::FreeBatch(HN_OBJECT* const* roots, int32_t count, bool stepLists)
     // The players' lists and the emitters lose the whole batch in one pass each (per character, a batch of
     // many shots would cost the batch size times the shots held).
     PurgeFromPlayers(freed);
-    RemoveBarragesOf(freed);
+    std::sort(emitterOwners.begin(), emitterOwners.end());
+    RemoveBarragesOf(emitterOwners);
     auto gone = [&](const void* p) { return std::binary_search(freed.begin(), freed.end(), p); };
     for (HN_OBJECT*& o : Objects)
         if (o != nullptr && gone(o)) o = nullptr;
