@@ -13,6 +13,7 @@ extern "C" {
 #include <memory>
 #include <string>
 
+#include "platform/av_handles.h"
 #include "platform/av_log_bridge.h"
 #include "platform/log.h"
 
@@ -78,45 +79,15 @@ int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
     auto* m = static_cast<MemoryOutput*>(opaque);
     const auto size = static_cast<int64_t>(m->bytes.size());
     if (whence & AVSEEK_SIZE) return size;
-    int64_t base = 0;
-    switch (whence & ~AVSEEK_FORCE) {
-        case SEEK_SET:
-            base = 0;
-            break;
-        case SEEK_CUR:
-            base = static_cast<int64_t>(m->pos);
-            break;
-        case SEEK_END:
-            base = size;
-            break;
-        default:
-            return -1;
-    }
+    const int64_t base = av::SeekOrigin(whence, static_cast<int64_t>(m->pos), size);
+    if (base < 0) return -1;
     if (base + offset < 0) return -1;
     m->pos = static_cast<size_t>(base + offset);
     return base + offset;
 }
 
-struct IoFree {
-    void operator()(AVIOContext* io) const {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
-};
 struct MuxerFree {
     void operator()(AVFormatContext* f) const { avformat_free_context(f); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct SwrFree {
-    void operator()(SwrContext* s) const { swr_free(&s); }
 };
 
 std::vector<uint8_t> Failed(const char* encoder, const char* why) {
@@ -142,7 +113,7 @@ std::vector<uint8_t> EncodeSoundFile(SoundFileKind kind, std::span<const float> 
     MemoryOutput output;
     auto* ioBuffer = static_cast<unsigned char*>(av_malloc(4096));
     if (ioBuffer == nullptr) return Failed(info.encoder, "out of memory");
-    std::unique_ptr<AVIOContext, IoFree> io(
+    std::unique_ptr<AVIOContext, av::IoFree> io(
         avio_alloc_context(ioBuffer, 4096, 1, &output, nullptr, &WriteMemory, &SeekMemory));
     if (!io) {
         av_free(ioBuffer);
@@ -151,7 +122,7 @@ std::vector<uint8_t> EncodeSoundFile(SoundFileKind kind, std::span<const float> 
     muxer->pb = io.get();
     muxer->flags |= AVFMT_FLAG_CUSTOM_IO;
 
-    std::unique_ptr<AVCodecContext, CodecFree> encoder(avcodec_alloc_context3(codec));
+    std::unique_ptr<AVCodecContext, av::CodecFree> encoder(avcodec_alloc_context3(codec));
     if (!encoder) return Failed(info.encoder, "out of memory");
     encoder->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     encoder->sample_rate = rate;
@@ -178,11 +149,11 @@ std::vector<uint8_t> EncodeSoundFile(SoundFileKind kind, std::span<const float> 
     av_channel_layout_default(&layout, channels);
     const bool swrOk = swr_alloc_set_opts2(&rawSwr, &layout, encoder->sample_fmt, rate, &layout,
                                            AV_SAMPLE_FMT_FLT, rate, 0, nullptr) == 0;
-    std::unique_ptr<SwrContext, SwrFree> swr(rawSwr);
+    std::unique_ptr<SwrContext, av::SwrFree> swr(rawSwr);
     if (!swrOk || swr_init(swr.get()) < 0) return Failed(info.encoder, "no sample conversion");
 
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, av::PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, av::FrameFree> frame(av_frame_alloc());
     if (!packet || !frame) return Failed(info.encoder, "out of memory");
     auto drain = [&]() -> bool {
         for (;;) {

@@ -15,6 +15,7 @@ extern "C" {
 #include <mutex>
 
 #include "platform/audio_mixer.h"
+#include "platform/av_handles.h"
 #include "platform/av_log_bridge.h"
 #include "platform/log.h"
 
@@ -58,45 +59,15 @@ int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
     auto* m = static_cast<MemoryInput*>(opaque);
     const auto size = static_cast<int64_t>(m->size);
     if (whence & AVSEEK_SIZE) return size;
-    int64_t base = 0;
-    switch (whence & ~AVSEEK_FORCE) {
-        case SEEK_SET:
-            base = 0;
-            break;
-        case SEEK_CUR:
-            base = static_cast<int64_t>(m->pos);
-            break;
-        case SEEK_END:
-            base = size;
-            break;
-        default:
-            return -1;
-    }
+    const int64_t base = av::SeekOrigin(whence, static_cast<int64_t>(m->pos), size);
+    if (base < 0) return -1;
     if ((offset > 0 && offset > size - base) || (offset < 0 && offset < -base)) return -1;
     m->pos = static_cast<size_t>(base + offset);
     return base + offset;
 }
 
-struct IoFree {
-    void operator()(AVIOContext* io) const {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
-};
 struct FormatFree {
     void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct SwrFree {
-    void operator()(SwrContext* s) const { swr_free(&s); }
 };
 struct DictFree {
     AVDictionary* dict = nullptr;
@@ -158,7 +129,7 @@ private:
             why_ = "out of memory";
             return;
         }
-        std::unique_ptr<AVIOContext, IoFree> io(
+        std::unique_ptr<AVIOContext, av::IoFree> io(
             avio_alloc_context(ioBuffer, 4096, 0, &input_, &ReadMemory, nullptr, &SeekMemory));
         if (!io) {
             av_free(ioBuffer);
@@ -196,7 +167,7 @@ private:
                                                        : "no audio stream";
             return;
         }
-        std::unique_ptr<AVCodecContext, CodecFree> decoder(avcodec_alloc_context3(codec));
+        std::unique_ptr<AVCodecContext, av::CodecFree> decoder(avcodec_alloc_context3(codec));
         if (!decoder || avcodec_parameters_to_context(decoder.get(), format->streams[stream]->codecpar) < 0) {
             why_ = "decoder unavailable";
             return;
@@ -209,8 +180,8 @@ private:
             why_ = std::string("audio in an encoding this player does not decode (") + codec->name + ")";
             return;
         }
-        std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-        std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+        std::unique_ptr<AVPacket, av::PacketFree> packet(av_packet_alloc());
+        std::unique_ptr<AVFrame, av::FrameFree> frame(av_frame_alloc());
         if (!packet || !frame) {
             why_ = "out of memory";
             return;
@@ -375,7 +346,7 @@ private:
     int channels_ = 0;
     int rate_ = 0;
     int sampleFormat_ = -1;
-    std::unique_ptr<SwrContext, SwrFree> resampler_;
+    std::unique_ptr<SwrContext, av::SwrFree> resampler_;
     std::string why_;
     Wave wave_;
 };
