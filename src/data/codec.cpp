@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "data/byte_order.h"
+#include "data/file_ptr.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ struct CctxDeleter {
 };
 struct DctxDeleter {
     void operator()(LZ4F_dctx* d) const { LZ4F_freeDecompressionContext(d); }
-};
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
 };
 
 LZ4F_preferences_t WriterPreferences() {
@@ -167,7 +163,7 @@ std::optional<std::vector<uint8_t>> ReadPackedFile(const std::string& path, bool
                                                    uint32_t maxRawSize) {
     maxRawSize = std::min(maxRawSize, LZ4::kMaxRawSize - 1);
     if (unpacked) *unpacked = false;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    FilePtr file(std::fopen(path.c_str(), "rb"));
     if (!file) return std::nullopt;
     if (fseeko(file.get(), 0, SEEK_END) != 0) return std::nullopt;
     const off_t size = ftello(file.get());

@@ -8,19 +8,13 @@
 #include <utility>
 
 #include "data/byte_order.h"
+#include "data/file_ptr.h"
 #include "data/key_hash.h"
 
 namespace {
 
 constexpr uint64_t kHeaderBytes = 16;
 constexpr uint64_t kEntryBytes = 20;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Size of an open file in bytes, or -1.
 int64_t FileSize(std::FILE* f) {

@@ -10,6 +10,7 @@
 #include "gui/qel_desktop.h"
 #include "gui/qel_form.h"
 #include "gui/qel_glyph.h"
+#include "gui/qel_key_repeat.h"
 #include "gui/qel_paint.h"
 #include "gui/qel_popup.h"
 #include "platform/font.h"
@@ -23,11 +24,8 @@ namespace {
 namespace vk = plat::vk;
 
 const uint32_t kItemClick = EventCrc("ItemClick");
-const uint32_t kButtonClick = EventCrc("ButtonClick");
+const uint32_t kDropButtonClick = EventCrc("ButtonClick");
 const uint32_t kClosePopup = EventCrc("ClosePopup");
-
-constexpr int32_t kRepeatFirstMs = 130;
-constexpr int32_t kRepeatNextMs = 40;
 
 // Gamepad inputs as bits: buttons 0-15, the hat's four directions, then each of axes 0-4 below -0.5
 // and above 0.5.
@@ -184,7 +182,7 @@ void COMBOBOX::TakeListChoice(COMBOPOPUP* list) {
 void COMBOBOX::OnEvent(EVENT& slot, COMPONENT* sender) {
     if (slot.crc == kItemClick) {
         if (auto* list = dynamic_cast<COMBOPOPUP*>(sender)) TakeListChoice(list);
-    } else if (slot.crc == kButtonClick) {
+    } else if (slot.crc == kDropButtonClick) {
         const WEAKREF self(this);
         if (pPopupList) {
             CloseList();
@@ -294,7 +292,7 @@ void COMBOBOX::OnKeyDown() {
     const bool up = in.WentDown(vk::kUp), down = in.WentDown(vk::kDown);
     if (up || down) {
         list->StepSelection(up ? -1 : 1);
-        RepeatMs = kRepeatFirstMs;
+        RepeatMs = kKeyRepeatFirstMs;
         RepeatTimer.Restart();
     }
 }
@@ -307,7 +305,7 @@ void COMBOBOX::OnKeyHeld() {
     if (!up && !down) return;
     if (!RepeatTimer.IsRunning() || RepeatTimer.ElapsedMillis() <= RepeatMs) return;
     list->StepSelection(up ? -1 : 1);
-    RepeatMs = kRepeatNextMs;
+    RepeatMs = kKeyRepeatNextMs;
     RepeatTimer.Restart();
 }
 

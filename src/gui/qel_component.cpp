@@ -16,11 +16,6 @@ void RemoveFrom(std::vector<COMPONENT*>& list, const COMPONENT* c) {
 }
 
 // Rectangle arithmetic is int32; absurd sizes saturate instead of overflowing.
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 COMPONENT::WEAKREF::WEAKREF(const COMPONENT* c) {

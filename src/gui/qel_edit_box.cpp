@@ -9,7 +9,7 @@ namespace qel {
 
 namespace {
 
-const uint32_t kButtonClick = EventCrc("ButtonClick");
+const uint32_t kEditButtonClick = EventCrc("ButtonClick");
 const uint32_t kEditFinish = EventCrc("EditFinish");
 
 void Place(COMPONENT& c, RECT r) {
@@ -146,7 +146,7 @@ void EDITBOX::Paint() {
 }
 
 void EDITBOX::OnEvent(EVENT& slot, COMPONENT* sender) {
-    if (slot.crc == kButtonClick) {
+    if (slot.crc == kEditButtonClick) {
         if (sender && sender->Tag == 1) {
             LeftEvent.Fire(this);
         } else {

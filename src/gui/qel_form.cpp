@@ -20,11 +20,6 @@ namespace qel {
 
 namespace {
 
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 // The rounded frames of a sizable form: offset from the outer rectangle, corner radius, inner and outer
 // thickness, colour.
 struct FRAME_RING {

@@ -8,6 +8,7 @@
 #include "gui/qel_cursor.h"
 #include "gui/qel_glyph.h"
 #include "gui/qel_gui_mouse.h"
+#include "gui/qel_key_repeat.h"
 #include "gui/qel_paint.h"
 #include "gui/qel_scroll.h"
 #include "platform/font.h"
@@ -23,15 +24,6 @@ namespace {
 namespace vk = plat::vk;
 
 const uint32_t kScrollChange = EventCrc("ScrollChange");
-
-// Key repeat of Up and Down: the first repeat after this long, then one per interval.
-constexpr int32_t kRepeatFirstMs = 130;
-constexpr int32_t kRepeatNextMs = 40;
-
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 }  // namespace
 
@@ -287,7 +279,7 @@ void LISTBOX::OnKeyDown() {
     if (!IsRow(SelIndex)) SelIndex = -1;
     const WEAKREF self(this);
     auto startRepeat = [&] {
-        RepeatMs = kRepeatFirstMs;
+        RepeatMs = kKeyRepeatFirstMs;
         RepeatTimer.Restart();
     };
     if (in.WentDown(vk::kUp) && SelIndex != 0) {
@@ -333,7 +325,7 @@ void LISTBOX::OnKeyHeld() {
     if (!up && !down) return;
     if (!RepeatTimer.IsRunning() || RepeatTimer.ElapsedMillis() <= RepeatMs) return;
     if (StepSelection(up ? -1 : 1)) {
-        RepeatMs = kRepeatNextMs;
+        RepeatMs = kKeyRepeatNextMs;
         RepeatTimer.Restart();
         ItemEvent.Fire(this);
     }

@@ -26,11 +26,6 @@ constexpr int64_t kDoubleClickGuardMs = 200;
 // Lines whose top lies this far outside the area are not drawn.
 constexpr int32_t kDrawSlack = 8;
 
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 bool Contains(const RECT& r, POINT p) {
     return int64_t(p.x) >= r.x && int64_t(p.x) < int64_t(r.x) + r.w && int64_t(p.y) >= r.y &&
            int64_t(p.y) < int64_t(r.y) + r.h;

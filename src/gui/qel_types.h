@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace qel {
 
@@ -12,6 +13,13 @@ struct RECT {
     int32_t x = 0, y = 0, w = 0, h = 0;
     constexpr bool operator==(const RECT&) const = default;
 };
+
+// A pixel sum taken in 64 bits brought back into range: layouts of huge sizes saturate, never wrap.
+constexpr int32_t Clamp32(int64_t v) {
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(v);
+}
 
 // Four widths, one per side, in this order: left, right, top, bottom (margins, hit outsets).
 struct EDGES {

@@ -2,21 +2,21 @@
 
 namespace plat {
 namespace {
-uint64_t g_current = 0;
+uint64_t g_currentContext = 0;
 uint64_t g_counter = 0;
 }  // namespace
 
 uint64_t CurrentGlContext() {
-    return g_current;
+    return g_currentContext;
 }
 
 uint64_t BeginGlContext() {
-    g_current = ++g_counter;
-    return g_current;
+    g_currentContext = ++g_counter;
+    return g_currentContext;
 }
 
 void EndGlContext() {
-    g_current = 0;
+    g_currentContext = 0;
 }
 
 }  // namespace plat

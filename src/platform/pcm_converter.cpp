@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "platform/audio_mixer.h"
+#include "platform/sample_rate_limits.h"
 
 namespace plat {
 
 namespace {
 
-constexpr long kMaxRate = 768000;
-constexpr int kMaxChannels = 8;
 int16_t Sat16(int32_t v) {
     return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767));
 }
@@ -63,7 +62,7 @@ void StereoFrame(const int16_t* frame, int channels, int16_t& l, int16_t& r) {
 PcmConverter::PcmConverter(int channels, long rate)
     : channels_(channels),
       rate_(rate),
-      valid_(channels >= 1 && channels <= kMaxChannels && rate >= 1 && rate <= kMaxRate) {}
+      valid_(channels >= 1 && channels <= kMaxChannels && rate >= 1 && rate <= kMaxSampleRate) {}
 
 void PcmConverter::Reset() {
     phase_ = 0.0;

@@ -19,7 +19,7 @@
 namespace plat {
 namespace {
 
-Renderer* g_current = nullptr;
+Renderer* g_currentRenderer = nullptr;
 
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
@@ -357,11 +357,11 @@ Renderer::Renderer() : gl_(std::make_unique<Gl>()) {
     gl_->vertices.resize(8192);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
-    g_current = this;
+    g_currentRenderer = this;
 }
 
 Renderer::~Renderer() {
-    if (g_current == this) g_current = nullptr;
+    if (g_currentRenderer == this) g_currentRenderer = nullptr;
     gl_->white = Texture();
     for (GLuint& s : gl_->samplers)
         if (s != 0) glDeleteSamplers(1, &s);
@@ -376,7 +376,7 @@ Renderer::~Renderer() {
 }
 
 Renderer* Renderer::Current() {
-    return g_current;
+    return g_currentRenderer;
 }
 
 void Renderer::DrawTriangles(const Vertex2D* v, size_t n, const uint16_t* idx, size_t m, const Texture* tex) {

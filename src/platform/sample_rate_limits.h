@@ -1,5 +1,5 @@
 #pragma once
-// The sample rates a sound decoder believes, shared by the effect and music decoders.
+// The sample rates and channel counts a sound decoder believes, shared by the effect and music decoders.
 
 namespace plat {
 
@@ -10,5 +10,8 @@ inline constexpr long kMinPlausibleSampleRate = 8000;
 
 // The highest sample rate a decoder accepts.
 inline constexpr long kMaxSampleRate = 768000;
+
+// The most channels a decoder accepts.
+inline constexpr int kMaxChannels = 8;
 
 }  // namespace plat

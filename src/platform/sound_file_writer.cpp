@@ -75,7 +75,7 @@ int WriteMemory(void* opaque, uint8_t* buf, int size) {
     return size;
 }
 
-int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
+int64_t SeekOutput(void* opaque, int64_t offset, int whence) {
     auto* m = static_cast<MemoryOutput*>(opaque);
     const auto size = static_cast<int64_t>(m->bytes.size());
     if (whence & AVSEEK_SIZE) return size;
@@ -114,7 +114,7 @@ std::vector<uint8_t> EncodeSoundFile(SoundFileKind kind, std::span<const float> 
     auto* ioBuffer = static_cast<unsigned char*>(av_malloc(4096));
     if (ioBuffer == nullptr) return Failed(info.encoder, "out of memory");
     std::unique_ptr<AVIOContext, av::IoFree> io(
-        avio_alloc_context(ioBuffer, 4096, 1, &output, nullptr, &WriteMemory, &SeekMemory));
+        avio_alloc_context(ioBuffer, 4096, 1, &output, nullptr, &WriteMemory, &SeekOutput));
     if (!io) {
         av_free(ioBuffer);
         return Failed(info.encoder, "out of memory");

@@ -23,7 +23,6 @@ namespace plat {
 
 namespace {
 
-constexpr int kMaxChannels = 8;
 // Wall-clock bound on one decode, on top of the work caps below (which are what normally stop a hostile
 // file); it only ever cuts a sound short, nothing else depends on it.
 constexpr auto kMaxDecodeTime = std::chrono::seconds(5);
@@ -55,7 +54,7 @@ int ReadMemory(void* opaque, uint8_t* buf, int bufSize) {
     return static_cast<int>(n);
 }
 
-int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
+int64_t SeekInput(void* opaque, int64_t offset, int whence) {
     auto* m = static_cast<MemoryInput*>(opaque);
     const auto size = static_cast<int64_t>(m->size);
     if (whence & AVSEEK_SIZE) return size;
@@ -130,7 +129,7 @@ private:
             return;
         }
         std::unique_ptr<AVIOContext, av::IoFree> io(
-            avio_alloc_context(ioBuffer, 4096, 0, &input_, &ReadMemory, nullptr, &SeekMemory));
+            avio_alloc_context(ioBuffer, 4096, 0, &input_, &ReadMemory, nullptr, &SeekInput));
         if (!io) {
             av_free(ioBuffer);
             why_ = "out of memory";

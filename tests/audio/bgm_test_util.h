@@ -134,6 +134,10 @@ inline std::vector<int16_t> Pull(KT_BGM_DECODER& d, size_t frames) {
     return out;
 }
 
+// Decoding after a seek is not bit-identical to a straight decode (the first packet after it overlaps
+// differently), so comparisons allow this much error; a wrong position differs by thousands.
+inline constexpr int kTolerance = 64;
+
 // Largest difference between out[outAt ..) and ref[refAt ..) over `frames` frames.
 inline int MaxDiff(const std::vector<int16_t>& out, size_t outAt, const std::vector<int16_t>& ref,
                    size_t refAt, size_t frames) {

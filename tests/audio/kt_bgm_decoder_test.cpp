@@ -14,9 +14,7 @@ using bgmtest::MaxDiff;
 using bgmtest::MemorySource;
 using bgmtest::Pull;
 
-// Decoding after a seek is not bit-identical to a straight decode (the first packet after it overlaps
-// differently), so comparisons allow a small error; a wrong position differs by thousands.
-constexpr int kTolerance = 64;
+using bgmtest::kTolerance;
 
 struct Opened {
     MemorySource src;

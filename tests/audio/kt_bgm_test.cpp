@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using bgmtest::MaxDiff;
 
-constexpr int kTolerance = 64;
+using bgmtest::kTolerance;
 constexpr size_t kHalfFrames = KT_BGM_DECODER::kHalfBytes / 4;
 
 // A package with a looping music (window 1000..11000 of 15000 frames), a short one-shot music, the same

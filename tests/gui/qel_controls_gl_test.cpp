@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "gui/gui_test_util.h"
 #include "gui/qel_button.h"
 #include "gui/qel_check_box.h"
 #include "gui/qel_cursor.h"
@@ -13,6 +14,7 @@
 #include "platform/color.h"
 #include "platform/font.h"
 #include "support/gl_fixture.h"
+#include "support/test_colors.h"
 
 namespace {
 
@@ -22,14 +24,12 @@ using tess::test::Channel;
 using tess::test::ColorNear;
 using tess::test::ColorText;
 
-constexpr uint32_t Pack(RGB c) {
-    return plat::PackRGBA(c.r, c.g, c.b, 255);
-}
+using tess::test::Pack;
 
 constexpr qel::TONES kNormal{RGB{255, 0, 0}, RGB{0, 255, 0}, RGB{0, 0, 255}};
 constexpr qel::TONES kHover{RGB{255, 255, 0}, RGB{0, 255, 255}, RGB{255, 0, 255}};
 constexpr qel::TONES kPressed{RGB{128, 0, 0}, RGB{0, 128, 0}, RGB{0, 0, 128}};
-constexpr uint32_t kBlack = plat::PackRGBA(0, 0, 0, 255);
+using tess::test::kBlack;
 
 // Bounding box of the pixels inside `area` that `ink` accepts; w = 0 when none.
 struct INK {

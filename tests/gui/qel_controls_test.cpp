@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/gui_test_util.h"
 #include "gui/qel_button.h"
 #include "gui/qel_check_box.h"
 #include "gui/qel_label.h"
@@ -24,12 +25,7 @@ using qel::LABEL;
 using qel::PANEL;
 
 // Records the names of the events it hears, in order.
-class LISTENER : public COMPONENT {
-public:
-    LISTENER() : COMPONENT(nullptr, nullptr) {}
-    void OnEvent(qel::EVENT& slot, COMPONENT*) override { heard.push_back(slot.name); }
-    std::vector<std::string> heard;
-};
+using tess::test::LISTENER;
 
 // An input state of the test's own, routed to plat::Input() for the test's lifetime.
 class QelControls : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "gui/qel_cursor.h"
 #include "platform/color.h"
 #include "support/gl_fixture.h"
+#include "support/test_colors.h"
 
 namespace {
 
@@ -13,10 +14,10 @@ using tess::test::ColorNear;
 using tess::test::ColorText;
 
 constexpr uint32_t kBack = plat::PackRGBA(0, 0, 255, 255);
-constexpr uint32_t kBlack = plat::PackRGBA(0, 0, 0, 255);
-constexpr uint32_t kWhite = plat::PackRGBA(255, 255, 255, 255);
+using tess::test::kBlack;
+using tess::test::kWhite;
 constexpr uint32_t kGrey = plat::PackRGBA(128, 128, 128, 255);
-constexpr uint32_t kRed = plat::PackRGBA(255, 0, 0, 255);
+using tess::test::kRed;
 
 class QelCursorGl : public tess::test::GlFixture {
 protected:

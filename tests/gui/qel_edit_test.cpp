@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop_fixture.h"
+#include "gui/gui_test_util.h"
 #include "gui/qel_docker.h"
 #include "gui/qel_edit_box.h"
 #include "gui/qel_message.h"
@@ -27,14 +28,9 @@ using qel::EDIT;
 using qel::EDITBOX;
 
 // Records the names of the events it hears, in order.
-class LISTENER : public COMPONENT {
-public:
-    LISTENER() : COMPONENT(nullptr, nullptr) {}
-    void OnEvent(qel::EVENT& slot, COMPONENT*) override { heard.push_back(slot.name); }
-    std::vector<std::string> heard;
-};
+using tess::test::LISTENER;
 
-std::string Utf8(const std::u32string& s) {
+std::string AsciiOf(const std::u32string& s) {
     std::string out;
     for (char32_t c : s) out.push_back(c < 128 ? char(c) : '?');
     return out;
@@ -88,7 +84,7 @@ TEST_F(EditField, TypingThenEnterFinishesAndEnterAgainLeaves) {
     qel::SendMessage(&e, qel::MSG_FOCUS_IN);
     EXPECT_EQ(e.pModel->SelLength, 3) << "focusing selects the whole text";
     Type(e, U"new");
-    EXPECT_TRUE(e.Text == U"new") << Utf8(e.Text);
+    EXPECT_TRUE(e.Text == U"new") << AsciiOf(e.Text);
     EXPECT_TRUE(e.bChanged);
     Key(e, vk::kReturn);
     Key(e, vk::kReturn);
@@ -183,7 +179,7 @@ TEST_F(EditValues, IntegerAndFloatModes) {
         } else {
             EXPECT_FLOAT_EQ(e.FloatValue, float(c.want));
         }
-        EXPECT_TRUE(e.Text == c.wantText) << Utf8(e.Text);
+        EXPECT_TRUE(e.Text == c.wantText) << AsciiOf(e.Text);
     }
 }
 
@@ -271,7 +267,7 @@ TEST_F(EditField, EditBoxPassesButtonsAndFinishOn) {
     box.Edit->SetText(U"255");
     box.Edit->bChanged = true;
     qel::SendMessage(box.Edit, qel::MSG_FOCUS_OUT);
-    EXPECT_TRUE(box.Edit->Text == U"0x000000FF") << Utf8(box.Edit->Text);
+    EXPECT_TRUE(box.Edit->Text == U"0x000000FF") << AsciiOf(box.Edit->Text);
     EXPECT_EQ(box.HexValue, 255);
     // Its own hexadecimal form reads back as hexadecimal.
     box.Edit->SetText(U"0x0000001f");

@@ -7,6 +7,7 @@
 #include <climits>
 #include <memory>
 
+#include "gui/gui_test_util.h"
 #include "gui/qel_caption.h"
 #include "gui/qel_desktop.h"
 #include "gui/qel_docker.h"
@@ -62,9 +63,7 @@ protected:
     std::unique_ptr<qel::DESKTOP> desk;
 };
 
-constexpr uint32_t Pack(RGB c) {
-    return plat::PackRGBA(c.r, c.g, c.b, 255);
-}
+using tess::test::Pack;
 
 TEST_F(QelFormGl, ActiveFormHasAShadowAndTheActiveCaption) {
     desk->NormalColors = qel::TONES{RGB{255, 255, 255}, RGB{255, 255, 255}, RGB{255, 255, 255}};

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "gui/gui_test_util.h"
 #include "platform/json.h"
 #include "platform/resources.h"
 #include "platform/text_convert.h"
@@ -20,9 +21,7 @@ using qel::LANGUAGE;
 constexpr int32_t kJapaneseId = 1041;
 constexpr int32_t kEnglishId = 1033;
 
-std::string Utf8(std::u32string_view s) {
-    return plat::Utf32ToUtf8(s);
-}
+using tess::test::Utf8;
 std::string Lookup(LANGUAGE& lang, const char* key) {
     return Utf8(lang.Text(plat::Utf8ToUtf32(key)));
 }

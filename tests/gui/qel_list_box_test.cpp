@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/gui_test_util.h"
 #include "gui/qel_message.h"
 #include "gui/qel_scroll.h"
 #include "platform/font.h"
@@ -21,12 +22,7 @@ using qel::COMPONENT;
 using qel::LISTBOX;
 
 // Records the names of the events it hears, in order.
-class LISTENER : public COMPONENT {
-public:
-    LISTENER() : COMPONENT(nullptr, nullptr) {}
-    void OnEvent(qel::EVENT& slot, COMPONENT*) override { heard.push_back(slot.name); }
-    std::vector<std::string> heard;
-};
+using tess::test::LISTENER;
 
 class ListBox : public ::testing::Test {
 protected:

@@ -17,11 +17,11 @@ namespace {
 
 using qel::COMPONENT;
 using qel::EVENT;
-using Log = std::vector<std::string>;
+using TextLog = std::vector<std::string>;
 
 // Logs every handler it runs as "<name>:<Handler>".
 struct Recorder : COMPONENT {
-    Recorder(COMPONENT* owner, COMPONENT* parent, Log* log, std::string name)
+    Recorder(COMPONENT* owner, COMPONENT* parent, TextLog* log, std::string name)
         : COMPONENT(owner, parent), log_(log), name_(std::move(name)) {
         Rect = DesignRect = {0, 0, 10, 10};
     }
@@ -51,13 +51,13 @@ struct Recorder : COMPONENT {
     void OnLayout() override { Note("Layout"); }
     void OnPopupOpen() override { Note("PopupOpen"); }
     void OnPopupClose() override { Note("PopupClose"); }
-    Log* log_;
+    TextLog* log_;
     std::string name_;
 };
 
 // A stand-in for a form: marked as one, with a window state and an active flag.
 struct FakeForm : Recorder {
-    FakeForm(COMPONENT* owner, COMPONENT* parent, Log* log, std::string name)
+    FakeForm(COMPONENT* owner, COMPONENT* parent, TextLog* log, std::string name)
         : Recorder(owner, parent, log, std::move(name)) {
         bIsForm = true;
     }
@@ -69,7 +69,7 @@ struct FakeForm : Recorder {
 
 // Logs "event <slot index> <name> from <sender name>" and can run an action on each event.
 struct Listener : COMPONENT {
-    explicit Listener(Log* log) : COMPONENT(nullptr, nullptr), log_(log) {}
+    explicit Listener(TextLog* log) : COMPONENT(nullptr, nullptr), log_(log) {}
     void OnEvent(EVENT& slot, COMPONENT* sender) override {
         const auto index = &slot - sender->Events.data();
         log_->push_back("event " + std::to_string(index) + " " + slot.name);
@@ -77,7 +77,7 @@ struct Listener : COMPONENT {
         lastSender = sender;
         if (action) action(sender);
     }
-    Log* log_;
+    TextLog* log_;
     uint32_t lastCrc = 0;
     COMPONENT* lastSender = nullptr;
     std::function<void(COMPONENT*)> action;
@@ -99,14 +99,14 @@ TEST(QelEvent, NamesHashToTheStandardCrc32) {
 }
 
 TEST(QelEvent, BoundSlotCallsTheListenerWithItsCrcAndSender) {
-    Log log;
+    TextLog log;
     Listener form(&log);
     COMPONENT button(&form, &form);
     button.Tag = 2;
     button.BindEvent(0, &form, "SystemButtonClick");
     EXPECT_EQ(button.Events[0].crc, 0x7AB8C809u);
     qel::SendMessage(&button, qel::MSG_CLICK);
-    EXPECT_EQ(log, (Log{"event 0 SystemButtonClick"}));
+    EXPECT_EQ(log, (TextLog{"event 0 SystemButtonClick"}));
     EXPECT_EQ(form.lastCrc, 0x7AB8C809u);
     EXPECT_EQ(form.lastSender, &button);
     EXPECT_EQ(form.lastSender->Tag, 2);
@@ -124,7 +124,7 @@ TEST(QelEvent, BoundSlotCallsTheListenerWithItsCrcAndSender) {
     button.Events[1].listener = &form;
     button.Events[1].name = "Inline";
     qel::SendMessage(&button, qel::MSG_DOUBLE_CLICK);
-    EXPECT_EQ(log, (Log{"event 1 Inline"}));
+    EXPECT_EQ(log, (TextLog{"event 1 Inline"}));
 }
 
 struct DispatchCase {
@@ -152,13 +152,13 @@ const DispatchCase kDispatch[] = {
 TEST(QelMessage, DispatchTableEnabledAndDisabled) {
     for (const bool enabled : {true, false}) {
         for (const DispatchCase& tc : kDispatch) {
-            Log log;
+            TextLog log;
             Listener listener(&log);
             Recorder c(nullptr, nullptr, &log, "c");
             c.Enabled = enabled;
             BindAll(&c, &listener);
             qel::SendMessage(&c, tc.type);
-            Log expected;
+            TextLog expected;
             if (tc.handler) expected.push_back(std::string("c:") + tc.handler);
             if (tc.slot >= 0 && (enabled || !tc.onlyEnabled))
                 expected.push_back("event " + std::to_string(tc.slot) + " S" + std::to_string(tc.slot));
@@ -169,7 +169,7 @@ TEST(QelMessage, DispatchTableEnabledAndDisabled) {
 
 TEST(QelMessage, PaintEventOnlyForAShownVisibleNonEmptyComponent) {
     for (int variant = 0; variant < 4; ++variant) {
-        Log log;
+        TextLog log;
         Listener listener(&log);
         Recorder c(nullptr, nullptr, &log, "c");
         c.BindEvent(qel::EV_PAINT, &listener, "ConfigPaint");
@@ -178,12 +178,12 @@ TEST(QelMessage, PaintEventOnlyForAShownVisibleNonEmptyComponent) {
         if (variant == 2) c.Rect.w = 0;
         if (variant == 3) c.Rect.h = -1;
         qel::SendMessage(&c, qel::MSG_PAINT);
-        EXPECT_EQ(log, (Log{"c:Paint"})) << variant;
+        EXPECT_EQ(log, (TextLog{"c:Paint"})) << variant;
     }
 }
 
 TEST(QelMessage, KeyMessagesAlsoReachTheEnclosingFormOnce) {
-    Log log;
+    TextLog log;
     Listener listener(&log);
     FakeForm outer(nullptr, nullptr, &log, "outer");
     FakeForm form(&outer, &outer, &log, "form");
@@ -192,37 +192,37 @@ TEST(QelMessage, KeyMessagesAlsoReachTheEnclosingFormOnce) {
     edit.BindEvent(qel::EV_KEY_DOWN, &listener, "Key");
 
     qel::SendMessage(&edit, qel::MSG_KEY_DOWN);
-    EXPECT_EQ(log, (Log{"edit:KeyDown", "form:KeyDown", "event 22 Key"}));
+    EXPECT_EQ(log, (TextLog{"edit:KeyDown", "form:KeyDown", "event 22 Key"}));
 
     log.clear();
     edit.Enabled = false;  // the form still hears it; the event does not fire
     qel::SendMessage(&edit, qel::MSG_KEY_UP);
     qel::SendMessage(&edit, qel::MSG_KEY_HELD);
     qel::SendMessage(&edit, qel::MSG_KEY_EXTRA);
-    EXPECT_EQ(log, (Log{"edit:KeyUp", "form:KeyUp", "edit:KeyHeld", "form:KeyHeld", "edit:KeyExtra",
-                        "form:KeyExtra"}));
+    EXPECT_EQ(log, (TextLog{"edit:KeyUp", "form:KeyUp", "edit:KeyHeld", "form:KeyHeld", "edit:KeyExtra",
+                            "form:KeyExtra"}));
 
     // A form without caption (state 3) is skipped: the next form up hears it.
     log.clear();
     form.state = 3;
     qel::SendMessage(&edit, qel::MSG_KEY_DOWN);
-    EXPECT_EQ(log, (Log{"edit:KeyDown", "outer:KeyDown"}));
+    EXPECT_EQ(log, (TextLog{"edit:KeyDown", "outer:KeyDown"}));
 
     // A form's own key message goes to the form above it, not to itself twice.
     log.clear();
     form.state = 0;
     qel::SendMessage(&form, qel::MSG_KEY_DOWN);
-    EXPECT_EQ(log, (Log{"form:KeyDown", "outer:KeyDown"}));
+    EXPECT_EQ(log, (TextLog{"form:KeyDown", "outer:KeyDown"}));
 
     // Without any form only the component's own handler runs.
     log.clear();
     qel::SendMessage(&outer, qel::MSG_KEY_DOWN);
-    EXPECT_EQ(log, (Log{"outer:KeyDown"}));
+    EXPECT_EQ(log, (TextLog{"outer:KeyDown"}));
 }
 
 TEST(QelMessage, HeldLeftButtonAutoRepeats) {
     tess::test::FakeClock clock;
-    Log log;
+    TextLog log;
     Listener listener(&log);
     COMPONENT arrow(nullptr, nullptr);
     arrow.UseClock(clock);
@@ -275,15 +275,15 @@ TEST(QelMessage, HeldLeftButtonAutoRepeats) {
 }
 
 TEST(QelMessage, PopupMessagesReachTheWholeTree) {
-    Log log;
+    TextLog log;
     Recorder root(nullptr, nullptr, &log, "0");
     COMPONENT* parent = &root;
     for (int depth = 1; depth <= 5; ++depth)
         parent = new Recorder(&root, parent, &log, std::to_string(depth));
     new Recorder(&root, &root, &log, "side");
     qel::SendMessage(&root, qel::MSG_POPUP_OPEN);
-    EXPECT_EQ(log, (Log{"0:PopupOpen", "1:PopupOpen", "2:PopupOpen", "3:PopupOpen", "4:PopupOpen",
-                        "5:PopupOpen", "side:PopupOpen"}));
+    EXPECT_EQ(log, (TextLog{"0:PopupOpen", "1:PopupOpen", "2:PopupOpen", "3:PopupOpen", "4:PopupOpen",
+                            "5:PopupOpen", "side:PopupOpen"}));
     log.clear();
     qel::SendMessage(&root, qel::MSG_POPUP_CLOSE);
     EXPECT_EQ(log.size(), 7u);
@@ -293,7 +293,7 @@ TEST(QelMessage, PopupMessagesReachTheWholeTree) {
 // ---- Deletion while a message or an event is being handled ----
 
 TEST(QelDispatchSafety, ListenerDeletesTheSenderFromItsEvent) {
-    Log log;
+    TextLog log;
     Listener form(&log);
     auto* button = new Recorder(&form, &form, &log, "b");
     BindAll(button, &form);
@@ -302,7 +302,7 @@ TEST(QelDispatchSafety, ListenerDeletesTheSenderFromItsEvent) {
     qel::SendMessage(button, qel::MSG_CLICK);
     EXPECT_FALSE(ref.Alive());
     EXPECT_TRUE(form.Children.empty());
-    EXPECT_EQ(log, (Log{"b:Click", "event 0 S0"}));
+    EXPECT_EQ(log, (TextLog{"b:Click", "event 0 S0"}));
 
     // The same from an auto-repeat: the tick's own handler must not run on the deleted component.
     tess::test::FakeClock clock;
@@ -316,7 +316,7 @@ TEST(QelDispatchSafety, ListenerDeletesTheSenderFromItsEvent) {
     form.action = [](COMPONENT* sender) { delete sender; };
     clock.AdvanceMs(200);
     qel::SendMessage(arrow, qel::MSG_MOUSE_TICK);
-    EXPECT_EQ(log, (Log{"a:ButtonDown", "event 11 S11", "a:ButtonDown", "event 11 S11"}));
+    EXPECT_EQ(log, (TextLog{"a:ButtonDown", "event 11 S11", "a:ButtonDown", "event 11 S11"}));
 }
 
 struct SelfDeleter : Recorder {
@@ -334,18 +334,18 @@ struct SelfDeleter : Recorder {
 };
 
 TEST(QelDispatchSafety, HandlerDeletesItsOwnComponent) {
-    Log log;
+    TextLog log;
     Listener listener(&log);
     COMPONENT root(nullptr, nullptr);
     auto* c = new SelfDeleter(&root, &root, &log, "c");
     BindAll(c, &listener);
     qel::SendMessage(c, qel::MSG_CLICK);
-    EXPECT_EQ(log, (Log{"c:Click"}));  // no event from a deleted component
+    EXPECT_EQ(log, (TextLog{"c:Click"}));  // no event from a deleted component
     EXPECT_TRUE(root.Children.empty());
 }
 
 TEST(QelDispatchSafety, BroadcastSurvivesChildrenDeletingSiblings) {
-    Log log;
+    TextLog log;
     Recorder root(nullptr, nullptr, &log, "root");
     new Recorder(&root, &root, &log, "a");
     auto* b = new SelfDeleter(&root, &root, &log, "b");
@@ -354,7 +354,7 @@ TEST(QelDispatchSafety, BroadcastSurvivesChildrenDeletingSiblings) {
     new Recorder(&root, &root, &log, "d");
     b->victim = c;
     qel::SendMessage(&root, qel::MSG_POPUP_OPEN);
-    EXPECT_EQ(log, (Log{"root:PopupOpen", "a:PopupOpen", "b:PopupOpen", "d:PopupOpen"}));
+    EXPECT_EQ(log, (TextLog{"root:PopupOpen", "a:PopupOpen", "b:PopupOpen", "d:PopupOpen"}));
     EXPECT_EQ(root.Children.size(), 2u);
 }
 
@@ -367,7 +367,7 @@ struct FormThatCloses : FakeForm {
 };
 
 TEST(QelDispatchSafety, FormDeletedByItsKeyHandlerEndsTheMessage) {
-    Log log;
+    TextLog log;
     Listener listener(&log);
     auto* form = new FormThatCloses(nullptr, nullptr, &log, "form");
     auto* edit = new Recorder(form, form, &log, "edit");
@@ -375,11 +375,11 @@ TEST(QelDispatchSafety, FormDeletedByItsKeyHandlerEndsTheMessage) {
     const COMPONENT::WEAKREF ref(edit);
     qel::SendMessage(edit, qel::MSG_KEY_DOWN);
     EXPECT_FALSE(ref.Alive());
-    EXPECT_EQ(log, (Log{"edit:KeyDown", "form:KeyDown"}));
+    EXPECT_EQ(log, (TextLog{"edit:KeyDown", "form:KeyDown"}));
 }
 
 TEST(QelDispatchSafety, DeletedListenerIsNotCalled) {
-    Log log;
+    TextLog log;
     COMPONENT button(nullptr, nullptr);
     auto* listener = new Listener(&log);
     button.BindEvent(qel::EV_CLICK, listener, "ButtonClick");

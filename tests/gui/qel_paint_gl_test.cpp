@@ -11,6 +11,7 @@
 #include "platform/color.h"
 #include "support/fake_clock.h"
 #include "support/gl_fixture.h"
+#include "support/test_colors.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ using qel::RGB;
 using tess::test::ColorNear;
 using tess::test::ColorText;
 
-constexpr uint32_t kBlack = plat::PackRGBA(0, 0, 0, 255);
-constexpr uint32_t kWhite = plat::PackRGBA(255, 255, 255, 255);
-constexpr uint32_t kRed = plat::PackRGBA(255, 0, 0, 255);
+using tess::test::kBlack;
+using tess::test::kRed;
+using tess::test::kWhite;
 constexpr uint32_t kGreen = plat::PackRGBA(0, 255, 0, 255);
 constexpr uint32_t kBlue = plat::PackRGBA(0, 0, 255, 255);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "gui/gui_test_util.h"
 #include "platform/font.h"
 #include "platform/text_convert.h"
 #include "platform/vk_codes.h"
@@ -15,9 +16,7 @@ namespace {
 std::u32string U(std::string_view utf8) {
     return plat::Utf8ToUtf32(utf8);
 }
-std::string Utf8(std::u32string_view s) {
-    return plat::Utf32ToUtf8(s);
-}
+using tess::test::Utf8;
 
 TEST(QelTextToInt, Table) {
     struct Case {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/mixer_test_util.h"
 #include "platform/sound_voice.h"
 #include "platform/wave.h"
 
@@ -19,11 +20,7 @@ plat::Wave Constant(int16_t left, int16_t right, size_t frames) {
     return plat::Wave::FromStereoSamples(std::move(s));
 }
 
-std::vector<int16_t> Pull(plat::Mixer& mixer, size_t frames) {
-    std::vector<int16_t> out(frames * 2);
-    mixer.Render(out.data(), frames);
-    return out;
-}
+using tess::test::Pull;
 
 TEST(AudioMixer, TwoVoicesSumAndClip) {
     plat::Mixer mixer;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/audio_mixer.h"
+#include "platform/mixer_test_util.h"
 #include "platform/stream_voice.h"
 
 namespace {
@@ -14,11 +15,7 @@ using namespace std::chrono_literals;
 
 constexpr size_t kHalfFrames = plat::StreamVoice::kHalfBytes / 4;
 
-std::vector<int16_t> Pull(plat::Mixer& mixer, size_t frames) {
-    std::vector<int16_t> out(frames * 2);
-    mixer.Render(out.data(), frames);
-    return out;
-}
+using tess::test::Pull;
 
 void FillHalf(plat::StreamVoice& v, int half, int16_t value) {
     std::vector<int16_t> block(plat::StreamVoice::kHalfBytes / 2, value);

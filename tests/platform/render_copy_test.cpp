@@ -11,12 +11,13 @@
 #include "platform/renderer.h"
 #include "platform/texture.h"
 #include "support/gl_fixture.h"
+#include "support/test_colors.h"
 
 namespace {
 
 using plat::PackRGBA;
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+using tess::test::kWhite;
 
 void Quad(plat::Renderer& r, float x, float y, float w, float h, const plat::Texture& tex) {
     const plat::Vertex2D v[4] = {{x, y, 0, 0, kWhite, 0},

@@ -5,6 +5,7 @@
 #include "platform/renderer.h"
 #include "platform/texture.h"
 #include "support/gl_fixture.h"
+#include "support/test_colors.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ using plat::TextureFilter;
 using tess::test::ColorNear;
 using tess::test::ColorText;
 
-constexpr uint32_t kRed = PackRGBA(255, 0, 0, 255);
+using tess::test::kRed;
 constexpr uint32_t kBlue = PackRGBA(0, 0, 255, 255);
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+using tess::test::kWhite;
 
 void TexturedRect(plat::Renderer& r, const plat::Texture& tex, float x, float y, float w, float h, float u0,
                   float v0, float u1, float v1) {

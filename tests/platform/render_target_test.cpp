@@ -8,6 +8,7 @@
 #include "platform/renderer.h"
 #include "platform/texture.h"
 #include "support/gl_fixture.h"
+#include "support/test_colors.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using plat::PackRGBA;
 using tess::test::ColorNear;
 using tess::test::ColorText;
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+using tess::test::kWhite;
 
 void Rect(plat::Renderer& r, float x, float y, float w, float h, uint32_t color,
           const plat::Texture* tex = nullptr, uint32_t add = 0) {

@@ -9,13 +9,14 @@
 #include "platform/polygon.h"
 #include "platform/shape_mesh.h"
 #include "platform/triangulate.h"
+#include "support/test_colors.h"
 
 namespace {
 
 using plat::Vec2;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr uint32_t kRed = plat::PackRGBA(255, 0, 0, 255);
+using tess::test::kRed;
 
 double TriArea(const Vec2& a, const Vec2& b, const Vec2& c) {
     return 0.5 * ((double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x));

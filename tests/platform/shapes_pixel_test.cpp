@@ -17,7 +17,7 @@ using plat::PackRGBA;
 using tess::test::Channel;
 using tess::test::ColorText;
 
-const ColorF kRed(1, 0, 0, 1);
+const ColorF kRedF(1, 0, 0, 1);
 
 class ShapesPixelTest : public tess::test::GlFixture {
 protected:
@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(ShapesPixelTest, RoundedFrameCoversItsRingOnly) {
-    plat::DrawRoundRectFrame(Renderer(), {{100, 100, 200, 100}, 10}, 2, 0, kRed);
+    plat::DrawRoundRectFrame(Renderer(), {{100, 100, 200, 100}, 10}, 2, 0, kRedF);
     const plat::Image img = Read();
     ASSERT_FALSE(img.IsEmpty());
     // Straight edges: two rows/columns inside the rectangle.
@@ -57,7 +57,7 @@ TEST_F(ShapesPixelTest, RoundedFrameCoversItsRingOnly) {
 }
 
 TEST_F(ShapesPixelTest, HalfPixelFrameShowsHalfStrong) {
-    plat::DrawRoundRectFrame(Renderer(), {{50, 50, 40, 30}, 3}, 0.5f, 0, kRed);
+    plat::DrawRoundRectFrame(Renderer(), {{50, 50, 40, 30}, 3}, 0.5f, 0, kRedF);
     const plat::Image img = Read();
     const int edge = Red(img, 70, 50);
     EXPECT_GT(edge, 96) << ColorText(img.GetPixel(70, 50));
@@ -67,7 +67,7 @@ TEST_F(ShapesPixelTest, HalfPixelFrameShowsHalfStrong) {
 }
 
 TEST_F(ShapesPixelTest, RectFrameInnerAndOuter) {
-    plat::DrawRectFrame(Renderer(), {20, 20, 40, 40}, 1, 2, kRed);
+    plat::DrawRectFrame(Renderer(), {20, 20, 40, 40}, 1, 2, kRedF);
     const plat::Image img = Read();
     EXPECT_EQ(CountRed(img, 0, 0, 100, 100), 44 * 44 - 38 * 38);
     EXPECT_EQ(Red(img, 18, 18), 255);
@@ -77,7 +77,7 @@ TEST_F(ShapesPixelTest, RectFrameInnerAndOuter) {
 }
 
 TEST_F(ShapesPixelTest, ShadowIsSolidInsideAndFadesOutside) {
-    plat::DrawRectShadow(Renderer(), {200, 200, 100, 60}, {0, 0}, 20, 4, kRed);
+    plat::DrawRectShadow(Renderer(), {200, 200, 100, 60}, {0, 0}, 20, 4, kRedF);
     const plat::Image img = Read();
     EXPECT_EQ(Red(img, 250, 230), 255);  // centre
     EXPECT_EQ(Red(img, 207, 230), 255) << "solid from half the blur inside the spread edge";
@@ -94,7 +94,7 @@ TEST_F(ShapesPixelTest, ShadowIsSolidInsideAndFadesOutside) {
 
 TEST_F(ShapesPixelTest, RoundedShadowAndFillAndOffset) {
     plat::DrawRoundRectShadow(Renderer(), {{100, 300, 80, 40}, 5}, {6, 8}, 0, 0, ColorF(0, 0, 1, 1));
-    plat::DrawRoundRect(Renderer(), {{100, 300, 80, 40}, 5}, kRed);
+    plat::DrawRoundRect(Renderer(), {{100, 300, 80, 40}, 5}, kRedF);
     const plat::Image img = Read();
     EXPECT_EQ(img.GetPixel(140, 320), PackRGBA(255, 0, 0, 255));
     EXPECT_EQ(img.GetPixel(183, 345), PackRGBA(0, 0, 255, 255)) << "shadow moved by the offset";
@@ -104,7 +104,7 @@ TEST_F(ShapesPixelTest, RoundedShadowAndFillAndOffset) {
 TEST_F(ShapesPixelTest, ConcavePolygonFillsOnlyItsInside) {
     const plat::Polygon u(
         std::vector<plat::Vec2>{{0, 0}, {60, 0}, {60, 60}, {40, 60}, {40, 20}, {20, 20}, {20, 60}, {0, 60}});
-    plat::DrawPolygon(Renderer(), u, {100, 100}, kRed);
+    plat::DrawPolygon(Renderer(), u, {100, 100}, kRedF);
     const plat::Image img = Read();
     EXPECT_EQ(Red(img, 110, 150), 255);
     EXPECT_EQ(Red(img, 150, 150), 255);
@@ -117,7 +117,7 @@ TEST_F(ShapesPixelTest, ConcavePolygonFillsOnlyItsInside) {
     Renderer().Clear(ColorF(0, 0, 0, 1));
     const plat::Polygon arrow(
         std::vector<plat::Vec2>{{0, 0}, {9, 9}, {9, 10}, {6, 10}, {7, 16}, {6, 16}, {3, 11}, {0, 13}});
-    plat::DrawPolygon(Renderer(), arrow, {100, 300}, kRed);
+    plat::DrawPolygon(Renderer(), arrow, {100, 300}, kRedF);
     const plat::Image a = Read();
     EXPECT_EQ(CountRed(a, 90, 290, 100, 330), 0);
     EXPECT_EQ(CountRed(a, 110, 290, 130, 330), 0);
@@ -130,7 +130,7 @@ TEST_F(ShapesPixelTest, ConcavePolygonFillsOnlyItsInside) {
 
 TEST_F(ShapesPixelTest, PolygonOutlineAndRotation) {
     const plat::Polygon box(std::vector<plat::Vec2>{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}});
-    plat::DrawPolygonFrame(Renderer(), box, {50.5f, 50.5f}, 1, kRed);
+    plat::DrawPolygonFrame(Renderer(), box, {50.5f, 50.5f}, 1, kRedF);
     const plat::Image img = Read();
     EXPECT_EQ(Red(img, 45, 50), 255);
     EXPECT_EQ(Red(img, 55, 52), 255);
@@ -140,18 +140,18 @@ TEST_F(ShapesPixelTest, PolygonOutlineAndRotation) {
     // A thin bar turned a quarter round stands upright.
     Renderer().Clear(ColorF(0, 0, 0, 1));
     const std::vector<plat::Vec2> bar = {{-10, -1}, {10, -1}, {10, 1}, {-10, 1}};
-    plat::DrawPolygon(Renderer(), plat::Polygon(bar, 1.570795), {200, 200}, kRed);
+    plat::DrawPolygon(Renderer(), plat::Polygon(bar, 1.570795), {200, 200}, kRedF);
     const plat::Image r = Read();
     EXPECT_EQ(Red(r, 200, 192), 255);
     EXPECT_EQ(Red(r, 192, 200), 0);
 }
 
 TEST_F(ShapesPixelTest, LinesSolidAndDotted) {
-    plat::DrawLine(Renderer(), {10, 20.5f, 50, 20.5f}, 1, kRed);
+    plat::DrawLine(Renderer(), {10, 20.5f, 50, 20.5f}, 1, kRedF);
     plat::LineStyle dotted = plat::LineStyle::SquareDot();
     dotted.cap = false;
     dotted.alignedDot = false;
-    plat::DrawLine(Renderer(), {10, 40.5f, 50, 40.5f}, 1, kRed, dotted);
+    plat::DrawLine(Renderer(), {10, 40.5f, 50, 40.5f}, 1, kRedF, dotted);
     const plat::Image img = Read();
     EXPECT_EQ(CountRed(img, 0, 19, 60, 22), 41) << "one pixel row, capped half a pixel at both ends";
     // Dots one pixel long, one pixel apart.
@@ -163,7 +163,7 @@ TEST_F(ShapesPixelTest, LinesSolidAndDotted) {
     // The offset moves the dots along.
     Renderer().Clear(ColorF(0, 0, 0, 1));
     dotted.dotOffset = 1.0f;
-    plat::DrawLine(Renderer(), {10, 40.5f, 50, 40.5f}, 1, kRed, dotted);
+    plat::DrawLine(Renderer(), {10, 40.5f, 50, 40.5f}, 1, kRedF, dotted);
     const plat::Image moved = Read();
     row.clear();
     for (int x = 10; x < 20; ++x) row += Red(moved, x, 40) ? '#' : '.';
@@ -171,7 +171,7 @@ TEST_F(ShapesPixelTest, LinesSolidAndDotted) {
 }
 
 TEST_F(ShapesPixelTest, QuadAndCornerColours) {
-    plat::DrawQuad(Renderer(), {{{10, 10}, {30, 10}, {30, 30}, {10, 30}}}, kRed);
+    plat::DrawQuad(Renderer(), {{{10, 10}, {30, 10}, {30, 30}, {10, 30}}}, kRedF);
     plat::DrawRect(Renderer(), {100, 10, 100, 10}, ColorF(1, 0, 0), ColorF(0, 0, 1), ColorF(0, 0, 1),
                    ColorF(1, 0, 0));
     const plat::Image img = Read();
@@ -209,9 +209,9 @@ TEST_F(ShapesPixelTest, ShapesBatchIntoOneDrawCall) {
     Renderer().Flush();
     Renderer().ResetDrawCallCount();
     for (int i = 0; i < 50; ++i) {
-        plat::DrawRect(Renderer(), {float(i), 0, 1, 1}, kRed);
-        plat::DrawRoundRectFrame(Renderer(), {{float(i), 10, 20, 20}, 4}, 1, 0, kRed);
-        plat::DrawLine(Renderer(), {0, 50, 100, 60}, 2, kRed, plat::LineStyle::SquareDot(float(i)));
+        plat::DrawRect(Renderer(), {float(i), 0, 1, 1}, kRedF);
+        plat::DrawRoundRectFrame(Renderer(), {{float(i), 10, 20, 20}, 4}, 1, 0, kRedF);
+        plat::DrawLine(Renderer(), {0, 50, 100, 60}, 2, kRedF, plat::LineStyle::SquareDot(float(i)));
     }
     Renderer().Flush();
     EXPECT_EQ(Renderer().DrawCallCount(), 1u);

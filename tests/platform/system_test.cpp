@@ -19,14 +19,7 @@ namespace {
 
 using plat::PackRGBA;
 
-void FillRect(plat::Renderer& r, float x, float y, float w, float h, uint32_t color) {
-    const plat::Vertex2D v[4] = {{x, y, 0, 0, color, 0},
-                                 {x + w, y, 1, 0, color, 0},
-                                 {x + w, y + h, 1, 1, color, 0},
-                                 {x, y + h, 0, 1, color, 0}};
-    const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
-    r.DrawTriangles(v, 4, idx, 6, nullptr);
-}
+using tess::test::FillRect;
 
 class SystemTest : public tess::test::GlFixture {};
 

@@ -14,6 +14,16 @@
 
 namespace tess::test {
 
+// Direction bits of a player's input mask.
+inline constexpr uint32_t kUp = 0x1000, kDown = 0x2000, kLeft = 0x4000, kRight = 0x8000;
+
+// A resolved reference to `record` (GUID 0 for null).
+inline KT_REF RefTo(KT_MNG* record) {
+    KT_REF ref(record != nullptr ? record->GUID : 0);
+    ref.pRecord = record;
+    return ref;
+}
+
 // The players as the world sees them: one player whose ship is `ship` (none while it is null).
 struct OneShipPlayers : HN_PLAYER_VIEW {
     HN_OBJECT* ship = nullptr;

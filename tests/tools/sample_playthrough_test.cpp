@@ -47,16 +47,9 @@ namespace {
 namespace fs = std::filesystem;
 using tess::test::BuildDir;
 
-constexpr int kMaxSteps = 24000;
+constexpr int kMaxPlaySteps = 24000;
 
-// What a poll of the device makes of a held mask.
-void Feed(KT_DEVICE& device, uint32_t hold) {
-    device.Hold = hold;
-    device.Trigger = hold & ~device.PrevHold;
-    device.Release = device.PrevHold & ~hold;
-    device.Repeat = device.Trigger;
-    device.PrevHold = hold;
-}
+using tess::test::Feed;
 
 bool IsTemplate(const HN_OBJECT* o, int32_t mainKind) {
     return o != nullptr && o->pTemplate != nullptr && o->pTemplate->MAINKIND == mainKind;
@@ -140,7 +133,7 @@ protected:
         EXPECT_TRUE(device_->pGameScreen->ReadPixels().SavePNG((out / name).string(), &error)) << error;
     }
 
-    // Plays from boot until the title comes back after the name entry (or kMaxSteps).
+    // Plays from boot until the title comes back after the name entry (or kMaxPlaySteps).
     Seen Play(uint32_t seed, bool screenshots) {
         Seen seen;
         HN_WORLD* w = Start();
@@ -148,7 +141,7 @@ protected:
         SamplePlayInput input(seed);
         std::set<int32_t> items, enemies, blasts;
         int32_t titleSteps = 0, stageFrame = -1, bossSteps = 0, nameDoneSteps = 0;
-        for (int step = 0; step < kMaxSteps && !seen.backToTitle; ++step) {
+        for (int step = 0; step < kMaxPlaySteps && !seen.backToTitle; ++step) {
             Feed(*device_, input.Next(*w));
             w->Tick();
             seen.modes.insert(w->Mode);

@@ -26,16 +26,10 @@
 
 namespace {
 
-constexpr int kMaxSteps = 60000;
+constexpr int kMaxReplaySteps = 60000;
 constexpr uint32_t kButton0 = 0x1, kButton2 = 0x4;
 
-void Feed(KT_DEVICE& device, uint32_t hold) {
-    device.Hold = hold;
-    device.Trigger = hold & ~device.PrevHold;
-    device.Release = device.PrevHold & ~hold;
-    device.Repeat = device.Trigger;
-    device.PrevHold = hold;
-}
+using tess::test::Feed;
 
 // One game as it was recorded or played back: the hash after each of its game steps, and what it showed.
 struct Game {
@@ -108,7 +102,7 @@ Game Record(tess::test::SampleGameFixture& game, RUN run) {
     Player input(run);
     bool played = false;
     int32_t lastLives = -1, lastContinues = -1;
-    for (int i = 0; i < kMaxSteps; ++i) {
+    for (int i = 0; i < kMaxReplaySteps; ++i) {
         Feed(*game.device, input.Next(*w));
         w->Tick();
         if (w->Mode == MODE_GAME && w->Recording) {
@@ -156,7 +150,7 @@ Game PlayBack(tess::test::SampleGameFixture& game, int32_t rank) {
     for (int i = 0; i < 20 && w->RankCursor() != rank; ++i) press(kt_mask::kDown);
     EXPECT_EQ(w->RankCursor(), rank);
     press(kButton0);
-    for (int i = 0; i < kMaxSteps && !over; ++i) step(0);
+    for (int i = 0; i < kMaxReplaySteps && !over; ++i) step(0);
     GameRunning = 0;
     DestroyWorld();
     return g;

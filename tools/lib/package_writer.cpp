@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "data/byte_order.h"
+#include "data/file_ptr.h"
 #include "data/key_hash.h"
 
 namespace {
@@ -18,12 +19,6 @@ bool Fail(std::string* error, const std::string& why) {
     if (error) *error = why;
     return false;
 }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
 
 }  // namespace
 
@@ -46,7 +41,7 @@ bool PackageWriter::AddSame(std::string_view name, std::string_view existing) {
 }
 
 bool PackageWriter::AddFile(std::string_view name, const std::string& path, std::string* error) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    FilePtr file(std::fopen(path.c_str(), "rb"));
     if (!file) return Fail(error, "cannot open " + path);
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];

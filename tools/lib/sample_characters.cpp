@@ -22,11 +22,6 @@ namespace {
 
 using namespace sample;
 
-int32_t Guid(SampleGameBuilder& game, const char* title, int32_t kind) {
-    KT_MNG* r = game.Find(title, kind);
-    return r != nullptr ? r->GUID : 0;
-}
-
 KT_OBJECT& AddObject(SampleGameBuilder& game, const char* title, int32_t mainKind, uint32_t flags,
                      const char* sprite, int32_t pattern) {
     auto o = std::make_unique<KT_OBJECT>();
@@ -35,7 +30,7 @@ KT_OBJECT& AddObject(SampleGameBuilder& game, const char* title, int32_t mainKin
     o->MAINKIND = mainKind;
     o->ATTRIB = flags;
     o->PARAM[0] = pattern;
-    if (sprite != nullptr) o->Sprites.emplace_back(Guid(game, sprite, KT_KIND_SPRITE));
+    if (sprite != nullptr) o->Sprites.emplace_back(game.GuidOf(sprite, KT_KIND_SPRITE));
     return game.Add(std::move(o));
 }
 
@@ -76,7 +71,7 @@ void AddFont(SampleGameBuilder& game, const char* title, const char* sprite) {
     auto font = std::make_unique<KT_FONT>();
     font->TITLE = title;
     font->CATEGORY2 = 4;
-    font->SPRITEGUID = KT_REF(Guid(game, sprite, KT_KIND_SPRITE));
+    font->SPRITEGUID = KT_REF(game.GuidOf(sprite, KT_KIND_SPRITE));
     game.Add(std::move(font));
 }
 
@@ -244,7 +239,7 @@ void AddSampleCharacters(SampleGameBuilder& game) {
     group->SCORE = 1000;
     for (int32_t i = 0; i < 5; ++i)
         group->Members.push_back({(i - 2) * 36, -std::abs(i - 2) * 28, i * 8,
-                                  KT_REF(Guid(game, "Dart", KT_KIND_OBJECT)), KT_REF(0)});
+                                  KT_REF(game.GuidOf("Dart", KT_KIND_OBJECT)), KT_REF(0)});
     game.Add(std::move(group));
 
     // The player.
@@ -269,11 +264,11 @@ void AddSampleCharacters(SampleGameBuilder& game) {
     player->DEADMUTEK = 120;
     player->MAXOPTION = 2;
     player->INITOPTION = 0;
-    player->POWSPRITE = KT_REF(Guid(game, "Items", KT_KIND_SPRITE));
+    player->POWSPRITE = KT_REF(game.GuidOf("Items", KT_KIND_SPRITE));
     player->BASEPTNNO = 5;
     player->COLOR0 = 0x90FFFFFFu;  // panel entries; the one under the cursor in full colour
     player->COLOR1 = 0xFFFFFFFFu;
-    const int32_t shotSound = Guid(game, "Shot", KT_KIND_SOUND);
+    const int32_t shotSound = game.GuidOf("Shot", KT_KIND_SOUND);
     KT_PLAYER_WEAPON vulcan;
     vulcan.NAME = "Vulcan";
     vulcan.KIND = KT_PLAYER_WEAPON::KIND_MAIN;
@@ -286,7 +281,7 @@ void AddSampleCharacters(SampleGameBuilder& game) {
     KT_PLAYER_WEAPON nova;
     nova.NAME = "Nova";
     nova.KIND = KT_PLAYER_WEAPON::KIND_BOMB;
-    AddBullets(nova, bomb.GUID, 3, Guid(game, "Big Explosion", KT_KIND_SOUND), 1, -300, -1);
+    AddBullets(nova, bomb.GUID, 3, game.GuidOf("Big Explosion", KT_KIND_SOUND), 1, -300, -1);
     nova.Bullets[0].GAUGE = 0;
     player->Weapons = {vulcan, beam, nova};
     KT_PLAYER_GAUGE& charge = player->Gauges[0];
@@ -309,7 +304,7 @@ void AddSampleCharacters(SampleGameBuilder& game) {
     KT_PLAYER_POW speedUp;
     speedUp.NAME = "Speed Up";
     speedUp.PTNNO = 2;
-    speedUp.SEGUID = KT_REF(Guid(game, "Item", KT_KIND_SOUND));
+    speedUp.SEGUID = KT_REF(game.GuidOf("Item", KT_KIND_SOUND));
     speedUp.ITEM_ENABLED[8] = true;
     speedUp.ITEM_PARAM[8] = 1;
     KT_PLAYER_POW moreOptions = speedUp;

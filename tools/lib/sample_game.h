@@ -48,6 +48,11 @@ public:
 
     // The first record with this title (and of `kind` unless it is 0), or null.
     KT_MNG* Find(std::string_view title, int32_t kind = 0) const;
+    // The GUID of that record, or 0.
+    int32_t GuidOf(std::string_view title, int32_t kind) const {
+        const KT_MNG* r = Find(title, kind);
+        return r != nullptr ? r->GUID : 0;
+    }
 
     // Adds a file to the package under `name` (exactly as the records name it).
     void AddFile(std::string_view name, std::vector<uint8_t> bytes) { files_.Add(name, std::move(bytes)); }

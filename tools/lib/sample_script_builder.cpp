@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "sample_characters.h"
 #include "sample_game.h"
 
 void SetSheetColumn(KT_SCRIPT& script, int32_t sheet, std::initializer_list<SampleCommand> commands) {
@@ -54,4 +55,8 @@ KT_SCRIPT& AddSampleScript(SampleGameBuilder& game, const char* title) {
     script->TITLE = title;
     script->CATEGORY2 = 4;
     return game.Add(std::move(script));
+}
+
+SampleCommand BlendCell(int32_t kind) {
+    return {sample::kDraw, sample::draw::Method, sample::kNoWait, 0, {{3, kind}}};
 }

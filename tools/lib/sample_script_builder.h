@@ -47,5 +47,8 @@ void SetSheetGrid(KT_SCRIPT& script, int32_t sheet, int32_t columns, int32_t row
 // runner walks down and returns to the gate after the last row.
 void SetSheetColumn(KT_SCRIPT& script, int32_t sheet, std::initializer_list<SampleCommand> commands);
 
+// A DRAW Method cell that sets blend kind `kind` (sample::kBlendAlpha or kBlendAdd).
+SampleCommand BlendCell(int32_t kind);
+
 // A new script record (every sheet without a gate) titled `title`, added to the game.
 KT_SCRIPT& AddSampleScript(SampleGameBuilder& game, const char* title);

@@ -11,11 +11,6 @@ namespace {
 
 using namespace sample;
 
-int32_t Guid(SampleGameBuilder& game, const char* title, int32_t kind) {
-    KT_MNG* r = game.Find(title, kind);
-    return r != nullptr ? r->GUID : 0;
-}
-
 KT_OBJECT& Template(SampleGameBuilder& game, const char* title) {
     return *static_cast<KT_OBJECT*>(game.Find(title, KT_KIND_OBJECT));
 }
@@ -28,9 +23,6 @@ KT_SCRIPT& AddDerived(SampleGameBuilder& game, const char* title, const KT_SCRIP
 }
 
 // Cells used by many sheets.
-SampleCommand Blend(int32_t kind) {
-    return {kDraw, draw::Method, kNoWait, 0, {{3, kind}}};
-}
 SampleCommand Forever() {
     return {kCtrl, ctrl::Nop, kUntilDone, 0, {}};
 }
@@ -45,33 +37,33 @@ SampleCommand Destroy() {
 
 void AddSampleScripts(SampleGameBuilder& game) {
     const int32_t explosion = Template(game, "Explosion").GUID;
-    const int32_t explosionSound = Guid(game, "Explosion", KT_KIND_SOUND);
-    const int32_t bigExplosion = Guid(game, "Big Explosion", KT_KIND_SOUND);
-    const int32_t itemSound = Guid(game, "Item", KT_KIND_SOUND);
+    const int32_t explosionSound = game.GuidOf("Explosion", KT_KIND_SOUND);
+    const int32_t bigExplosion = game.GuidOf("Big Explosion", KT_KIND_SOUND);
+    const int32_t itemSound = game.GuidOf("Item", KT_KIND_SOUND);
     // An explosion where the character stands: one shot of the explosion, still, fired even off screen.
     const SampleCommand explode = {
         kAttack, attack::Shot, kNoWait, 0, {{1, 1}, {4, 1}, {5, 2}, {8, explosion}, {14, 1}}};
 
     // Bullets glow (additive: their dark ground adds nothing) and vanish when they hit the ship.
     KT_SCRIPT& bullet = AddSampleScript(game, "Bullet Script");
-    SetSheetColumn(bullet, 0, {Blend(kBlendAdd), Forever()});
+    SetSheetColumn(bullet, 0, {BlendCell(kBlendAdd), Forever()});
     SetSheetColumn(bullet, 9, {Destroy()});
     for (const char* b : {"Enemy Bullet", "Blue Bullet", "Rice Bullet", "Pellet", "Big Bullet"})
         Template(game, b).Scripts.emplace_back(bullet.GUID);
     KT_SCRIPT& star = AddDerived(game, "Star Bullet Script", bullet);
     SetSheetColumn(star, 0,
-                   {Blend(kBlendAdd), {kMove, move::Rotate, kUntilDone, 0, {{0, 1}, {1, 360}, {2, 40}}}});
+                   {BlendCell(kBlendAdd), {kMove, move::Rotate, kUntilDone, 0, {{0, 1}, {1, 360}, {2, 40}}}});
     Template(game, "Star Bullet").Scripts.emplace_back(star.GUID);
 
     // The ship's shots end at their first hit; the bomb swells, shakes and whitens the screen.
     KT_SCRIPT& shot = AddSampleScript(game, "Shot Script");
-    SetSheetColumn(shot, 0, {Blend(kBlendAdd), Forever()});
+    SetSheetColumn(shot, 0, {BlendCell(kBlendAdd), Forever()});
     SetSheetColumn(shot, 9, {Destroy()});
     Template(game, "Player Shot").Scripts.emplace_back(shot.GUID);
     Template(game, "Player Laser").Scripts.emplace_back(shot.GUID);
     KT_SCRIPT& bomb = AddSampleScript(game, "Bomb Script");
     SetSheetColumn(bomb, 0,
-                   {Blend(kBlendAdd),
+                   {BlendCell(kBlendAdd),
                     {kMove, move::Scaling, kNoWait, 0, {{1, 600}, {2, 30}}},
                     {kDraw, draw::Shake, kNoWait, 0, {{0, 4}, {1, 4}, {2, 40}, {3, 3}}},
                     {kDraw, draw::Fade, kNoWait, 0, {{0, 0xFFFFFF}, {1, Halves(1, 160)}, {2, Halves(0, 40)}}},
@@ -79,14 +71,14 @@ void AddSampleScripts(SampleGameBuilder& game) {
                     Destroy()});
     Template(game, "Player Bomb").Scripts.emplace_back(bomb.GUID);
     KT_SCRIPT& orb = AddSampleScript(game, "Option Script");
-    SetSheetColumn(orb, 0, {Blend(kBlendAdd), Forever()});
+    SetSheetColumn(orb, 0, {BlendCell(kBlendAdd), Forever()});
     Template(game, "Option").Scripts.emplace_back(orb.GUID);
 
     // The explosion swells on its mesh, throws out embers and fades to nothing.
     KT_SCRIPT& blast = AddSampleScript(game, "Explosion Script");
     SetSheetColumn(
         blast, 0,
-        {Blend(kBlendAdd),
+        {BlendCell(kBlendAdd),
          {kDraw, draw::Effect, kNoWait, 0, {{0, 3}, {2, 24}, {4, 190}, {5, 190}}},
          {kAttack,
           attack::Shot,
@@ -102,7 +94,7 @@ void AddSampleScripts(SampleGameBuilder& game) {
     // Heads or tails picks the side the ember flies to: the right column mirrors the left one.
     SetSheetGrid(
         ember, 0, 2, 8,
-        {{0, 0, Blend(kBlendAdd)},
+        {{0, 0, BlendCell(kBlendAdd)},
          {0, 1, Wait(1)},
          {0, 2, {kCtrl, ctrl::Random, kNoWait, 0, {{0, 50}}}},
          {0, 3, {kPhysics, physics::Impulse, kNoWait, 0, {{2, -2}, {3, -6}}}},
@@ -120,7 +112,7 @@ void AddSampleScripts(SampleGameBuilder& game) {
     // Items rise a little, then drift down; picked up, they chime and go.
     KT_SCRIPT& item = AddSampleScript(game, "Item Script");
     SetSheetColumn(item, 0,
-                   {Blend(kBlendAlpha),
+                   {BlendCell(kBlendAlpha),
                     {kMove, move::XY, kNoWait, 0, {{3, 0}, {4, -220}}},
                     Wait(24),
                     {kMove, move::XY, kNoWait, 0, {{3, 0}, {4, 80}}},
@@ -134,7 +126,7 @@ void AddSampleScripts(SampleGameBuilder& game) {
     KT_SCRIPT& ship = AddSampleScript(game, "Ship Script");
     SetSheetColumn(
         ship, 0,
-        {Blend(kBlendAlpha),
+        {BlendCell(kBlendAlpha),
          Wait(20),
          {kMove, move::XY, kUntilDone, 0, {{0, 3}, {1, 1}, {2, 1}, {3, 192}, {4, 384}, {5, 40}, {14, 1}}},
          {kCtrl, ctrl::Flag, kNoWait, 0, {{0, kControlPlayerBit}, {1, 1}}},
@@ -175,7 +167,7 @@ void AddSampleScripts(SampleGameBuilder& game) {
     KT_SCRIPT& popcorn = AddDerived(game, "Popcorn Script", enemy);
     const SampleCommand curveAway = {kMove, move::Polar, kNoWait, 0, {{0, 1}, {2, 2}, {3, 180}, {4, 120}}};
     SetSheetGrid(popcorn, 0, 2, 7,
-                 {{0, 0, Blend(kBlendAlpha)},
+                 {{0, 0, BlendCell(kBlendAlpha)},
                   {0, 1, {kMove, move::XY, kUntilDone, 0, {{0, 3}, {1, 1}, {4, 120}, {5, 60}, {14, 1}}}},
                   {0,
                    2,
@@ -195,7 +187,7 @@ void AddSampleScripts(SampleGameBuilder& game) {
                     attack::Barrage,
                     kFrames,
                     80,
-                    {{0, Guid(game, "Ring Burst", KT_KIND_DANMAK)}, {2, blueBullet}}}},
+                    {{0, game.GuidOf("Ring Burst", KT_KIND_DANMAK)}, {2, blueBullet}}}},
                   {1, 5, curveAway},
                   {1, 6, Forever()}});
     Template(game, "Popcorn").Scripts.emplace_back(popcorn.GUID);
@@ -203,8 +195,8 @@ void AddSampleScripts(SampleGameBuilder& game) {
     // The dart swoops along a path, fires a rice bullet, then homes in on the ship for a while.
     KT_SCRIPT& dart = AddDerived(game, "Dart Script", enemy);
     SetSheetColumn(dart, 0,
-                   {Blend(kBlendAlpha),
-                    {kMove, move::Path, kNoWait, 0, {{0, Guid(game, "Swoop", KT_KIND_PATH)}}},
+                   {BlendCell(kBlendAlpha),
+                    {kMove, move::Path, kNoWait, 0, {{0, game.GuidOf("Swoop", KT_KIND_PATH)}}},
                     Wait(40),
                     {kAttack, attack::Shot, kNoWait, 0, {{1, 1}, {4, 1}, {5, 0}, {7, 350}, {8, riceBullet}}},
                     Wait(30),
@@ -215,28 +207,29 @@ void AddSampleScripts(SampleGameBuilder& game) {
 
     // The gunship leads a V of darts, carries an option item, and fires bursts.
     KT_SCRIPT& leader = AddDerived(game, "Leader Script", enemy);
-    SetSheetColumn(leader, 0,
-                   {Blend(kBlendAlpha),
-                    {kAttack,
-                     attack::Formation,
-                     kNoWait,
-                     0,
-                     {{0, Guid(game, "V Formation", KT_KIND_GROUP)}, {7, Template(game, "Score Star").GUID}}},
-                    {kMove, move::XY, kUntilDone, 0, {{0, 3}, {1, 1}, {4, 140}, {5, 80}, {14, 1}}},
-                    {kCtrl, ctrl::Item, kNoWait, 0, {{0, Template(game, "Option Item").GUID}}},
-                    {kAttack,
-                     attack::Barrage,
-                     kFrames,
-                     150,
-                     {{0, Guid(game, "Aimed Burst", KT_KIND_DANMAK)}, {2, redBullet}}},
-                    {kMove, move::XY, kNoWait, 0, {{3, 0}, {4, 100}}},
-                    Forever()});
+    SetSheetColumn(
+        leader, 0,
+        {BlendCell(kBlendAlpha),
+         {kAttack,
+          attack::Formation,
+          kNoWait,
+          0,
+          {{0, game.GuidOf("V Formation", KT_KIND_GROUP)}, {7, Template(game, "Score Star").GUID}}},
+         {kMove, move::XY, kUntilDone, 0, {{0, 3}, {1, 1}, {4, 140}, {5, 80}, {14, 1}}},
+         {kCtrl, ctrl::Item, kNoWait, 0, {{0, Template(game, "Option Item").GUID}}},
+         {kAttack,
+          attack::Barrage,
+          kFrames,
+          150,
+          {{0, game.GuidOf("Aimed Burst", KT_KIND_DANMAK)}, {2, redBullet}}},
+         {kMove, move::XY, kNoWait, 0, {{3, 0}, {4, 100}}},
+         Forever()});
     Template(game, "Formation Leader").Scripts.emplace_back(leader.GUID);
 
     // The ground turret turns to the ship and fires from its barrel.
     KT_SCRIPT& turret = AddDerived(game, "Turret Script", enemy);
     SetSheetColumn(turret, 0,
-                   {Blend(kBlendAlpha),
+                   {BlendCell(kBlendAlpha),
                     {kMove, move::Rotate, kUntilDone, 0, {{2, 20}, {3, 1}}},
                     {kAttack,
                      attack::Shot,
@@ -251,7 +244,7 @@ void AddSampleScripts(SampleGameBuilder& game) {
     KT_SCRIPT& escort = AddDerived(game, "Escort Script", enemy);
     SetSheetGrid(
         escort, 0, 2, 4,
-        {{0, 0, Blend(kBlendAlpha)},
+        {{0, 0, BlendCell(kBlendAlpha)},
          {0, 1, {kCtrl, ctrl::RecvSig, kNoWait, 0, {{1, 0}, {2, 1}, {3, 1}}}},
          {0, 2, {kMove, move::Orbit, kNoWait, 0, {{0, 360}, {1, 90}, {2, 1}, {4, 240}, {5, 1}}}},
          {0,
@@ -271,7 +264,7 @@ void AddSampleScripts(SampleGameBuilder& game) {
     KT_SCRIPT& tailGun = AddDerived(game, "Tail Turret Script", enemy);
     SetSheetColumn(
         tailGun, 0,
-        {Blend(kBlendAlpha),
+        {BlendCell(kBlendAlpha),
          {kAttack, attack::Shot, kNoWait, 0, {{1, 3}, {2, 20}, {4, 1}, {5, 0}, {7, 200}, {8, starBullet}}},
          Wait(45)});
     Template(game, "Boss Turret").Scripts.emplace_back(tailGun.GUID);
@@ -281,9 +274,9 @@ void AddSampleScripts(SampleGameBuilder& game) {
     const int32_t escortGuid = Template(game, "Escort").GUID;
     SetSheetGrid(
         boss, 0, 2, 16,
-        {{0, 0, Blend(kBlendAlpha)},
-         {0, 1, {kSound, sound::Bgm, kNoWait, 0, {{0, Guid(game, "Boss Theme", KT_KIND_MUSIC)}, {4, 1}}}},
-         {0, 2, {kSound, sound::Se, kNoWait, 0, {{0, Guid(game, "Alarm", KT_KIND_SOUND)}}}},
+        {{0, 0, BlendCell(kBlendAlpha)},
+         {0, 1, {kSound, sound::Bgm, kNoWait, 0, {{0, game.GuidOf("Boss Theme", KT_KIND_MUSIC)}, {4, 1}}}},
+         {0, 2, {kSound, sound::Se, kNoWait, 0, {{0, game.GuidOf("Alarm", KT_KIND_SOUND)}}}},
          {0,
           3,
           {kMove, move::XY, kUntilDone, 0, {{0, 3}, {1, 1}, {2, 1}, {3, 192}, {4, 120}, {5, 120}, {14, 1}}}},
@@ -307,7 +300,7 @@ void AddSampleScripts(SampleGameBuilder& game) {
                      attack::Barrage,
                      kFrames,
                      200,
-                     {{0, Guid(game, "Boss Spiral", KT_KIND_DANMAK)}, {2, starBullet}, {7, 30}}},
+                     {{0, game.GuidOf("Boss Spiral", KT_KIND_DANMAK)}, {2, starBullet}, {7, 30}}},
                     Wait(40),
                     {kAttack,
                      attack::Shot,
@@ -341,7 +334,7 @@ void AddSampleScripts(SampleGameBuilder& game) {
           attack::Barrage,
           kFrames,
           90,
-          {{0, Guid(game, "Ring Burst", KT_KIND_DANMAK)}, {2, bigBullet}}},
+          {{0, game.GuidOf("Ring Burst", KT_KIND_DANMAK)}, {2, bigBullet}}},
          {kAttack,
           attack::Shot,
           kNoWait,

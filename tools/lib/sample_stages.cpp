@@ -24,11 +24,6 @@ constexpr int32_t kStage1Time = 2400;
 // Layout texts are drawn with alpha blending when their colour's alpha is below 0xFF.
 constexpr uint32_t kText = 0xFEFFFFFFu, kDimText = 0xFEA8B4C8u, kGold = 0xFEFFE080u;
 
-int32_t Guid(SampleGameBuilder& game, const char* title, int32_t kind) {
-    KT_MNG* r = game.Find(title, kind);
-    return r != nullptr ? r->GUID : 0;
-}
-
 KT_SCROLL& NewMap(SampleGameBuilder& game, const char* title, const char* image, const SampleCanvas& sheet,
                   int32_t w, int32_t h, int32_t tile) {
     auto map = std::make_unique<KT_SCROLL>();
@@ -177,7 +172,7 @@ int32_t AddScreenCharacter(SampleGameBuilder& game, const char* title, const cha
     o->ATTRIB = kOutsideOfGame | (text != nullptr ? 0u : kNoSelfDestruct | kNoRender);
     // A sprite with pattern request 0 draws nothing; without any sprite a placeholder square would show
     // behind the text.
-    o->Sprites.emplace_back(Guid(game, "HUD Font Sprite", KT_KIND_SPRITE));
+    o->Sprites.emplace_back(game.GuidOf("HUD Font Sprite", KT_KIND_SPRITE));
     o->PARAM[0] = 0;
     o->STRENABLED = text != nullptr;
     o->STRCENTER = true;
@@ -193,20 +188,16 @@ void PlaceText(SampleGameBuilder& game, KT_STAGE& stage, int32_t time, const cha
     Place(stage, time, AddScreenCharacter(game, title, text, font, script, y), 192, y);
 }
 
-SampleCommand Blend(int32_t kind) {
-    return {kDraw, draw::Method, kNoWait, 0, {{3, kind}}};
-}
-
 }  // namespace
 
 void AddSampleStages(SampleGameBuilder& game) {
     KT_PROJECT& project = game.Project();
-    const int32_t scoreFont = Guid(game, "Score Font", KT_KIND_FONT);
-    const int32_t hudFont = Guid(game, "HUD Font", KT_KIND_FONT);
-    const int32_t titleFont = Guid(game, "Title Font", KT_KIND_FONT);
-    const int32_t fighter = Guid(game, "Fighter", KT_KIND_PLAYER);
-    const int32_t cursorSound = Guid(game, "Shot", KT_KIND_SOUND);
-    const int32_t decideSound = Guid(game, "Item", KT_KIND_SOUND);
+    const int32_t scoreFont = game.GuidOf("Score Font", KT_KIND_FONT);
+    const int32_t hudFont = game.GuidOf("HUD Font", KT_KIND_FONT);
+    const int32_t titleFont = game.GuidOf("Title Font", KT_KIND_FONT);
+    const int32_t fighter = game.GuidOf("Fighter", KT_KIND_PLAYER);
+    const int32_t cursorSound = game.GuidOf("Shot", KT_KIND_SOUND);
+    const int32_t decideSound = game.GuidOf("Item", KT_KIND_SOUND);
 
     const std::vector<uint32_t> seaCells = SeaMapTiles(kMapColumns, kMapRows);
     const int32_t sea = AddTileMap(game, "Sea", "image/tiles_sea.png", PaintSeaTiles(), seaCells, 0xFFu);
@@ -225,7 +216,7 @@ void AddSampleStages(SampleGameBuilder& game) {
     lives.FONTGUID = KT_REF(scoreFont);
     lives.COLOR = kGold;
     auto& icon = AddPart<KT_LAYOUT_SPRITE>(hud, 578, 88, 32, 32);
-    icon.SPRITEGUID = KT_REF(Guid(game, "Ship", KT_KIND_SPRITE));
+    icon.SPRITEGUID = KT_REF(game.GuidOf("Ship", KT_KIND_SPRITE));
     icon.PTNNO = 1;
     icon.ZOOM = 60;
     AddText(hud, 424, 104, "BOMBS", hudFont);
@@ -285,8 +276,8 @@ void AddSampleStages(SampleGameBuilder& game) {
     table.LINESPACE = 30;
     table.CURSORGUID = KT_REF(cursorSound);
     table.OKGUID = KT_REF(decideSound);
-    table.CANCELGUID = KT_REF(Guid(game, "Pause", KT_KIND_SOUND));
-    table.CSRCHRGUID = KT_REF(Guid(game, "Option", KT_KIND_OBJECT));
+    table.CANCELGUID = KT_REF(game.GuidOf("Pause", KT_KIND_SOUND));
+    table.CSRCHRGUID = KT_REF(game.GuidOf("Option", KT_KIND_OBJECT));
     AddText(rankingLayout, 212, 24, "RANKING", titleFont);
     // Column headings over the table's columns.
     for (int32_t c = 0; c < KT_LAYOUT_RANKING::COLUMN_COUNT; ++c) {
@@ -300,8 +291,8 @@ void AddSampleStages(SampleGameBuilder& game) {
 
     const int32_t hudGuid = hud.GUID;
     const int32_t screenGuid = screen.GUID;
-    const int32_t titleTheme = Guid(game, "Title Theme", KT_KIND_MUSIC);
-    const int32_t stageTheme = Guid(game, "Stage Theme", KT_KIND_MUSIC);
+    const int32_t titleTheme = game.GuidOf("Title Theme", KT_KIND_MUSIC);
+    const int32_t stageTheme = game.GuidOf("Stage Theme", KT_KIND_MUSIC);
 
     KT_STAGE& titleStage = AddStage(game, "Title", 0, titleTheme, screenGuid);
     // The select screen runs until its menu decides (its Next cell ends it at once); a minute without a
@@ -312,7 +303,7 @@ void AddSampleStages(SampleGameBuilder& game) {
     KT_STAGE& stage2 = AddStage(game, "Stage 2", 6000, stageTheme, hudGuid);
     KT_STAGE& ending = AddStage(game, "Ending", 360, titleTheme, screenGuid);
     KT_STAGE& ranking =
-        AddStage(game, "Ranking", 0, titleTheme, Guid(game, "Ranking Layout", KT_KIND_LAYOUT));
+        AddStage(game, "Ranking", 0, titleTheme, game.GuidOf("Ranking Layout", KT_KIND_LAYOUT));
     for (KT_STAGE* s : {&titleStage, &selectStage, &opening, &ending}) {
         AddCloudLayer(*s, clouds, 150);
         AddMapLayer(*s, sea, 0, kMapRows * 32 - project.PLAYH, 40, false);
@@ -322,21 +313,22 @@ void AddSampleStages(SampleGameBuilder& game) {
     KT_SCRIPT& blink = AddSampleScript(game, "Blink Script");
     SetSheetColumn(
         blink, 0,
-        {Blend(kBlendAlpha),
+        {BlendCell(kBlendAlpha),
          {kDraw, draw::Color, kUntilDone, 0, {{0, 1}, {2, 0x20FFFFFF}, {4, 30}}},
          {kDraw, draw::Color, kUntilDone, 0, {{0, 1}, {2, static_cast<int32_t>(0xFFFFFFFFu)}, {4, 30}}}});
     KT_SCRIPT& still = AddSampleScript(game, "Still Text Script");
-    SetSheetColumn(still, 0, {Blend(kBlendAlpha), {kCtrl, ctrl::Nop, kUntilDone, 0, {}}});
+    SetSheetColumn(still, 0, {BlendCell(kBlendAlpha), {kCtrl, ctrl::Nop, kUntilDone, 0, {}}});
     KT_SCRIPT& textScript = AddSampleScript(game, "Text Script");
-    SetSheetColumn(
-        textScript, 0,
-        {Blend(kBlendAlpha), {kCtrl, ctrl::Nop, kFrames, 200, {}}, {kCtrl, ctrl::Destroy, kNoWait, 0, {}}});
+    SetSheetColumn(textScript, 0,
+                   {BlendCell(kBlendAlpha),
+                    {kCtrl, ctrl::Nop, kFrames, 200, {}},
+                    {kCtrl, ctrl::Destroy, kNoWait, 0, {}}});
 
     // Title: the logo waits on its Button cell, which branches right to the Next cell beside it (the
     // title's own button 0 leads on to the player select).
     KT_SCRIPT& titleScript = AddSampleScript(game, "Title Script");
     SetSheetGrid(titleScript, 0, 2, 3,
-                 {{0, 0, Blend(kBlendAlpha)},
+                 {{0, 0, BlendCell(kBlendAlpha)},
                   {0, 1, {kCtrl, ctrl::Button, kNoWait, 0, {{1, 1}, {2, 1}}}},
                   {1, 1, {kCtrl, ctrl::Next, kNoWait, 0, {{0, stage1.GUID}}}},
                   {1, 2, {kCtrl, ctrl::Nop, kUntilDone, 0, {}}}});
@@ -349,7 +341,7 @@ void AddSampleStages(SampleGameBuilder& game) {
     // focused, chosen or passed over, it hears the menu on its signal 0.
     KT_SCRIPT& itemScript = AddSampleScript(game, "Menu Item Script");
     SetSheetColumn(itemScript, 0,
-                   {Blend(kBlendAlpha),
+                   {BlendCell(kBlendAlpha),
                     {kCtrl, ctrl::TaskRun, kNoWait, 0, {{0, 12}, {1, 1}}},
                     {kCtrl, ctrl::Nop, kUntilDone, 0, {}}});
     SetSheetGrid(itemScript, 12, 2, 3,
@@ -362,7 +354,7 @@ void AddSampleStages(SampleGameBuilder& game) {
         AddScreenCharacter(game, "Fighter Item", "- FIGHTER -", scoreFont, itemScript.GUID, 0);
     KT_SCRIPT& selectScript = AddSampleScript(game, "Select Script");
     SetSheetColumn(selectScript, 0,
-                   {Blend(kBlendAlpha),
+                   {BlendCell(kBlendAlpha),
                     {kAttack, attack::Child, kNoWait, 0, {{0, 0}, {1, fighterItem}, {4, 60}}},
                     {kCtrl, ctrl::Nop, kFrames, 2, {}},
                     {kCtrl, ctrl::Menu, kUntilDone, 0, {{2, cursorSound}, {4, decideSound}, {8, 1}}},
@@ -373,7 +365,7 @@ void AddSampleStages(SampleGameBuilder& game) {
     // Opening: every game started counts as a sortie (global flag 0, saved with the scores).
     KT_SCRIPT& sortie = AddSampleScript(game, "Sortie Script");
     SetSheetColumn(sortie, 0,
-                   {Blend(kBlendAlpha),
+                   {BlendCell(kBlendAlpha),
                     {kVar, var::System, kNoWait, 0, {{0, 1}, {1, 0}, {2, 0}, {3, 0}}},
                     {kVar, var::Math, kNoWait, 0, {{0, 0}, {3, 0}, {5, 0}, {6, 1}, {7, 1}}},
                     {kVar, var::System, kNoWait, 0, {{0, 1}, {1, 0}, {2, 0}, {3, 1}}},
@@ -386,14 +378,14 @@ void AddSampleStages(SampleGameBuilder& game) {
 
     // Stage 1: the island sea. Saucers, a gunship leading a V of darts, turrets on the islands, clouds that
     // turn golden as the stage goes on.
-    const int32_t popcorn = Guid(game, "Popcorn", KT_KIND_OBJECT);
-    const int32_t dart = Guid(game, "Dart", KT_KIND_OBJECT);
-    const int32_t leader = Guid(game, "Formation Leader", KT_KIND_OBJECT);
-    const int32_t turret = Guid(game, "Ground Turret", KT_KIND_OBJECT);
-    const int32_t power = Guid(game, "Power Item", KT_KIND_OBJECT);
-    const int32_t speed = Guid(game, "Speed Item", KT_KIND_OBJECT);
-    const int32_t bombItem = Guid(game, "Bomb Item", KT_KIND_OBJECT);
-    const int32_t star = Guid(game, "Score Star", KT_KIND_OBJECT);
+    const int32_t popcorn = game.GuidOf("Popcorn", KT_KIND_OBJECT);
+    const int32_t dart = game.GuidOf("Dart", KT_KIND_OBJECT);
+    const int32_t leader = game.GuidOf("Formation Leader", KT_KIND_OBJECT);
+    const int32_t turret = game.GuidOf("Ground Turret", KT_KIND_OBJECT);
+    const int32_t power = game.GuidOf("Power Item", KT_KIND_OBJECT);
+    const int32_t speed = game.GuidOf("Speed Item", KT_KIND_OBJECT);
+    const int32_t bombItem = game.GuidOf("Bomb Item", KT_KIND_OBJECT);
+    const int32_t star = game.GuidOf("Score Star", KT_KIND_OBJECT);
     AddCloudLayer(stage1, clouds, 200);
     const int32_t seaStart = kMapRows * 32 - project.PLAYH;
     AddMapLayer(stage1, sea, 0, seaStart, 100, false);
@@ -406,7 +398,7 @@ void AddSampleStages(SampleGameBuilder& game) {
     Place(stage1, 600, leader, 192, -32).ITEMGUID = KT_REF(power);
     KT_STAGE_PLACE& formation = Place(stage1, 900, 0, 192, -48);
     formation.MODE = 1;
-    formation.GROUPGUID = KT_REF(Guid(game, "V Formation", KT_KIND_GROUP));
+    formation.GROUPGUID = KT_REF(game.GuidOf("V Formation", KT_KIND_GROUP));
     for (int32_t i = 0; i < 4; ++i) Place(stage1, 1200 + 50 * i, dart, i % 2 == 0 ? 80 : 304, -32);
     for (int32_t i = 0; i < 5; ++i)
         Place(stage1, 1500 + 40 * i, popcorn, 96 + 48 * i, -32).ITEMGUID = KT_REF(i == 2 ? bombItem : 0);
@@ -446,15 +438,15 @@ void AddSampleStages(SampleGameBuilder& game) {
     Place(stage2, 500, leader, 192, -32).ITEMGUID = KT_REF(bombItem);
     KT_STAGE_PLACE& formation2 = Place(stage2, 800, 0, 120, -48);
     formation2.MODE = 1;
-    formation2.GROUPGUID = KT_REF(Guid(game, "V Formation", KT_KIND_GROUP));
+    formation2.GROUPGUID = KT_REF(game.GuidOf("V Formation", KT_KIND_GROUP));
     for (int32_t i = 0; i < 6; ++i)
         Place(stage2, 1000 + 30 * i, popcorn, i % 2 == 0 ? 90 + 20 * i : 294 - 20 * i, -32).ITEMGUID =
             KT_REF(i == 4 ? power : 0);
     KT_SCRIPT& warning = AddSampleScript(game, "Warning Script");
     SetSheetColumn(
         warning, 0,
-        {Blend(kBlendAlpha),
-         {kSound, sound::Se, kNoWait, 0, {{0, Guid(game, "Alarm", KT_KIND_SOUND)}}},
+        {BlendCell(kBlendAlpha),
+         {kSound, sound::Se, kNoWait, 0, {{0, game.GuidOf("Alarm", KT_KIND_SOUND)}}},
          {kSound, sound::Volume, kNoWait, 0, {{0, 60}, {1, 30}}},
          {kCtrl, ctrl::LoopIn, kNoWait, 0, {{0, 0}, {1, 4}}},
          {kDraw, draw::Color, kUntilDone, 0, {{0, 1}, {2, 0x204040FF}, {4, 15}}},
@@ -463,7 +455,7 @@ void AddSampleStages(SampleGameBuilder& game) {
          {kSound, sound::Volume, kNoWait, 0, {{0, 30}, {1, 100}}},
          {kCtrl, ctrl::Destroy, kNoWait, 0, {}}});
     PlaceText(game, stage2, 1400, "Warning", "WARNING", titleFont, warning.GUID, 200);
-    Place(stage2, 1560, Guid(game, "Boss", KT_KIND_OBJECT), 192, -64).ITEMGUID = KT_REF(star);
+    Place(stage2, 1560, game.GuidOf("Boss", KT_KIND_OBJECT), 192, -64).ITEMGUID = KT_REF(star);
     KT_SCRIPT& director = AddSampleScript(game, "Fortress Director Script");
     SetSheetGrid(
         director, 0, 2, 5,
@@ -485,7 +477,7 @@ void AddSampleStages(SampleGameBuilder& game) {
     project.Players = {KT_REF(fighter)};
     project.MAINLAYOUT = KT_REF(hudGuid);
     project.MAINLAYOUTV = KT_REF(hudGuid);
-    project.DEBUGTAMA = KT_REF(Guid(game, "Enemy Bullet", KT_KIND_OBJECT));
-    project.DEFEXPLOSION = KT_REF(Guid(game, "Explosion", KT_KIND_OBJECT));
+    project.DEBUGTAMA = KT_REF(game.GuidOf("Enemy Bullet", KT_KIND_OBJECT));
+    project.DEFEXPLOSION = KT_REF(game.GuidOf("Explosion", KT_KIND_OBJECT));
     project.OVERBGM = KT_REF(titleTheme);
 }

@@ -18,15 +18,15 @@ constexpr int32_t kItemKind = 9;
 
 // Reading the lists is the pass's main cost once they outgrow the caches: every character sits in its
 // own large pool slot. The slots a few entries ahead are fetched while the current one is copied.
-constexpr int32_t kPrefetchAhead = 8;
+constexpr int32_t kAttackPrefetchAhead = 8;
 
 void Copy(const KT_ARRAY<HN_OBJECT*>& list, bool attack, std::vector<HN_PASS_ENTRY>& out) {
     out.clear();
     out.reserve(static_cast<size_t>(list.Count));
     for (int32_t i = 0; i < list.Count; ++i) {
 #if defined(__GNUC__) || defined(__clang__)
-        if (i + kPrefetchAhead < list.Count)
-            if (const HN_OBJECT* next = list[i + kPrefetchAhead]) {
+        if (i + kAttackPrefetchAhead < list.Count)
+            if (const HN_OBJECT* next = list[i + kAttackPrefetchAhead]) {
                 __builtin_prefetch(&next->AttackMask);
                 __builtin_prefetch(attack ? &next->AttackArea.Bounds : &next->DefenceArea.Bounds);
             }

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr float kHudZ = 100.0f;
-
 void Lerp(float& moving, float from, float to, float t) {
     moving = from + (to - from) * t;
 }

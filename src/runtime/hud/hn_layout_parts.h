@@ -9,6 +9,9 @@
 #include "runtime/draw/hn_sprite_draw.h"
 #include "runtime/object/hn_anim.h"
 
+// The depth of everything a HUD layout draws.
+inline constexpr float kHudZ = 100.0f;
+
 class KT_DEVICE;
 class KT_FONT;
 class KT_LAYOUT_PARTS;

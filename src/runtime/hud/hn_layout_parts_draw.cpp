@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr float kHudZ = 100.0f;
 constexpr int32_t kGlobalWorks = HN_WORLD::WORK_COUNT;
 
 // A sprite pattern of the HUD at (x, y): Z 100, unturned, unscaled. Returns the drawn pattern's width

@@ -4,17 +4,16 @@
 #include "device/kt_device.h"
 #include "device/kt_pad_codes.h"
 #include "project/kt_project.h"
+#include "runtime/modes/hn_mode_buttons.h"
 #include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
-constexpr uint32_t kButtons0To3 = 0xF;
 constexpr int32_t kShownSteps = 180;       // game over shown before a button may end it
 constexpr int32_t kContinueSteps = 600;    // continue prompt
 constexpr int32_t kAfterPromptSteps = 30;  // game over shown after the prompt ran out
 constexpr int32_t kAfterMusicSteps = 30;   // OVERSEQ 2: the end follows the music by this much
 constexpr int32_t kOverseqEndsWithMusic = 2;
-constexpr int32_t kAbortedStage = 10000;
 }  // namespace
 
 void HN_WORLD::StartOverBgm() {

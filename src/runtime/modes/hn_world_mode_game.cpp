@@ -6,15 +6,13 @@
 #include "device/kt_device.h"
 #include "project/kt_project.h"
 #include "project/kt_stage.h"
+#include "runtime/modes/hn_mode_buttons.h"
 #include "runtime/saves/hn_replay.h"
 #include "runtime/saves/hn_score.h"
 #include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
-constexpr uint32_t kButtons0To3 = 0xF;
-// Added to the stage index when a game ends by game over or an aborted playback.
-constexpr int32_t kAbortedStage = 10000;
 constexpr int32_t kFadeInFrames = 30;
 constexpr char kNameInputDefault[] = "A           ";  // "A" and eleven blanks
 

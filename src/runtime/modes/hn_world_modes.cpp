@@ -7,13 +7,14 @@
 #include "project/kt_layout_ranking.h"
 #include "project/kt_project.h"
 #include "project/kt_stage.h"
+#include "runtime/modes/hn_mode_buttons.h"
 #include "runtime/saves/hn_replay.h"
 #include "runtime/saves/hn_score.h"
 #include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
 
 namespace {
-constexpr uint32_t kButton0 = 0x1, kButton1 = 0x2, kButton2 = 0x4, kButtons0To3 = 0xF;
+constexpr uint32_t kButton0 = 0x1, kButton1 = 0x2, kButton2 = 0x4;
 constexpr int32_t kDemoTries = 100;
 constexpr int32_t kLastDemo = 99;
 }  // namespace

@@ -19,13 +19,13 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kQuarterTurn = 1.5707964f;
 
 // Radians to angle units, truncated (NaN gives 0, the int32 ends hold).
-int32_t ToUnits(float radians) {
+int32_t ClampedUnits(float radians) {
     return TruncToInt32(radians * kRadiansToUnitsF);
 }
-float ToRadians(int64_t units) {
+float RadiansOf(int64_t units) {
     return static_cast<float>(units) * kUnitsToRadiansF;
 }
-float Finite(float v) {
+float FiniteOrZero(float v) {
     return std::isfinite(v) ? v : 0.0f;
 }
 
@@ -58,7 +58,8 @@ std::unique_ptr<HN_JOINT> HN_JOINT::Create(HN_OBJECT& owner) {
         n.StepLimit = static_cast<float>(src.MAXDELTA) * kDegreesToRadians * 0.01f;
         n.DistanceA = static_cast<float>(src.MINDIS);
         n.DistanceB = static_cast<float>(src.MAXDIS);
-        n.RelativeAngle = ToUnits(chain->ControlMode == JOINT_IK ? (n.AngleA + n.AngleB) * 0.5f : n.AngleA);
+        n.RelativeAngle =
+            ClampedUnits(chain->ControlMode == JOINT_IK ? (n.AngleA + n.AngleB) * 0.5f : n.AngleA);
         n.Distance = n.DistanceA;
         n.OwnerAngle = n.AngleA;
         n.PatternRequest = src.PTNNO;
@@ -157,9 +158,9 @@ void HN_JOINT::ForwardPass(float x, float y, bool useDistance) {
         n.OffsetX = x - x0;
         n.OffsetY = y - y0;
         const float d = useDistance ? n.Distance : n.DistanceA;
-        const float r = ToRadians(a);
-        x = Finite(x - std::sin(r) * d);
-        y = Finite(y + std::cos(r) * d);
+        const float r = RadiansOf(a);
+        x = FiniteOrZero(x - std::sin(r) * d);
+        y = FiniteOrZero(y + std::cos(r) * d);
     }
 }
 
@@ -183,7 +184,7 @@ void HN_JOINT::UpdateIk(float px, float py, float tx, float ty) {
         float tX = 0, tY = 0, eX = 0, eY = 0;
         unit(tx - n.X, ty - n.Y, tX, tY);
         if (i == last) {
-            const float r = ToRadians(n.AbsoluteAngle);
+            const float r = RadiansOf(n.AbsoluteAngle);
             eX = -std::sin(r);
             eY = std::cos(r);
         } else {
@@ -191,7 +192,7 @@ void HN_JOINT::UpdateIk(float px, float py, float tx, float ty) {
         }
         const float c = eX * tX + eY * tY;
         if (c >= 0.9999f) continue;
-        float u = ToRadians(n.RelativeAngle);
+        float u = RadiansOf(n.RelativeAngle);
         const float turn = std::min(n.StepLimit, std::acos(std::clamp(c, -1.0f, 1.0f)));
         if (eY * tX - eX * tY < 0)
             u += turn;
@@ -201,13 +202,13 @@ void HN_JOINT::UpdateIk(float px, float py, float tx, float ty) {
         if (u < -kPiF) u += kTwoPiF;
         u = std::min(u, n.AngleB);
         u = std::max(u, n.AngleA);
-        n.RelativeAngle = ToUnits(u);
+        n.RelativeAngle = ClampedUnits(u);
     }
 }
 
 void HN_JOINT::UpdateFk(int32_t angle, float px, float py) {
     float a = 0, s = 0;
-    const float owner = ToRadians(angle);
+    const float owner = RadiansOf(angle);
     for (size_t j = 0; j < Joints.size(); ++j) {
         HN_JOINT_NODE& n = Joints[j];
         if (j == 0) {
@@ -223,10 +224,10 @@ void HN_JOINT::UpdateFk(int32_t angle, float px, float py) {
                 n.FkFrames > 0 ? static_cast<float>(n.FkCounter) / static_cast<float>(n.FkFrames) : 1.0f;
             const int32_t oldAngle = n.RelativeAngle;
             const float oldDistance = n.Distance;
-            n.RelativeAngle = ToUnits(n.AngleB * f + n.AngleA * (1.0f - f));
-            n.Distance = Finite(n.DistanceB * f + n.DistanceA * (1.0f - f));
+            n.RelativeAngle = ClampedUnits(n.AngleB * f + n.AngleA * (1.0f - f));
+            n.Distance = FiniteOrZero(n.DistanceB * f + n.DistanceA * (1.0f - f));
             n.FkAngleLag = n.FkDistanceLag = 0;
-            a = ToRadians(static_cast<int64_t>(oldAngle) - n.RelativeAngle);
+            a = RadiansOf(static_cast<int64_t>(oldAngle) - n.RelativeAngle);
             s = oldDistance - n.Distance;
             if (n.FkCounter >= n.FkFrames) {
                 n.AngleA = n.AngleB;
@@ -234,18 +235,18 @@ void HN_JOINT::UpdateFk(int32_t angle, float px, float py) {
                 n.FkActive = false;
             }
         } else {
-            n.RelativeAngle = ToUnits(n.AngleA);
+            n.RelativeAngle = ClampedUnits(n.AngleA);
             n.Distance = n.DistanceA;
             a *= n.FkFollow;
             s *= n.FkFollow;
-            n.FkAngleLag = Finite(n.FkAngleLag + a);
-            n.FkDistanceLag = Finite(n.FkDistanceLag + s);
+            n.FkAngleLag = FiniteOrZero(n.FkAngleLag + a);
+            n.FkDistanceLag = FiniteOrZero(n.FkDistanceLag + s);
         }
     }
     for (HN_JOINT_NODE& n : Joints) {
         if (n.FkActive) continue;
-        n.RelativeAngle = ToUnits(ToRadians(n.RelativeAngle) + n.FkAngleLag);
-        n.Distance = Finite(n.Distance + n.FkDistanceLag);
+        n.RelativeAngle = ClampedUnits(RadiansOf(n.RelativeAngle) + n.FkAngleLag);
+        n.Distance = FiniteOrZero(n.Distance + n.FkDistanceLag);
         n.FkAngleLag *= n.FkDamping;
         n.FkDistanceLag *= n.FkDamping;
     }
@@ -304,7 +305,7 @@ void HN_JOINT::UpdateDelay(int32_t angle, float px, float py) {
         const HN_JOINT_NODE& before = Joints[j - 1];
         const HN_JOINT_NODE& n = Joints[j];
         const float r = std::atan2(before.Y - n.Y, before.X - n.X) - kQuarterTurn;
-        return ToUnits(r);
+        return ClampedUnits(r);
     };
     for (int64_t k = static_cast<int64_t>(last) - 1; k >= 1; --k) {
         const size_t j = static_cast<size_t>(k);
@@ -322,7 +323,7 @@ void HN_JOINT::UpdateLine(float px, float py) {
     const HN_OBJECT* parent = LivingParent();
     if (parent == nullptr) return;
     const float qx = parent->World.x, qy = parent->World.y;
-    const int32_t angle = ToUnits(std::atan2(py - qy, px - qx) - kQuarterTurn);
+    const int32_t angle = ClampedUnits(std::atan2(py - qy, px - qx) - kQuarterTurn);
     if (!Initialised) {
         for (HN_JOINT_NODE& n : Joints) {
             n.X = n.OffsetX = px;
@@ -347,7 +348,7 @@ void HN_JOINT::StopTransitions() {
         if (!n.FkActive) continue;
         n.FkActive = false;
         // The pose the joint holds from now on is the one it reached.
-        n.AngleA = ToRadians(n.RelativeAngle);
+        n.AngleA = RadiansOf(n.RelativeAngle);
         n.DistanceA = n.Distance;
     }
 }
@@ -359,9 +360,9 @@ bool HN_JOINT::StartTransition(int32_t index, int32_t frames, float angle, bool 
     n.FkActive = true;
     n.FkFrames = frames;
     n.FkCounter = 0;
-    n.AngleB = Finite(relativeAngle ? n.AngleA + angle : angle);
-    n.DistanceB = Finite(relativeDistance ? n.DistanceA + distance : distance);
-    const float f = Finite(follow), d = std::clamp(Finite(damping), 0.0f, 1.0f);
+    n.AngleB = FiniteOrZero(relativeAngle ? n.AngleA + angle : angle);
+    n.DistanceB = FiniteOrZero(relativeDistance ? n.DistanceA + distance : distance);
+    const float f = FiniteOrZero(follow), d = std::clamp(FiniteOrZero(damping), 0.0f, 1.0f);
     for (size_t j = static_cast<size_t>(index); j < Joints.size(); ++j) {
         Joints[j].FkFollow = f;
         Joints[j].FkDamping = d;

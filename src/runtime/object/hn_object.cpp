@@ -35,15 +35,6 @@ void HN_OBJECT::Release() {
     GrazeArea.Clear();
 }
 
-namespace {
-HN_RGBA Mul(const HN_RGBA& a, const HN_RGBA& b) {
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
-}
-HN_RGBA Add(const HN_RGBA& a, const HN_RGBA& b) {
-    return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
-}
-}  // namespace
-
 void HN_OBJECT::SyncToParent(const HN_OBJECT* p) {
     if (p == nullptr) return;
     World.angle = Local.angle + (Has(MF_NO_PARENT_ANGLE) ? 0 : p->World.angle);
@@ -64,11 +55,11 @@ void HN_OBJECT::SyncToParent(const HN_OBJECT* p) {
     State &= ~(ST_ATTACK_ALLOWED | ST_DEFENCE_ALLOWED);
     if (p->Has(MF_CAN_ATTACK)) State |= ST_ATTACK_ALLOWED;
     if (p->Has(MF_CAN_DEFEND)) State |= ST_DEFENCE_ALLOWED;
-    World.color = Mul(Local.color, Local.color2);
-    World.add = Add(Local.add, Local.add2);
+    World.color = RgbaMul(Local.color, Local.color2);
+    World.add = RgbaAdd(Local.add, Local.add2);
     if (!Has(MF_NO_PARENT_COLOR)) {
-        World.color = Mul(World.color, p->World.color);
-        World.add = Add(World.add, p->World.add);
+        World.color = RgbaMul(World.color, p->World.color);
+        World.add = RgbaAdd(World.add, p->World.add);
     }
     const KT_STAGE* stage = pWorld != nullptr ? pWorld->Stage : nullptr;
     if (stage != nullptr && stage->SHADOWED && Has(MF_DRAW_SHADOW)) {

@@ -12,12 +12,6 @@
 #include "runtime/world/hn_world.h"
 
 namespace {
-HN_RGBA Mul(const HN_RGBA& a, const HN_RGBA& b) {
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
-}
-HN_RGBA Add(const HN_RGBA& a, const HN_RGBA& b) {
-    return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
-}
 constexpr float kShipMargin = 8.0f;
 constexpr float kGrazeHalfSize = 24.0f;
 }  // namespace
@@ -114,8 +108,8 @@ bool HN_OBJECT::Update() {
     // 13. World transform.
     State |= ST_ATTACK_ALLOWED | ST_DEFENCE_ALLOWED;
     World = Local;
-    World.color = Mul(Local.color, Local.color2);
-    World.add = Add(Local.add, Local.add2);
+    World.color = RgbaMul(Local.color, Local.color2);
+    World.add = RgbaAdd(Local.add, Local.add2);
     // 14. Shadow.
     if (w.Stage != nullptr) {
         ShadowX = World.x + static_cast<float>(w.Stage->SHADOWPOSX);
@@ -136,8 +130,8 @@ bool HN_OBJECT::Update() {
             }
             if (!Has(MF_NO_PARENT_ANGLE)) World.angle = ja;
             if (!Has(MF_NO_PARENT_COLOR)) {
-                World.color = Mul(Mul(Local.color, Local.color2), parent->World.color);
-                World.add = Add(Add(Local.add, Local.add2), parent->World.add);
+                World.color = RgbaMul(RgbaMul(Local.color, Local.color2), parent->World.color);
+                World.add = RgbaAdd(RgbaAdd(Local.add, Local.add2), parent->World.add);
             }
         }
     }

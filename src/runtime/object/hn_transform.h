@@ -9,6 +9,14 @@ struct HN_RGBA {
     float r = 0, g = 0, b = 0, a = 0;
 };
 
+// Component by component: a colour modulated by another, and two colours added.
+inline HN_RGBA RgbaMul(const HN_RGBA& a, const HN_RGBA& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+inline HN_RGBA RgbaAdd(const HN_RGBA& a, const HN_RGBA& b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a};
+}
+
 struct HN_TRANSFORM {
     float x = 0, y = 0;    // position, pixels
     float vx = 0, vy = 0;  // velocity, pixels per game step

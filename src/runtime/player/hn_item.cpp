@@ -12,13 +12,13 @@
 
 namespace {
 // The weapon switches and the row each selects in.
-struct Switch {
+struct WeaponSwitch {
     int32_t effect, row;
 };
-constexpr Switch kSwitches[] = {{ITEM_MAIN_WEAPON, KT_PLAYER_WEAPON::KIND_MAIN},
-                                {ITEM_SUB_WEAPON, KT_PLAYER_WEAPON::KIND_SUB},
-                                {ITEM_BOMB, KT_PLAYER_WEAPON::KIND_BOMB},
-                                {ITEM_OPTION_WEAPON, KT_PLAYER_WEAPON::KIND_OPTION}};
+constexpr WeaponSwitch kSwitches[] = {{ITEM_MAIN_WEAPON, KT_PLAYER_WEAPON::KIND_MAIN},
+                                      {ITEM_SUB_WEAPON, KT_PLAYER_WEAPON::KIND_SUB},
+                                      {ITEM_BOMB, KT_PLAYER_WEAPON::KIND_BOMB},
+                                      {ITEM_OPTION_WEAPON, KT_PLAYER_WEAPON::KIND_OPTION}};
 constexpr uint32_t kAllSwitchableKinds = 0xF;
 
 int32_t AddWithin(int32_t value, int64_t amount, int64_t lo, int64_t hi) {
@@ -31,7 +31,7 @@ int32_t RowSize(const HN_PLAYER_WEAPON& row) {
 }
 
 // A switch effect selects the weapon its amount names only when the row has that weapon.
-bool SwitchApplies(const HN_PLAYER& p, const HN_ITEM_EFFECTS& item, const Switch& s) {
+bool SwitchApplies(const HN_PLAYER& p, const HN_ITEM_EFFECTS& item, const WeaponSwitch& s) {
     if (!item.On(s.effect)) return false;
     const int32_t index = item.Amount(s.effect);
     return index >= 0 && index < RowSize(p.Weapons[static_cast<size_t>(s.row)]);
@@ -52,10 +52,10 @@ bool ExperienceWouldRaise(const HN_PLAYER& p, const HN_ITEM_EFFECTS& item) {
         return false;
     }
     uint32_t kinds = 0;
-    for (const Switch& s : kSwitches)
+    for (const WeaponSwitch& s : kSwitches)
         if (SwitchApplies(p, item, s)) kinds |= 1u << s.row;
     const uint32_t raised = kinds != 0 ? kinds : kAllSwitchableKinds;
-    for (const Switch& s : kSwitches) {
+    for (const WeaponSwitch& s : kSwitches) {
         if ((raised & (1u << s.row)) == 0) continue;
         const HN_PLAYER_WEAPON& row = p.Weapons[static_cast<size_t>(s.row)];
         const int32_t n = RowSize(row);
@@ -93,7 +93,7 @@ void HN_PLAYER::ApplyItem(const HN_ITEM_EFFECTS& item, int32_t itemGauge, bool p
     if (Record == nullptr || (pickedUp && Record->POWDIS)) return;
     // 5. Weapon switches.
     uint32_t switched = 0;
-    for (const Switch& s : kSwitches) {
+    for (const WeaponSwitch& s : kSwitches) {
         if (!SwitchApplies(*this, item, s)) continue;
         NextWeapon(s.row, item.Amount(s.effect), false);
         switched |= 1u << s.row;
@@ -136,7 +136,7 @@ bool HN_PLAYER::CanUseItem(const HN_ITEM_EFFECTS& item) const {
     }
     if (item.On(ITEM_LIFE) && Ship->Life < MaxLife) return true;
     if (item.On(ITEM_BASE_POWER)) return true;
-    for (const Switch& s : kSwitches)
+    for (const WeaponSwitch& s : kSwitches)
         if (SwitchApplies(*this, item, s) &&
             item.Amount(s.effect) != Weapons[static_cast<size_t>(s.row)].Current)
             return true;

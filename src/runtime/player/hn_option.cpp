@@ -15,8 +15,6 @@ namespace {
 // Option types and direction modes; other values leave the option to its script.
 constexpr int32_t kTypeHeld = 0, kTypeSwitching = 1, kTypeTracking = 2, kTypeRotation = 3;
 constexpr int32_t kDirFixed = 0, kDirMovement = 1, kDirReverse = 2, kDirAway = 3;
-// Button functions: next placement (or hold for placement 1, or turn), previous placement (or turn back).
-constexpr int32_t kBtnOptions = 8, kBtnOptionsBack = 14;
 constexpr int32_t kStoredPlacements = KT_PLAYER_OPTION::STORED_PLACEMENTS;
 constexpr int32_t kTurnStep = 4096;  // direction modes 1 and 2 turn this far per step
 constexpr float kDegToRadF = kPiF / 180.0f;
@@ -49,12 +47,12 @@ void Aim(const HN_PLAYER& p, HN_PLAYER_OPTION& slot) {
             // At most four placements can be switched between, and at least one.
             const int32_t n = std::clamp(o.SWITCHNUM, 1, kStoredPlacements);
             if (o.PRESSB) {
-                slot.Placement = p.Held(kBtnOptions) ? 1 : 0;
+                slot.Placement = p.Held(HN_PLAYER::kBtnOptions) ? 1 : 0;
             } else {
                 const int32_t at = std::clamp(slot.Placement, 0, kStoredPlacements - 1);
                 slot.Placement = at % n;
-                if (p.NewlyPressed(kBtnOptions)) slot.Placement = (slot.Placement + 1) % n;
-                if (p.NewlyPressed(kBtnOptionsBack)) slot.Placement = (slot.Placement + n - 1) % n;
+                if (p.NewlyPressed(HN_PLAYER::kBtnOptions)) slot.Placement = (slot.Placement + 1) % n;
+                if (p.NewlyPressed(HN_PLAYER::kBtnOptionsBack)) slot.Placement = (slot.Placement + n - 1) % n;
             }
             // Every step starts a new blend from where the option is, so it keeps closing in.
             slot.Prev = slot.Cur;
@@ -66,8 +64,10 @@ void Aim(const HN_PLAYER& p, HN_PLAYER_OPTION& slot) {
             const KT_PLAYER_PLACEMENT& pl = PlacementOf(p, slot);
             // Hundredths of a degree per step as angle units, in 64 bits; the spin stays in one turn.
             const int64_t k = int64_t{pl.SPD} * 65536 / 36000;
-            if (o.AUTOROLL || p.Held(kBtnOptions)) slot.Spin = static_cast<int32_t>((slot.Spin + k) & 0xFFFF);
-            if (p.Held(kBtnOptionsBack)) slot.Spin = static_cast<int32_t>((slot.Spin - k) & 0xFFFF);
+            if (o.AUTOROLL || p.Held(HN_PLAYER::kBtnOptions))
+                slot.Spin = static_cast<int32_t>((slot.Spin + k) & 0xFFFF);
+            if (p.Held(HN_PLAYER::kBtnOptionsBack))
+                slot.Spin = static_cast<int32_t>((slot.Spin - k) & 0xFFFF);
             const float s = UnitsToRadians(static_cast<float>(slot.Spin));
             slot.Target = {-std::sin(s) * slot.Radius, std::cos(s) * slot.Radius, PlacementPose(pl)[2]};
             break;

@@ -112,6 +112,12 @@ public:
     int32_t NextWeapon(int32_t row, int32_t start, bool check);
 
     // ---- Buttons ----
+    // Button functions of the record, the indices ButtonBit takes. kBtnOptions moves the options to the
+    // next placement (held: placement 1, or turning them), kBtnOptionsBack to the previous one.
+    static constexpr int32_t kBtnMain = 0, kBtnSub = 1, kBtnBomb = 2, kBtnSlow = 3, kBtnFast = 4,
+                             kBtnSpeedUp = 5, kBtnSpeedDown = 6, kBtnOptionWeapon = 7, kBtnOptions = 8,
+                             kBtnNextMain = 9, kBtnNextSub = 10, kBtnNextOption = 11, kBtnNextBomb = 12,
+                             kBtnPowerUp = 13, kBtnOptionsBack = 14;
     // The mask bit of button function i (0 when the record binds none, or for a bad index).
     uint32_t ButtonBit(int32_t i) const;
     bool Held(int32_t i) const { return (Hold & ButtonBit(i)) != 0; }

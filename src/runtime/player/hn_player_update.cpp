@@ -13,10 +13,6 @@
 #include "runtime/world/hn_world.h"
 
 namespace {
-// Button functions of the record.
-constexpr int32_t kBtnMain = 0, kBtnSub = 1, kBtnBomb = 2, kBtnSlow = 3, kBtnFast = 4, kBtnSpeedUp = 5,
-                  kBtnSpeedDown = 6, kBtnOptionWeapon = 7, kBtnNextMain = 9, kBtnNextSub = 10,
-                  kBtnNextOption = 11, kBtnNextBomb = 12, kBtnPowerUp = 13;
 
 void StepHoldCounter(int32_t& counter, int32_t setting, bool held) {
     if (setting < 1)

@@ -14,7 +14,6 @@
 #include "runtime/world/hn_world.h"
 
 namespace {
-constexpr int32_t kBtnSub = 1;
 
 // Radians to angle units, rounded and wrapped into 0 .. 65535 (0 for a value that is not finite).
 int32_t RadiansToUnits(double a) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kVersion = 2;
+constexpr int32_t kReplayVersion = 2;
 
 uint16_t LoadU16LE(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -249,7 +249,7 @@ void HN_REPLAY::Read(KT_NODE& node) {
     GlobalFlag.fill(0);
     Work.fill(0);
     Position = 0;
-    if (node.ReadInt("VERSION", 0) != kVersion) {
+    if (node.ReadInt("VERSION", 0) != kReplayVersion) {
         Grow();
         return;
     }
@@ -273,7 +273,7 @@ void HN_REPLAY::Read(KT_NODE& node) {
 }
 
 void HN_REPLAY::Write(KT_NODE& node) const {
-    node.WriteInt("VERSION", kVersion);
+    node.WriteInt("VERSION", kReplayVersion);
     node.WriteInt("MAXPOINTER", End);
     if (!Records.empty()) {
         std::vector<uint8_t> bytes(Records.size() * RECORD_SIZE);

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int32_t kVersion = 2;
+constexpr int32_t kScoreVersion = 2;
 constexpr int32_t kFlagBytes = 1024;
 
 int32_t BufIndex(int32_t table, int32_t entry) {
@@ -136,7 +136,7 @@ void HN_SCORE::Read(KT_NODE& node) {
 }
 
 void HN_SCORE::Write(KT_NODE& node) const {
-    node.WriteInt("VERSION", kVersion);
+    node.WriteInt("VERSION", kScoreVersion);
     for (int32_t t = 0; t < TABLES; ++t)
         for (int32_t k = 0; k < ENTRIES; ++k) {
             const HN_SCORE_ENTRY& e = Tables[t][k];

@@ -12,11 +12,6 @@
 
 namespace {
 
-// The first player, or null.
-HN_PLAYER* FirstPlayer(const HN_WORLD& w) {
-    return w.Players.Count > 0 ? w.Players[0] : nullptr;
-}
-
 // The live character of child slot `slot` (0-15), or null.
 HN_OBJECT* Child(const HN_WORLD& w, const HN_OBJECT& o, int32_t slot) {
     if (slot < 0 || slot >= HN_OBJECT::CHILD_SLOTS) return nullptr;

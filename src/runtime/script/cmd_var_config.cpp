@@ -26,7 +26,7 @@ bool ButtonInRange(const HN_WORLD& world, int32_t button) {
     return button >= 0 && button < count;
 }
 
-int32_t Switch(int32_t value) {
+int32_t OnOff(int32_t value) {
     return value != 0 ? 1 : 0;
 }
 
@@ -54,7 +54,7 @@ bool VarConfigRead(HN_WORLD& world, int32_t item, int32_t button, int32_t& value
             value = std::clamp(device.Size, 0, kMaxWindowScale);
             return true;
         case CONFIG_FULL:
-            value = Switch(device.Full);
+            value = OnOff(device.Full);
             return true;
         case CONFIG_VSYNC:
             value = device.Timer == 0 ? 1 : 0;
@@ -97,12 +97,12 @@ void VarConfigWrite(HN_WORLD& world, int32_t item, int32_t button, int32_t value
             if (host != nullptr) host->ApplyWindowMode();
             break;
         case CONFIG_FULL:
-            device.Full = Switch(value);
+            device.Full = OnOff(value);
             if (host != nullptr) host->ApplyWindowMode();
             break;
         case CONFIG_VSYNC:
             device.Timer = value == 0 ? 1 : 0;
-            VSyncEnabled = Switch(value);
+            VSyncEnabled = OnOff(value);
             break;
         case CONFIG_PORTRAIT:
             if (world.Project == nullptr) break;

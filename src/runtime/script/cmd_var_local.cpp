@@ -8,6 +8,7 @@
 #include "runtime/collision/hn_collision.h"
 #include "runtime/object/hn_object.h"
 #include "runtime/player/hn_player.h"
+#include "runtime/script/cmd_ctrl_util.h"
 #include "runtime/script/cmd_move_util.h"
 #include "runtime/script/cmd_var_util.h"
 #include "runtime/stage/hn_scroll.h"
@@ -51,13 +52,8 @@ enum : int32_t {
     kWorldDirection = 37,
     kHitDisplay = 38,
 };
-
-HN_PLAYER* FirstPlayer(const HN_WORLD& w) {
-    return w.Players.Count > 0 ? w.Players[0] : nullptr;
-}
-
 // Row r's weapon row when the player has its lists, else null.
-HN_PLAYER_WEAPON* Row(HN_PLAYER* p, int32_t r) {
+HN_PLAYER_WEAPON* WeaponRow(HN_PLAYER* p, int32_t r) {
     if (p == nullptr || r < 0 || r >= HN_PLAYER::ROWS) return nullptr;
     return &p->Weapons[static_cast<size_t>(r)];
 }
@@ -77,11 +73,11 @@ int32_t OnWall(const HN_OBJECT& o, const HN_WORLD& w) {
 void VarLocalRead(HN_OBJECT& o, HN_WORLD& w, int32_t item, int32_t sub, int32_t& value) {
     HN_PLAYER* p = FirstPlayer(w);
     if (item >= kWeapon && item < kWeapon + HN_PLAYER::ROWS) {
-        if (HN_PLAYER_WEAPON* row = Row(p, item - kWeapon)) value = row->Current;
+        if (HN_PLAYER_WEAPON* row = WeaponRow(p, item - kWeapon)) value = row->Current;
         return;
     }
     if (item >= kWeaponLevel && item < kWeaponLevel + HN_PLAYER::ROWS) {
-        if (HN_PLAYER_WEAPON* row = Row(p, item - kWeaponLevel)) value = row->Level;
+        if (HN_PLAYER_WEAPON* row = WeaponRow(p, item - kWeaponLevel)) value = row->Level;
         return;
     }
     switch (item) {
@@ -184,12 +180,12 @@ void VarLocalWrite(HN_OBJECT& o, HN_WORLD& w, int32_t item, int32_t sub, int32_t
     HN_PLAYER* p = FirstPlayer(w);
     if (item >= kWeapon && item < kWeapon + HN_PLAYER::ROWS) {
         // Never stored as it is: the selection starts at the value and keeps to a usable weapon.
-        if (Row(p, item - kWeapon) != nullptr) p->NextWeapon(item - kWeapon, value, true);
+        if (WeaponRow(p, item - kWeapon) != nullptr) p->NextWeapon(item - kWeapon, value, true);
         return;
     }
     if (item >= kWeaponLevel && item < kWeaponLevel + HN_PLAYER::ROWS) {
         const int32_t r = item - kWeaponLevel;
-        HN_PLAYER_WEAPON* row = Row(p, r);
+        HN_PLAYER_WEAPON* row = WeaponRow(p, r);
         if (row == nullptr) return;
         if (row->Current >= 0 && row->Current < row->Levels.Count) row->Levels[row->Current] = value;
         p->NextWeapon(r, row->Current, true);

@@ -51,11 +51,7 @@ struct RecordingHost : HN_SCRIPT_HOST {
     }
 };
 
-KT_REF RefTo(KT_MNG* record) {
-    KT_REF ref(record->GUID);
-    ref.pRecord = record;
-    return ref;
-}
+using tess::test::RefTo;
 
 struct CollisionFixture : tess::test::RuntimeFixture {
     RecordingHost host;

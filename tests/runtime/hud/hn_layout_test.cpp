@@ -24,12 +24,7 @@
 
 namespace {
 
-template <typename T>
-KT_REF RefTo(T* record) {
-    KT_REF r(record != nullptr ? record->GUID : 0);
-    r.pRecord = record;
-    return r;
-}
+using tess::test::RefTo;
 
 template <typename T>
 T& AddPart(KT_LAYOUT& layout, int32_t x, int32_t y, int32_t w = 200, int32_t h = 24) {

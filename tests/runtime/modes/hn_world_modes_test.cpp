@@ -18,11 +18,7 @@
 
 namespace {
 
-KT_REF RefTo(KT_MNG* record) {
-    KT_REF ref(record->GUID);
-    ref.pRecord = record;
-    return ref;
-}
+using tess::test::RefTo;
 
 // The current folder for one test (demo files are read from it).
 class CurrentFolder {

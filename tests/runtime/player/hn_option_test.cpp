@@ -7,12 +7,16 @@
 #include <cmath>
 
 #include "runtime/player/hn_player_fixture.h"
+#include "runtime/runtime_test_util.h"
 
 namespace {
 
 using tess::test::PlayerPartsFixture;
 
-constexpr uint32_t kUp = 0x1000, kDown = 0x2000, kLeft = 0x4000, kRight = 0x8000;
+using tess::test::kDown;
+using tess::test::kLeft;
+using tess::test::kRight;
+using tess::test::kUp;
 constexpr int32_t kHeld = 0, kSwitching = 1, kTracking = 2, kRotation = 3;
 
 TEST(HnOption, HeldOptionsFollowTheTrailThroughALostShipAndANewStage) {

@@ -13,12 +13,6 @@
 
 namespace tess::test {
 
-inline KT_REF RefTo(KT_MNG* record) {
-    KT_REF ref(record->GUID);
-    ref.pRecord = record;
-    return ref;
-}
-
 struct PlayerPartsFixture : RuntimeFixture {
     KT_OBJECT* shipTemplate = nullptr;
     KT_OBJECT* optionTemplate = nullptr;

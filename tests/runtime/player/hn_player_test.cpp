@@ -12,17 +12,16 @@
 
 namespace {
 
-constexpr uint32_t kUp = 0x1000, kDown = 0x2000, kLeft = 0x4000, kRight = 0x8000;
+using tess::test::kDown;
+using tess::test::kLeft;
+using tess::test::kRight;
+using tess::test::kUp;
 // Pad codes 1..10 are mask bits 0x1..0x200.
 constexpr uint32_t PadBit(int32_t padCode) {
     return 1u << (padCode - 1);
 }
 
-KT_REF RefTo(KT_MNG* record) {
-    KT_REF ref(record->GUID);
-    ref.pRecord = record;
-    return ref;
-}
+using tess::test::RefTo;
 
 struct PlayerFixture : tess::test::RuntimeFixture {
     KT_OBJECT* shipTemplate = nullptr;

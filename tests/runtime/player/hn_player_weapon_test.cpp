@@ -14,11 +14,7 @@
 
 namespace {
 
-KT_REF RefTo(KT_MNG* record) {
-    KT_REF ref(record->GUID);
-    ref.pRecord = record;
-    return ref;
-}
+using tess::test::RefTo;
 
 struct WeaponFixture : tess::test::RuntimeFixture {
     KT_OBJECT* shipTemplate = nullptr;

@@ -18,10 +18,10 @@
 
 namespace {
 
-struct SampleGame : tess::test::SampleGameFixture {
+struct CtrlGame : tess::test::SampleGameFixture {
     HN_WORLD* w = nullptr;
 
-    SampleGame() {
+    CtrlGame() {
         if (project) w = StartRuntime(*project, *device);
         DebugError = DEBUG_ERROR{};
     }
@@ -54,7 +54,7 @@ struct SampleGame : tess::test::SampleGameFixture {
 };
 
 TEST(SampleGameCtrl, TheTitleLogoWaitsOnItsButtonCell) {
-    SampleGame g;
+    CtrlGame g;
     ASSERT_NE(g.w, nullptr);
     HN_WORLD& w = *g.w;
     for (int i = 0; i < 60; ++i) w.Tick();
@@ -76,7 +76,7 @@ TEST(SampleGameCtrl, TheTitleLogoWaitsOnItsButtonCell) {
 }
 
 TEST(SampleGameCtrl, TheSelectMenuStartsItsMoverAndItsNextCellEndsTheScreen) {
-    SampleGame g;
+    CtrlGame g;
     ASSERT_NE(g.w, nullptr);
     HN_WORLD& w = *g.w;
     // The select stage runs long enough for its menu to answer: the menu's own Next cell ends it.
@@ -119,7 +119,7 @@ TEST(SampleGameCtrl, TheSelectMenuStartsItsMoverAndItsNextCellEndsTheScreen) {
 }
 
 TEST(SampleGameCtrl, OpeningAndEndingTextsDestroyThemselvesAfterTheirWait) {
-    SampleGame g;
+    CtrlGame g;
     ASSERT_NE(g.w, nullptr);
     HN_WORLD& w = *g.w;
     for (int i = 0; i < 10; ++i) w.Tick();

@@ -12,6 +12,7 @@
 #include "project/kt_stage.h"
 #include "runtime/hn_runtime.h"
 #include "runtime/player/hn_player.h"
+#include "runtime/runtime_test_util.h"
 #include "runtime/sample_game_fixture.h"
 #include "runtime/world/hn_world.h"
 #include "sample_game.h"
@@ -20,7 +21,9 @@
 
 namespace {
 
-constexpr uint32_t kUp = 0x1000, kLeft = 0x4000, kRight = 0x8000;
+using tess::test::kLeft;
+using tess::test::kRight;
+using tess::test::kUp;
 
 using SamplePlayerGame = tess::test::SampleGameFixture;
 

@@ -27,6 +27,7 @@
 #include "runtime/world/hn_world.h"
 #include "sample_game.h"
 #include "support/gl_fixture.h"
+#include "support/test_colors.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ protected:
     }
 };
 
-bool IsBlack(uint32_t p) {
-    return (p & 0xFFFFFFu) == 0;
-}
+using tess::test::IsBlack;
 
 }  // namespace
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t kShot = 0x1;
+constexpr uint32_t kShotButton = 0x1;
 
 using SampleWeaponGame = tess::test::SampleGameFixture;
 
@@ -47,7 +47,7 @@ TEST(SampleGameWeapons, HoldingTheShotButtonFiresShotsThatTravelUp) {
 
     // The press fires the vulcan at once: one shot 16 pixels above the ship, flying up 12 pixels a step
     // (its first step is taken in the same tick).
-    game.device->Hold = kShot;
+    game.device->Hold = kShotButton;
     w->Tick();
     ASSERT_EQ(p->Shots[0].Count, 1);
     HN_OBJECT* shot = p->Shots[0][0];

@@ -29,6 +29,7 @@
 #include "runtime/step/hn_draw_pass.h"
 #include "runtime/world/hn_world.h"
 #include "support/gl_fixture.h"
+#include "support/test_colors.h"
 
 namespace {
 
@@ -108,9 +109,7 @@ protected:
     std::unique_ptr<KT_DEVICE> device_ = std::make_unique<KT_DEVICE>();
 };
 
-bool IsBlack(uint32_t p) {
-    return (p & 0xFFFFFFu) == 0;
-}
+using tess::test::IsBlack;
 
 int64_t LitIn(const plat::Image& image, const KT_LAYOUT_PARTS& part) {
     int64_t lit = 0;

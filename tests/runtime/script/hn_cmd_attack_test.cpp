@@ -22,7 +22,7 @@ namespace {
 using tess::test::Halves;
 
 constexpr uint8_t kAttack = 5;
-enum : uint8_t { kShot = 0, kBarrage, kStop, kChild, kFlash, kFormation };
+enum : uint8_t { kShot = 0, kBarrage, kAttackStop, kChild, kFlash, kFormation };
 
 int32_t Deg(int64_t d) {
     return hn_move::Degrees(d);
@@ -278,7 +278,7 @@ TEST(HnCmdAttack, ShotWaitsByRuleCThroughTheInterpreter) {
         KT_SCRIPT_SHEET& sheet = s->Sheet[0];
         sheet.Cells[0] = f.Shot(1, 0, 2, 2, 2, 0, wait);
         sheet.Cells[0].FRAME = frame;
-        sheet.Cells[1] = f.Cell(kStop, {});
+        sheet.Cells[1] = f.Cell(kAttackStop, {});
         sheet.Cells[1].OUTDIR = DIR_NONE;
         s->RebuildGates();
         HN_OBJECT* r = f.world->SpawnObject(f.shooterTemplate, s);
@@ -343,7 +343,7 @@ TEST(HnCmdAttack, BarrageStartsAnEmitterWaitsForItAndLetsItGo) {
     f.Enter(CmdAttackBarrage, c);
     EXPECT_NE(f.o->Script.BarrageId, first);
     EXPECT_TRUE(f.world->FindBarrage(first)->Released);
-    EXPECT_EQ(f.Enter(CmdAttackStop, f.Cell(kStop, {})), SCRIPT_NEXT);
+    EXPECT_EQ(f.Enter(CmdAttackStop, f.Cell(kAttackStop, {})), SCRIPT_NEXT);
     EXPECT_EQ(f.world->Barrages.Count, 0);
     EXPECT_EQ(f.o->Script.BarrageId, 0);
     // The emitter gone, the waiting cell follows rule I.
@@ -360,7 +360,7 @@ TEST(HnCmdAttack, StopEndsTheShot) {
     AttackFixture f;
     f.Enter(CmdAttackShot, f.Shot(1, 0, 2, 10, 2, 0));
     ASSERT_TRUE(f.o->Script.Shot.Active);
-    f.Enter(CmdAttackStop, f.Cell(kStop, {}));
+    f.Enter(CmdAttackStop, f.Cell(kAttackStop, {}));
     EXPECT_FALSE(f.o->Script.Shot.Active);
 }
 

@@ -24,7 +24,7 @@ HN_SCRIPT_RESULT Probe(HN_SCRIPT&, HN_TASK& t, const KT_SCRIPT_LOGIC& c) {
     return static_cast<HN_SCRIPT_RESULT>(c.PARAM[1]);
 }
 
-constexpr uint8_t kCtrl = 3, kVar = 10, kProbe = 0;
+constexpr uint8_t kCtrl = 3, kProbeGroup = 10, kProbe = 0;
 enum : uint8_t {
     kNop = 0,
     kDestroy,
@@ -56,7 +56,7 @@ struct CtrlFixture : tess::test::RuntimeFixture {
     CtrlFixture() : RuntimeFixture(24, 4) {
         script = NewScript();
         templ = Template();
-        table[kVar][kProbe] = Probe;
+        table[kProbeGroup][kProbe] = Probe;
         gRan.clear();
         DebugError = DEBUG_ERROR{};
     }
@@ -97,7 +97,7 @@ struct CtrlFixture : tess::test::RuntimeFixture {
         return Cell(script, 0, x, y, kCtrl, index, params, wait, frame, dir);
     }
     void ProbeAt(int32_t x, int32_t y, int32_t id, int32_t result = SCRIPT_STAY, int32_t n = 0) {
-        Cell(script, n, x, y, kVar, kProbe, {{0, id}, {1, result}});
+        Cell(script, n, x, y, kProbeGroup, kProbe, {{0, id}, {1, result}});
     }
     // Links the GUID parameter `param` of `cell` to record `guid`.
     void LinkRef(KT_SCRIPT_LOGIC& cell, int32_t param, int32_t guid) {
@@ -174,7 +174,7 @@ TEST(CmdCtrl, LoopToTheRightReturnsToTheNextColumn) {
     CtrlFixture f;
     f.Sheet(0, 3, 2);
     f.Ctrl(0, 0, kLoopIn, {{0, 0}, {1, 2}}, WAIT_NONE, 0, DIR_RIGHT);
-    f.Cell(f.script, 0, 1, 0, kVar, kProbe, {{0, 1}, {1, SCRIPT_NEXT}}).OUTDIR = DIR_RIGHT;
+    f.Cell(f.script, 0, 1, 0, kProbeGroup, kProbe, {{0, 1}, {1, SCRIPT_NEXT}}).OUTDIR = DIR_RIGHT;
     f.Ctrl(2, 0, kLoopOut, {{0, 0}});
     f.ProbeAt(2, 1, 2);
     EXPECT_EQ(f.Step(f.SpawnRunner()), (Ran{1, 1, 2}));
@@ -571,8 +571,8 @@ TEST(CmdCtrl, RandomAlwaysBranchesAt100AndNeverAt0) {
         CtrlFixture f;
         f.Sheet(0, 2, 2);
         f.Ctrl(0, 0, kRandom, {{0, p}});
-        f.Cell(f.script, 0, 1, 0, kVar, kProbe, {{0, 1}, {1, SCRIPT_DONE}});
-        f.Cell(f.script, 0, 0, 1, kVar, kProbe, {{0, 2}, {1, SCRIPT_DONE}});
+        f.Cell(f.script, 0, 1, 0, kProbeGroup, kProbe, {{0, 1}, {1, SCRIPT_DONE}});
+        f.Cell(f.script, 0, 0, 1, kProbeGroup, kProbe, {{0, 2}, {1, SCRIPT_DONE}});
         HN_OBJECT* o = f.SpawnRunner();
         for (int i = 0; i < 50; ++i) EXPECT_EQ(f.Step(o), Ran{p >= 100 ? 1 : 2}) << p;
     }
@@ -582,8 +582,8 @@ TEST(CmdCtrl, RandomDrawsFromTheGameGenerator) {
     CtrlFixture f;
     f.Sheet(0, 2, 2);
     f.Ctrl(0, 0, kRandom, {{0, 50}});
-    f.Cell(f.script, 0, 1, 0, kVar, kProbe, {{0, 1}, {1, SCRIPT_DONE}});
-    f.Cell(f.script, 0, 0, 1, kVar, kProbe, {{0, 2}, {1, SCRIPT_DONE}});
+    f.Cell(f.script, 0, 1, 0, kProbeGroup, kProbe, {{0, 1}, {1, SCRIPT_DONE}});
+    f.Cell(f.script, 0, 0, 1, kProbeGroup, kProbe, {{0, 2}, {1, SCRIPT_DONE}});
     HN_OBJECT* o = f.SpawnRunner();
     f.project->Random[0].Seed(1234);
     Mt19937 copy;

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr uint8_t kDraw = 6;
-enum : uint8_t { kSprite = 0, kPattern, kColor, kMethod, kEffect, kVideo, kShake, kFade, kStop };
+enum : uint8_t { kSprite = 0, kPattern, kColor, kMethod, kEffect, kVideo, kShake, kFade, kDrawStop };
 
 using tess::test::Halves;
 
@@ -340,7 +340,7 @@ TEST(HnCmdDraw, StopEndsWhatItsBytesName) {
         f.Enter(CmdDrawShake, DrawFixture::Cell(kShake, {{0, 5}, {2, 10}}));
         f.Movers();
         const int32_t shakeX = f.world->ShakeX;
-        EXPECT_EQ(f.Enter(CmdDrawStop, DrawFixture::Cell(kStop, {{0, 1 << (8 * byte)}})), SCRIPT_NEXT);
+        EXPECT_EQ(f.Enter(CmdDrawStop, DrawFixture::Cell(kDrawStop, {{0, 1 << (8 * byte)}})), SCRIPT_NEXT);
         const HN_SCRIPT& s = f.o->Script;
         EXPECT_EQ(s.ColorFade.Active == 0, byte == 0);
         EXPECT_EQ(s.SystemColorFade.Active == 0, byte == 1);
@@ -357,9 +357,9 @@ TEST(HnCmdDraw, StopEndsWhatItsBytesName) {
         f.world->FieldFade.Step();
         f.world->FrontFade.Step();
     }
-    f.Enter(CmdDrawStop, DrawFixture::Cell(kStop, {{1, 0x100}}));  // only the high byte: nothing
+    f.Enter(CmdDrawStop, DrawFixture::Cell(kDrawStop, {{1, 0x100}}));  // only the high byte: nothing
     EXPECT_EQ(f.world->FieldFade.target, 200);
-    f.Enter(CmdDrawStop, DrawFixture::Cell(kStop, {{1, 1}}));
+    f.Enter(CmdDrawStop, DrawFixture::Cell(kDrawStop, {{1, 1}}));
     for (HN_FADE* fade : {&f.world->FieldFade, &f.world->FrontFade}) {
         EXPECT_EQ(fade->start, fade->current);
         EXPECT_EQ(fade->target, fade->current);
@@ -383,7 +383,7 @@ TEST(HnCmdDraw, WaitRulesThroughTheInterpreter) {
         {"method, until done", DrawFixture::Cell(kMethod, {}, WAIT_COMPLETED), 0},
         {"method, 2 frames", DrawFixture::Cell(kMethod, {}, WAIT_FRAMES, 2), 2},
         {"method, unknown wait", DrawFixture::Cell(kMethod, {}, 3), -1},
-        {"stop, negative frames", DrawFixture::Cell(kStop, {}, WAIT_FRAMES, -5), 0},
+        {"stop, negative frames", DrawFixture::Cell(kDrawStop, {}, WAIT_FRAMES, -5), 0},
         {"colour, until done", DrawFixture::Cell(kColor, {{0, 1}, {4, 3}}, WAIT_COMPLETED), 3},
         {"colour, none", DrawFixture::Cell(kColor, {{0, 1}, {4, 3}}, WAIT_NONE), 0},
         {"colour, unknown wait", DrawFixture::Cell(kColor, {{0, 1}, {4, 3}}, 4), -1},

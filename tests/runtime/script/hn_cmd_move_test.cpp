@@ -54,7 +54,7 @@ struct MoveFixture : tess::test::CmdFixture {
 };
 
 constexpr uint8_t kXY = 0, kPolar = 1, kHoming = 2, kScaling = 3, kRotate = 4, kSpeed = 5, kPath = 6,
-                  kStop = 7, kPosCond = 8, kOrbit = 9, kJointFk = 10, kPathSpd = 11;
+                  kMoveStop = 7, kPosCond = 8, kOrbit = 9, kJointFk = 10, kPathSpd = 11;
 
 TEST(HnCmdMove, EasingValuesAtHalfway) {
     const struct {
@@ -402,11 +402,11 @@ TEST(HnCmdMove, StopEndsTheNamedMoversOnly) {
     f.Enter(CmdMoveScaling, MoveFixture::MakeCell(kScaling, {{1, 10}, {2, 10}}));
     f.Enter(CmdMoveRotate, MoveFixture::MakeCell(kRotate, {{1, 10}, {2, 10}}));
     f.o->Local.vx = f.o->World.vx = 1;
-    EXPECT_EQ(f.Enter(CmdMoveStop, MoveFixture::MakeCell(kStop, {{7, 1}}, 0)), SCRIPT_NEXT);
+    EXPECT_EQ(f.Enter(CmdMoveStop, MoveFixture::MakeCell(kMoveStop, {{7, 1}}, 0)), SCRIPT_NEXT);
     EXPECT_EQ(f.o->Local.vx, 0);
     EXPECT_EQ(f.o->World.vx, 0);
     EXPECT_TRUE(f.o->Script.MoveXY.Active && f.o->Script.Scaling.Active && f.o->Script.Rotate.Active);
-    f.Enter(CmdMoveStop, MoveFixture::MakeCell(kStop, {{0, 1}, {3, 1}, {9, 1}}, 0));
+    f.Enter(CmdMoveStop, MoveFixture::MakeCell(kMoveStop, {{0, 1}, {3, 1}, {9, 1}}, 0));
     EXPECT_FALSE(f.o->Script.MoveXY.Active);
     EXPECT_FALSE(f.o->MoveRunning);
     EXPECT_FALSE(f.o->Script.Scaling.Active);

@@ -23,6 +23,7 @@
 #include "project/kt_sound_players.h"
 #include "project/kt_stage.h"
 #include "runtime/player/hn_player.h"
+#include "runtime/runtime_test_util.h"
 #include "runtime/script/cmd_test_util.h"
 #include "runtime/sound/sound_world_fixture.h"
 #include "runtime/stage/hn_scroll.h"
@@ -36,11 +37,7 @@ namespace {
 
 constexpr uint8_t kSound = 7, kBg = 8, kScore = 9;
 
-KT_REF RefTo(KT_MNG* record) {
-    KT_REF ref(record != nullptr ? record->GUID : 0);
-    ref.pRecord = record;
-    return ref;
-}
+using tess::test::RefTo;
 
 // ---- SOUND ----
 

@@ -23,9 +23,9 @@ enum : uint8_t {
     kSystem = 0,
     kLocal,
     kMath,
-    kConditions,
+    kVarConditions,
     kClamp,
-    kRandom,
+    kVarRandom,
     kDebug,
     kDistance,
     kReplay,
@@ -104,11 +104,11 @@ TEST(HnCmdVar, ConditionsBranchOnRun) {
         {0, 1, 9, SCRIPT_BRANCH}, {2, 1, 10, SCRIPT_BRANCH}, {4, 1, 9, SCRIPT_NEXT},
     };
     for (const auto& c : cases) {
-        const auto cell = Var(kConditions, {{0, c.cmp}, {1, c.constant}, {2, c.left}, {3, 0}, {4, 1}});
+        const auto cell = Var(kVarConditions, {{0, c.cmp}, {1, c.constant}, {2, c.left}, {3, 0}, {4, 1}});
         EXPECT_EQ(f.Enter(CmdVarConditions, cell), c.result) << c.cmp << " " << c.constant;
     }
     // A right variable outside 0-63 never branches.
-    EXPECT_EQ(f.Enter(CmdVarConditions, Var(kConditions, {{0, 1}, {3, 0}, {4, 64}})), SCRIPT_NEXT);
+    EXPECT_EQ(f.Enter(CmdVarConditions, Var(kVarConditions, {{0, 1}, {3, 0}, {4, 64}})), SCRIPT_NEXT);
 }
 
 TEST(HnCmdVar, ClampAndNormalize) {
@@ -139,15 +139,15 @@ TEST(HnCmdVar, RandomDrawsFromTheGameGeneratorWithinTheRange) {
     Mt19937 reference;
     reference.Seed(7);
     // Reversed bounds: 10..3.
-    f.Enter(CmdVarRandom, Var(kRandom, {{0, 1}, {1, 10}, {3, 1}, {4, 3}, {6, 5}}));
+    f.Enter(CmdVarRandom, Var(kVarRandom, {{0, 1}, {1, 10}, {3, 1}, {4, 3}, {6, 5}}));
     EXPECT_EQ(f.Var(5), 3 + static_cast<int32_t>(reference.Next() % 8));
     // Equal bounds draw nothing.
-    f.Enter(CmdVarRandom, Var(kRandom, {{0, 1}, {1, -4}, {3, 1}, {4, -4}, {6, 5}}));
+    f.Enter(CmdVarRandom, Var(kVarRandom, {{0, 1}, {1, -4}, {3, 1}, {4, -4}, {6, 5}}));
     EXPECT_EQ(f.Var(5), -4);
     // The full int32 range: the width 2^32 is taken in 64 bits, so the draw is the generator's value.
     f.Var(1) = INT32_MIN;
     f.Var(2) = INT32_MAX;
-    f.Enter(CmdVarRandom, Var(kRandom, {{2, 1}, {5, 2}, {6, 5}}));
+    f.Enter(CmdVarRandom, Var(kVarRandom, {{2, 1}, {5, 2}, {6, 5}}));
     EXPECT_EQ(static_cast<int64_t>(f.Var(5)), int64_t{INT32_MIN} + reference.Next());
     EXPECT_EQ(f.project->Random[0].Next(), reference.Next());  // nothing else drew
 }

@@ -21,7 +21,7 @@ namespace {
 std::vector<std::string> gLog;
 
 // Logs "t<task> <E|R|L><id>" and returns PARAM001 on run (SCRIPT_NEXT on enter and leave).
-HN_SCRIPT_RESULT Probe(HN_SCRIPT& r, HN_TASK& t, const KT_SCRIPT_LOGIC& c) {
+HN_SCRIPT_RESULT LogProbe(HN_SCRIPT& r, HN_TASK& t, const KT_SCRIPT_LOGIC& c) {
     const char phase = t.Phase == PHASE_ENTER ? 'E' : t.Phase == PHASE_RUN ? 'R' : 'L';
     gLog.push_back("t" + std::to_string(r.TaskIndex(t)) + " " + phase + std::to_string(c.PARAM[0]));
     return t.Phase == PHASE_RUN ? static_cast<HN_SCRIPT_RESULT>(c.PARAM[1]) : SCRIPT_NEXT;
@@ -54,8 +54,8 @@ HN_SCRIPT_RESULT StopSelf(HN_SCRIPT&, HN_TASK& t, const KT_SCRIPT_LOGIC&) {
     return t.Phase == PHASE_RUN ? SCRIPT_DONE : SCRIPT_NEXT;
 }
 
-constexpr uint8_t kVar = 10;
-constexpr uint8_t kProbe = 0, kJump = 1, kKill = 2, kStart = 3, kStopSelf = 4, kStopOther = 5;
+constexpr uint8_t kHostGroup = 10;
+constexpr uint8_t kProbeCmd = 0, kJump = 1, kKill = 2, kStart = 3, kStopSelf = 4, kStopOther = 5;
 
 struct ScriptFixture : tess::test::RuntimeFixture {
     KT_SCRIPT* script = nullptr;
@@ -70,12 +70,12 @@ struct ScriptFixture : tess::test::RuntimeFixture {
             s.GATEX = -1;
         }
         templ = Template();
-        table[kVar][kProbe] = Probe;
-        table[kVar][kJump] = Jump;
-        table[kVar][kKill] = KillSelf;
-        table[kVar][kStart] = StartOther;
-        table[kVar][kStopSelf] = StopSelf;
-        table[kVar][kStopOther] = StopOther;
+        table[kHostGroup][kProbeCmd] = LogProbe;
+        table[kHostGroup][kJump] = Jump;
+        table[kHostGroup][kKill] = KillSelf;
+        table[kHostGroup][kStart] = StartOther;
+        table[kHostGroup][kStopSelf] = StopSelf;
+        table[kHostGroup][kStopOther] = StopOther;
         gLog.clear();
         DebugError = DEBUG_ERROR{};
     }
@@ -102,7 +102,7 @@ struct ScriptFixture : tess::test::RuntimeFixture {
     // A probe cell with log id `id` whose run returns `result`.
     KT_SCRIPT_LOGIC& ProbeCell(int32_t n, int32_t x, int32_t y, int32_t id, int32_t result,
                                uint8_t dir = DIR_DOWN) {
-        KT_SCRIPT_LOGIC& c = Cell(n, x, y, kVar, kProbe, dir);
+        KT_SCRIPT_LOGIC& c = Cell(n, x, y, kHostGroup, kProbeCmd, dir);
         c.PARAM[0] = id;
         c.PARAM[1] = result;
         return c;
@@ -207,7 +207,7 @@ TEST(ScriptRunner, BranchGoesRightAndWrapsToTheGateAtTheLastColumn) {
 TEST(ScriptRunner, JumpedContinuesAtThePositionTheHandlerSet) {
     ScriptFixture f;
     f.Sheet(0, 3, 3);
-    KT_SCRIPT_LOGIC& jump = f.Cell(0, 0, 0, kVar, kJump);
+    KT_SCRIPT_LOGIC& jump = f.Cell(0, 0, 0, kHostGroup, kJump);
     jump.PARAM[1] = 2;
     jump.PARAM[2] = 2;
     f.ProbeCell(0, 0, 1, 1, SCRIPT_STAY);
@@ -254,7 +254,7 @@ TEST(ScriptRunner, OtherResultsRunTheSameCellAgainUntilTheRunawayLimit) {
 TEST(ScriptRunner, TasksRunInNumberOrderAndALaterTaskStartedThisStepRunsNow) {
     ScriptFixture f;
     f.Sheet(0, 1, 2);
-    KT_SCRIPT_LOGIC& start = f.Cell(0, 0, 0, kVar, kStart);
+    KT_SCRIPT_LOGIC& start = f.Cell(0, 0, 0, kHostGroup, kStart);
     start.PARAM[1] = 7;
     f.ProbeCell(0, 0, 1, 0, SCRIPT_STAY);
     f.Sheet(7, 1, 1);
@@ -263,10 +263,10 @@ TEST(ScriptRunner, TasksRunInNumberOrderAndALaterTaskStartedThisStepRunsNow) {
     f.ProbeCell(3, 0, 0, 3, SCRIPT_STAY);
     // Task 2 starts task 3 (lower -> higher: same step) and task 5 starts task 1 (higher -> lower: next).
     f.Sheet(2, 1, 2);
-    f.Cell(2, 0, 0, kVar, kStart).PARAM[1] = 3;
+    f.Cell(2, 0, 0, kHostGroup, kStart).PARAM[1] = 3;
     f.ProbeCell(2, 0, 1, 2, SCRIPT_STAY);
     f.Sheet(5, 1, 2);
-    f.Cell(5, 0, 0, kVar, kStart).PARAM[1] = 1;
+    f.Cell(5, 0, 0, kHostGroup, kStart).PARAM[1] = 1;
     f.ProbeCell(5, 0, 1, 5, SCRIPT_STAY);
     f.Sheet(1, 1, 1);
     f.ProbeCell(1, 0, 0, 1, SCRIPT_STAY);
@@ -285,7 +285,7 @@ TEST(ScriptRunner, ATaskStoppedByAnEarlierOneSkipsThisStepAndRunsAgainOnceRestar
     ScriptFixture f;
     // Task 0 stops task 9 in the first step, then waits; task 9 and task 12 log every step.
     f.Sheet(0, 1, 2);
-    f.Cell(0, 0, 0, kVar, kStopOther).PARAM[1] = 9;
+    f.Cell(0, 0, 0, kHostGroup, kStopOther).PARAM[1] = 9;
     f.ProbeCell(0, 0, 1, 0, SCRIPT_STAY);
     f.Sheet(9, 1, 1);
     f.ProbeCell(9, 0, 0, 9, SCRIPT_STAY);
@@ -306,7 +306,7 @@ TEST(ScriptRunner, StartTaskKeepsOrResetsThePosition) {
     ScriptFixture f;
     f.Sheet(0, 1, 3);
     f.ProbeCell(0, 0, 0, 1, SCRIPT_NEXT);
-    f.Cell(0, 0, 1, kVar, kStopSelf);
+    f.Cell(0, 0, 1, kHostGroup, kStopSelf);
     f.ProbeCell(0, 0, 2, 3, SCRIPT_STAY);
     HN_OBJECT* o = f.SpawnRunner();
     EXPECT_EQ(f.Step(o), (Log{"t0 E1", "t0 R1", "t0 L1"}));
@@ -474,7 +474,7 @@ TEST(ScriptPositions, AJumpOffTheSheetStopsOnlyThatTask) {
     for (auto [x, y] : targets) {
         ScriptFixture f;
         f.Sheet(0, 3, 2);
-        KT_SCRIPT_LOGIC& jump = f.Cell(0, 0, 0, kVar, kJump);
+        KT_SCRIPT_LOGIC& jump = f.Cell(0, 0, 0, kHostGroup, kJump);
         jump.PARAM[1] = x;
         jump.PARAM[2] = y;
         f.Sheet(1, 1, 1);
@@ -519,8 +519,8 @@ TEST(ScriptPositions, ASheetStoringOnlyItsUsedCellsRunsThemAll) {
     sheet.WriteInt("GATEX", 0);
     for (int32_t y : {0, 17, 63}) {
         KT_NODE& c = *sheet.CreateIndexedChild("LOGIC", y);
-        c.WriteInt("GROUP", kVar);
-        c.WriteInt("INDEX", kProbe);
+        c.WriteInt("GROUP", kHostGroup);
+        c.WriteInt("INDEX", kProbeCmd);
         c.WriteInt("OUTDIR", y == 63 ? DIR_NONE : DIR_DOWN);
         c.WriteInt("PARAM000", y);
         c.WriteInt("PARAM001", SCRIPT_NEXT);
@@ -582,7 +582,7 @@ TEST(ScriptCharacter, DestroyedByItsScriptEndsTheUpdate) {
     ScriptFixture f;
     f.Sheet(0, 1, 2);
     f.ProbeCell(0, 0, 0, 1, SCRIPT_NEXT);
-    f.Cell(0, 0, 1, kVar, kKill);
+    f.Cell(0, 0, 1, kHostGroup, kKill);
     HN_OBJECT* o = f.SpawnRunner();
     ASSERT_NE(f.world->ScriptHost, nullptr);  // the world runs scripts through its own interpreter
     o->Local.vx = 2;
