@@ -42,6 +42,7 @@ function(tess_test_dir name)
   target_compile_definitions(test_${name} PRIVATE
     TESS_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests" TESS_BUILD_DIR_PATH="${PROJECT_BINARY_DIR}")
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools/lib)
+  target_compile_options(test_${name} PRIVATE ${TESS_TEST_OPTIMIZATION})
   if(TESS_TEST_PCH_FROM)
     target_precompile_headers(test_${name} REUSE_FROM ${TESS_TEST_PCH_FROM})
   endif()

@@ -20,14 +20,6 @@
 
 namespace {
 
-// Float to int32 towards zero; NaN gives 0 and values outside int32 are held at its ends.
-int32_t TruncToInt32(float v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 // A position less the truncated scroll offset, unless the character is outside of the game.
 int32_t ScreenPos(float pos, float offset, bool outside) {
     const int64_t p = TruncToInt32(pos);

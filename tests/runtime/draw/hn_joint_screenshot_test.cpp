@@ -17,6 +17,7 @@
 #include "runtime/object/hn_body.h"
 #include "runtime/object/hn_joint.h"
 #include "runtime/runtime_test_util.h"
+#include "runtime/sample_game_fixture.h"
 #include "runtime/script/hn_script_commands.h"
 #include "runtime/step/hn_draw_pass.h"
 #include "support/gl_fixture.h"
@@ -49,10 +50,7 @@ void BuildPlateBank(KT_TEXTURE& texture) {
     texture.Build(DefaultAssetFactory());
 }
 
-std::filesystem::path BuildDir() {
-    const char* dir = std::getenv("TESS_BUILD_DIR");
-    return dir != nullptr && *dir != 0 ? std::filesystem::path(dir) : std::filesystem::current_path();
-}
+using tess::test::BuildDir;
 
 class JointScreenshot : public tess::test::GlFixture {};
 

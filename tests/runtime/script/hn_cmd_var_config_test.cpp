@@ -17,14 +17,14 @@
 
 namespace {
 
-struct RecordingHost : HN_CONFIG_HOST {
+struct RecordingConfigHost : HN_CONFIG_HOST {
     std::vector<std::string> calls;
     void SetUiLanguage(int32_t index) override { calls.push_back("lang " + std::to_string(index)); }
     void ApplyWindowMode() override { calls.push_back("window"); }
 };
 
 struct VarConfigFixture : tess::test::RuntimeFixture {
-    RecordingHost host;
+    RecordingConfigHost host;
     HN_OBJECT* o = nullptr;
     int32_t savedVSync = VSyncEnabled;
 

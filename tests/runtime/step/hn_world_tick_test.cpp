@@ -14,8 +14,8 @@
 using tess::test::RuntimeFixture;
 
 namespace {
-struct StageFixture : RuntimeFixture {
-    StageFixture() {
+struct TickStageFixture : RuntimeFixture {
+    TickStageFixture() {
         world->StartStage(stage, 0);
         world->Mode = MODE_GAME;
         world->SubState = 1;  // a running game stage: the mode handling leaves it alone
@@ -29,7 +29,7 @@ struct StageFixture : RuntimeFixture {
 }  // namespace
 
 TEST(HnWorldTick, PauseAndItsTwoStepRelease) {
-    StageFixture f;
+    TickStageFixture f;
     const uint32_t pause = PadCodeBits(f.project->BUTTON[0]);
     ASSERT_NE(pause, 0u);
     f.Step();
@@ -54,7 +54,7 @@ TEST(HnWorldTick, PauseAndItsTwoStepRelease) {
 }
 
 TEST(HnWorldTick, PauseRefusedByStageAndOutsideGameModes) {
-    StageFixture f;
+    TickStageFixture f;
     const uint32_t pause = PadCodeBits(f.project->BUTTON[0]);
     f.stage->PAUSE = true;
     f.Step(pause);
@@ -69,7 +69,7 @@ TEST(HnWorldTick, PauseRefusedByStageAndOutsideGameModes) {
 }
 
 TEST(HnWorldTick, TimeStopCharacterHoldsTheFrameCounter) {
-    StageFixture f;
+    TickStageFixture f;
     f.Step();
     EXPECT_EQ(f.world->FrameCount, 1);
     HN_OBJECT* stopper = f.Spawn(f.Template(MF_TIME_STOP | MF_NO_SELF_DESTRUCT), 10, 10);
@@ -85,7 +85,7 @@ TEST(HnWorldTick, TimeStopCharacterHoldsTheFrameCounter) {
 }
 
 TEST(HnWorldTick, DrawListPlacement) {
-    StageFixture f;
+    TickStageFixture f;
     HN_OBJECT* front = f.Spawn(f.Template(MF_OUTSIDE_OF_GAME | MF_NO_SELF_DESTRUCT), 0, 0);  // Z exactly 100
     HN_OBJECT* behindHud = f.Spawn(f.Template(MF_OUTSIDE_OF_GAME | MF_NO_SELF_DESTRUCT), 0, 0);
     behindHud->ZOffset = 1;
@@ -122,7 +122,7 @@ TEST(HnWorldTick, DrawListPlacement) {
 }
 
 TEST(HnWorldTick, ReplaySpeedKeys) {
-    StageFixture f;
+    TickStageFixture f;
     f.world->Playback = 1;
     f.world->Replay->SetMode(HN_REPLAY::PLAYBACK);
     f.device->ReplaySpeed = 1;
@@ -187,7 +187,7 @@ TEST(HnFade, StepsAndDegenerateLengths) {
 }
 
 TEST(HnWorldTick, FrozenWorldStopsAfterGameOverHandling) {
-    StageFixture f;
+    TickStageFixture f;
     f.world->ShopFreeze = 1;
     f.Step();
     EXPECT_EQ(f.world->Frozen, 1);
@@ -200,7 +200,7 @@ TEST(HnWorldTick, ShopFreezeEndsOnARecordedDecideOrCancelPress) {
     for (const uint32_t close : {0x1u, 0x2u}) {
         // Live play, recorded: other buttons leave the shop frozen; the press that closes it is the shop's,
         // and the game moves on from the next step.
-        StageFixture live;
+        TickStageFixture live;
         live.world->Replay->SetMode(HN_REPLAY::RECORDING);
         live.world->ShopFreeze = live.world->Frozen = 1;
         std::vector<int32_t> frames;
@@ -215,7 +215,7 @@ TEST(HnWorldTick, ShopFreezeEndsOnARecordedDecideOrCancelPress) {
         live.world->Replay->Finish();
 
         // Played back: the recorded press closes the shop in the same step, whatever is pressed live.
-        StageFixture replay;
+        TickStageFixture replay;
         std::swap(replay.world->Replay, live.world->Replay);
         replay.world->Replay->SetMode(HN_REPLAY::PLAYBACK);
         replay.world->ShopFreeze = replay.world->Frozen = 1;
@@ -281,7 +281,7 @@ struct SpawningScriptHost : HN_SCRIPT_HOST {
 // character that was live before it), and the world hash sees it the same way on every run.
 TEST(HnWorldTick, CharacterSpawnedDuringThePassUpdatesInTheSameStep) {
     auto run = [](std::vector<int32_t>& ran, uint64_t& hash) {
-        StageFixture f;
+        TickStageFixture f;
         auto* script = static_cast<KT_SCRIPT*>(f.project->NewRecord(KT_KIND_SCRIPT));
         SpawningScriptHost host;
         host.world = f.world.get();
@@ -331,7 +331,7 @@ struct FlashingScriptHost : HN_SCRIPT_HOST {
 // A flash turns every character that reacts to it into the flash object at its position; the others and
 // the characters the flash creates are left alone.
 TEST(HnWorldTick, FlashTurnsReactingCharactersIntoTheFlashObject) {
-    StageFixture f;
+    TickStageFixture f;
     auto* script = static_cast<KT_SCRIPT*>(f.project->NewRecord(KT_KIND_SCRIPT));
     const KT_OBJECT* flashObject = f.Template(MF_NO_SELF_DESTRUCT | MF_REACT_TO_FLASH);
     FlashingScriptHost host;
@@ -378,7 +378,7 @@ TEST(HnWorldTick, DrawDepthOfExtremeOffsetsSaturates) {
         {7, -3, false, 4.0f + fieldZ},
     };
     for (const Case& c : cases) {
-        StageFixture f;
+        TickStageFixture f;
         KT_OBJECT* t = f.Template((c.outside ? MF_OUTSIDE_OF_GAME : 0u) | MF_NO_SELF_DESTRUCT);
         t->PARAM[7] = c.templateZ;
         HN_OBJECT* o = f.Spawn(t, 10, 10);
@@ -406,7 +406,7 @@ TEST(HnWorldTick, LoadTotalSaturates) {
         {-5, 2, -10},
     };
     for (const Case& c : cases) {
-        StageFixture f;
+        TickStageFixture f;
         KT_OBJECT* t = f.Template(MF_NO_SELF_DESTRUCT);
         t->PARAM[10] = c.factor;
         for (int i = 0; i < c.count; ++i) f.Spawn(t, 10, 10);
@@ -430,7 +430,7 @@ struct OneShip : HN_PLAYER_VIEW {
 // negative width that would pin the view.
 TEST(HnWorldTick, FreeScrollOffsetOfAnExtremePlaySize) {
     for (const int32_t dir : {KT_STAGE::DIR_VERTICAL, KT_STAGE::DIR_HORIZONTAL}) {
-        StageFixture f;
+        TickStageFixture f;
         f.world->EndStage();
         auto* map = static_cast<KT_SCROLL*>(f.project->NewRecord(KT_KIND_SCROLL));
         map->SIZEX = map->SIZEY = 10;
