@@ -31,10 +31,11 @@ constexpr uint32_t kButton0 = 0x1, kButton2 = 0x4;
 
 using tess::test::Feed;
 
-// One game as it was recorded or played back: the hash after each of its game steps, and what it showed.
+// One game as it was recorded or played back: the world's hash groups after each of its game steps (two
+// steps match when every group does; the world is hashed once a step), and what it showed.
 struct Game {
-    std::vector<uint64_t> hashes;
-    std::vector<std::vector<std::pair<std::string, uint64_t>>> groups;  // per step, for the report
+    std::vector<std::vector<uint64_t>> hashes;
+    std::vector<std::string> groupNames;
     int32_t finalScore = -1;
     int32_t stagesPlayed = 0;
     int32_t livesLost = 0;
@@ -45,8 +46,12 @@ struct Game {
 
 // Follows one step of a game in progress.
 void Observe(HN_WORLD& w, Game& g, int32_t& lastLives, int32_t& lastContinues) {
-    g.hashes.push_back(WorldHash(w));
-    g.groups.push_back(WorldHashGroups(w));
+    std::vector<uint64_t> values;
+    for (auto& [name, value] : WorldHashGroups(w)) {
+        if (g.hashes.empty()) g.groupNames.push_back(name);
+        values.push_back(value);
+    }
+    g.hashes.push_back(std::move(values));
     int32_t score = 0;
     if (w.FirstPlayerScore(score)) g.finalScore = score;
     g.stagesPlayed = std::max(g.stagesPlayed, w.StagesPlayed + 1);
@@ -197,9 +202,9 @@ TEST_P(SampleReplay, PlaybackRepeatsEveryStepOfTheRecordedGame) {
         }
     std::string groups;
     if (firstDrift < played.hashes.size())
-        for (size_t k = 0; k < played.groups[firstDrift].size(); ++k)
-            if (played.groups[firstDrift][k] != recorded.groups[firstDrift][k])
-                groups += " " + played.groups[firstDrift][k].first;
+        for (size_t k = 0; k < played.hashes[firstDrift].size(); ++k)
+            if (played.hashes[firstDrift][k] != recorded.hashes[firstDrift][k])
+                groups += " " + played.groupNames[k];
     EXPECT_EQ(firstDrift, played.hashes.size())
         << "playback drifts at game step " << firstDrift << " of " << played.hashes.size() << " in" << groups;
     EXPECT_EQ(played.finalScore, recorded.finalScore);

@@ -31,14 +31,25 @@ PRESENT Present(const void* p) {
     return {p != nullptr};
 }
 
+// FNV-1a's offset and prime, taken a 64-bit word at a time: one multiply per field rather than eight
+// keeps hashing a full world every step cheap enough for the whole-game tests. Each step (xor, multiply
+// by an odd number, xor-shift) is a bijection, so a single differing word always changes the result; the
+// shift carries high bits down, so differences in the high bits of two words do not cancel.
 struct FNV {
     uint64_t h = 1469598103934665603ull;
+    void Word(uint64_t w) {
+        h = (h ^ w) * 1099511628211ull;
+        h ^= h >> 29;
+    }
     void Bytes(const void* p, size_t n) {
         const auto* b = static_cast<const uint8_t*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
+        size_t i = 0;
+        for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
+            uint64_t w;
+            std::memcpy(&w, b + i, sizeof w);
+            Word(w);
         }
+        for (; i < n; ++i) Word(b[i]);
     }
 
     // Mixes each field in turn, in the order given.
@@ -55,8 +66,7 @@ struct FNV {
     // Whole numbers, flags and enumerations as 64-bit integers.
     template <class T>
     requires(std::is_integral_v<T> || std::is_enum_v<T>) void Field(T v) {
-        const auto wide = static_cast<int64_t>(v);
-        Bytes(&wide, sizeof wide);
+        Word(static_cast<uint64_t>(static_cast<int64_t>(v)));
     }
     // Floats by their bits (as a 64-bit integer).
     void Field(float v) {

@@ -1,4 +1,5 @@
-// A hash of the world's game state (FNV-1a, 64-bit): everything a step can change that a later step reads.
+// A 64-bit hash of the world's game state (FNV-1a's constants over 64-bit words): everything a step can
+// change that a later step reads.
 // Two runs with the same project, seeds and input give the same hash step by step, and a replay that
 // drifts from its recording shows as a differing hash at the first step it drifts.
 //

@@ -163,11 +163,11 @@ TEST(WorldHash, WhatOnlyTellsARecordingFromItsPlaybackIsLeftOut) {
 // shows as a changed golden hash of the sample game.
 TEST(WorldHash, GroupValuesOfAFullWorldArePinned) {
     const std::vector<std::pair<std::string, uint64_t>> pinned = {
-        {"modes", 0xd19a57ed19a44095ULL},      {"variables", 0x19dbc3365ea56383ULL},
-        {"characters", 0x41d6092d74efca53ULL}, {"players", 0x266e90d220a3d3baULL},
-        {"barrages", 0x346b265b831e01a4ULL},   {"spawns", 0xf43901e9a8e6c303ULL},
-        {"scrolls", 0xa1f9a8ab1ce5d903ULL},    {"sound", 0x2725d051b1c44686ULL},
-        {"generators", 0x8e26b549d8db78a9ULL},
+        {"modes", 0xb24e39b4c7962909ULL},      {"variables", 0x8bcdc649bcfc7d64ULL},
+        {"characters", 0x4bdf1949824f59c7ULL}, {"players", 0xa5a10f117f10e4ccULL},
+        {"barrages", 0xac62e13a42e6ff28ULL},   {"spawns", 0x0d626977b1214a39ULL},
+        {"scrolls", 0x557e1ef7e7c28376ULL},    {"sound", 0xcabae2019e1b6c4fULL},
+        {"generators", 0x23c4edf141c346dfULL},
     };
     HashFixture f;
     const auto groups = WorldHashGroups(*f.world);
@@ -177,5 +177,5 @@ TEST(WorldHash, GroupValuesOfAFullWorldArePinned) {
         EXPECT_EQ(groups[i].second, pinned[i].second)
             << groups[i].first << " now hashes to 0x" << std::hex << groups[i].second;
     }
-    EXPECT_EQ(WorldHash(*f.world), 0x42cbfe4e96951a60ULL) << "0x" << std::hex << WorldHash(*f.world);
+    EXPECT_EQ(WorldHash(*f.world), 0x926bc01c1d271338ULL) << "0x" << std::hex << WorldHash(*f.world);
 }

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kSteps = 4000;
-constexpr uint64_t kGoldenHash = 0x1b16f69da7e53e92ULL;
+constexpr uint64_t kGoldenHash = 0x3ee7f4e198b145b2ULL;
 
 // The buttons held at step i: start from the title, walk the menus with short presses, then play with
 // the shot held (released briefly now and then so it triggers again), the ship weaving, one bomb.
