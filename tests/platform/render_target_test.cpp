@@ -20,12 +20,7 @@ using tess::test::kWhite;
 
 void Rect(plat::Renderer& r, float x, float y, float w, float h, uint32_t color,
           const plat::Texture* tex = nullptr, uint32_t add = 0) {
-    const plat::Vertex2D v[4] = {{x, y, 0, 0, color, add},
-                                 {x + w, y, 1, 0, color, add},
-                                 {x + w, y + h, 1, 1, color, add},
-                                 {x, y + h, 0, 1, color, add}};
-    const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
-    r.DrawTriangles(v, 4, idx, 6, tex);
+    tess::test::FillRect(r, x, y, w, h, color, add, tex);
 }
 
 class RenderTargetTest : public tess::test::GlFixture {};

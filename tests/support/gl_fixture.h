@@ -52,15 +52,16 @@ std::string ColorText(uint32_t rgba);
 // differ") when their sizes differ.
 int Differences(const plat::Image& a, const plat::Image& b, std::string* where);
 
-// An untextured rectangle of `color` (plus `add`) in the current render state.
-inline void FillRect(plat::Renderer& r, float x, float y, float w, float h, uint32_t color,
-                     uint32_t add = 0) {
+// A rectangle of `color` (plus `add`) in the current render state, untextured or showing the whole of
+// `tex`.
+inline void FillRect(plat::Renderer& r, float x, float y, float w, float h, uint32_t color, uint32_t add = 0,
+                     const plat::Texture* tex = nullptr) {
     const plat::Vertex2D v[4] = {{x, y, 0, 0, color, add},
                                  {x + w, y, 1, 0, color, add},
                                  {x + w, y + h, 1, 1, color, add},
                                  {x, y + h, 0, 1, color, add}};
     const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
-    r.DrawTriangles(v, 4, idx, 6, nullptr);
+    r.DrawTriangles(v, 4, idx, 6, tex);
 }
 
 }  // namespace tess::test
