@@ -13,6 +13,10 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Mesa's software rasteriser draws on the calling thread: the small test scenes gain nothing from
+    // worker threads, and LeakSanitizer's check at exit then has no driver threads to stop while the
+    // driver may still be tearing them down (its tracer has crashed on such a race).
+    setenv("LP_NUM_THREADS", "0", 0);
     setenv("TESS_TEST_DATA", TESS_TEST_DATA_DIR, 0);
     setenv("TESS_BUILD_DIR", TESS_BUILD_DIR_PATH, 0);
     testing::InitGoogleTest(&argc, argv);
