@@ -237,20 +237,7 @@ TEST_F(ObjectDraw, ShadowIsOffsetScaledAndNeedsTheStageAndTheFlag) {
 }
 
 TEST_F(ObjectDraw, TextArgumentsComeFromWorkVariablesGlobalFlagsOrLocals) {
-    // A font whose pattern i has its left texture edge at i / 128.
-    auto* glyphs = static_cast<KT_SPRITE*>(fx->project->NewRecord(KT_KIND_SPRITE));
-    for (int i = 0; i < 100; ++i) {
-        KT_SPRITE_PTN p;
-        p.RW = p.RH = 8;
-        p.U = static_cast<float>(i) / 128.0f;
-        p.UW = 1.0f / 128.0f;
-        p.VH = 1.0f;
-        glyphs->Patterns.push_back(p);
-    }
-    drawtest::BuildBank(glyphs->Banks[0], 128, 16);
-    auto* font = static_cast<KT_FONT*>(fx->project->NewRecord(KT_KIND_FONT));
-    font->SPRITEGUID.pRecord = glyphs;
-    font->STARTPTN = 1;
+    KT_FONT* font = drawtest::NewGlyphFont(*fx->project);
 
     KT_OBJECT* t = fx->Template(0, 0);  // pattern request 0: the sprite draws nothing, the text still does
     t->STRENABLED = true;

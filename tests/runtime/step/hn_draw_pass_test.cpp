@@ -404,19 +404,7 @@ TEST_F(DrawPass, ContinuePromptAsksTheWorldsFirstPlayerWithoutAHook) {
 }
 
 TEST_F(DrawPass, PauseTextIsDrawnWithTheSystemFont) {
-    auto* glyphs = static_cast<KT_SPRITE*>(fx->project->NewRecord(KT_KIND_SPRITE));
-    for (int i = 0; i < 100; ++i) {
-        KT_SPRITE_PTN g;
-        g.RW = g.RH = 8;
-        g.U = static_cast<float>(i) / 128.0f;
-        g.UW = 1.0f / 128.0f;
-        g.VH = 1.0f;
-        glyphs->Patterns.push_back(g);
-    }
-    drawtest::BuildBank(glyphs->Banks[0], 128, 16);
-    auto* font = static_cast<KT_FONT*>(fx->project->NewRecord(KT_KIND_FONT));
-    font->SPRITEGUID.pRecord = glyphs;
-    font->STARTPTN = 1;
+    KT_FONT* font = drawtest::NewGlyphFont(*fx->project);
     int layout = 0;
     W().Layout = reinterpret_cast<HN_LAYOUT*>(&layout);
     W().Paused = 1;
