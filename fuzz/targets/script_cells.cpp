@@ -19,6 +19,7 @@
 #include "data/kt_pack.h"
 #include "device/kt_device.h"
 #include "device/kt_pad_codes.h"
+#include "held_buttons.h"
 #include "project/kt_object.h"
 #include "project/kt_player.h"
 #include "project/kt_project.h"
@@ -205,15 +206,6 @@ void Edit(Reader& in, const std::vector<KT_SCRIPT*>& scripts, const KT_PROJECT& 
         if ((mask >> p) & 1) cell.PARAM[static_cast<size_t>(p)] = ParamWord(in, project);
 }
 
-// What a poll of the device makes of a held mask.
-void Feed(KT_DEVICE& device, uint32_t hold) {
-    device.Hold = hold;
-    device.Trigger = hold & ~device.PrevHold;
-    device.Release = device.PrevHold & ~hold;
-    device.Repeat = device.Trigger;
-    device.PrevHold = hold;
-}
-
 uint32_t HeldAt(int step) {
     constexpr std::array<uint32_t, 4> moves = {kt_mask::kLeft, kt_mask::kUp, kt_mask::kRight, kt_mask::kDown};
     uint32_t hold = (step % 20) < 17 ? 0x1u : 0u;  // shot, released now and then
@@ -247,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         world->SubState = 0;
         world->StageIndex = 0;
         for (int step = 0; step < kSteps; ++step) {
-            Feed(*device, HeldAt(step));
+            FeedHeldButtons(*device, HeldAt(step));
 #ifdef TESS_LIBFUZZER
             // Processor time, not wall time: a busy machine must not make a finding of a normal step.
             const std::clock_t start = std::clock();

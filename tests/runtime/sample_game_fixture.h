@@ -60,15 +60,6 @@ struct SampleGameFixture {
     SampleGameFixture& operator=(const SampleGameFixture&) = delete;
 };
 
-// What a poll of the device makes of a held mask.
-inline void Feed(KT_DEVICE& device, uint32_t hold) {
-    device.Hold = hold;
-    device.Trigger = hold & ~device.PrevHold;
-    device.Release = device.PrevHold & ~hold;
-    device.Repeat = device.Trigger;
-    device.PrevHold = hold;
-}
-
 // From the title into the first stage as a player does it: button 0 on the title, then button 0 again
 // on the player-select menu (pressed every few steps until the menu takes it). A press is held for one
 // step, as the input poll reports it (held and newly pressed). `step` runs one game step (a tick, or a

@@ -24,6 +24,7 @@
 
 #include "data/kt_pack.h"
 #include "device/kt_device.h"
+#include "held_buttons.h"
 #include "platform/color.h"
 #include "platform/image.h"
 #include "platform/render_texture.h"
@@ -48,8 +49,6 @@ namespace fs = std::filesystem;
 using tess::test::BuildDir;
 
 constexpr int kMaxPlaySteps = 24000;
-
-using tess::test::Feed;
 
 bool IsTemplate(const HN_OBJECT* o, int32_t mainKind) {
     return o != nullptr && o->pTemplate != nullptr && o->pTemplate->MAINKIND == mainKind;
@@ -142,7 +141,7 @@ protected:
         std::set<int32_t> items, enemies, blasts;
         int32_t titleSteps = 0, stageFrame = -1, bossSteps = 0, nameDoneSteps = 0;
         for (int step = 0; step < kMaxPlaySteps && !seen.backToTitle; ++step) {
-            Feed(*device_, input.Next(*w));
+            FeedHeldButtons(*device_, input.Next(*w));
             w->Tick();
             seen.modes.insert(w->Mode);
             if (w->Mode == MODE_TITLE && seen.modes.count(MODE_NAMEENTRY)) seen.backToTitle = true;
@@ -284,7 +283,7 @@ TEST_F(SamplePlaythrough, TheTitlePlaysTheBuiltDemoInAttractMode) {
     int demoSteps = 0, shipMoves = 0, drawn = 0;
     float lastX = -1;
     for (int step = 0; step < idle + demo + 600 && !(demoSteps > 0 && w->Mode == MODE_TITLE); ++step) {
-        Feed(*device_, 0);
+        FeedHeldButtons(*device_, 0);
         w->Tick();
         if (w->DemoPlayback == 0) continue;
         EXPECT_EQ(w->Mode, MODE_GAME);

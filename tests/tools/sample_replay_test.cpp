@@ -14,6 +14,7 @@
 
 #include "device/kt_device.h"
 #include "device/kt_pad_codes.h"
+#include "held_buttons.h"
 #include "project/kt_project.h"
 #include "runtime/hn_runtime.h"
 #include "runtime/player/hn_player.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr int kMaxReplaySteps = 60000;
 constexpr uint32_t kButton0 = 0x1, kButton2 = 0x4;
-
-using tess::test::Feed;
 
 // One game as it was recorded or played back: the world's hash groups after each of its game steps (two
 // steps match when every group does; the world is hashed once a step), and what it showed.
@@ -108,7 +107,7 @@ Game Record(tess::test::SampleGameFixture& game, RUN run) {
     bool played = false;
     int32_t lastLives = -1, lastContinues = -1;
     for (int i = 0; i < kMaxReplaySteps; ++i) {
-        Feed(*game.device, input.Next(*w));
+        FeedHeldButtons(*game.device, input.Next(*w));
         w->Tick();
         if (w->Mode == MODE_GAME && w->Recording) {
             played = true;
@@ -135,7 +134,7 @@ Game PlayBack(tess::test::SampleGameFixture& game, int32_t rank) {
     bool played = false, over = false;
     int32_t lastLives = -1, lastContinues = -1;
     auto step = [&](uint32_t hold) {
-        Feed(*game.device, hold);
+        FeedHeldButtons(*game.device, hold);
         w->Tick();
         if (w->Mode == MODE_GAME && w->Playback) {
             played = true;

@@ -7,6 +7,7 @@
 
 #include "data/kt_pack.h"
 #include "device/kt_device.h"
+#include "held_buttons.h"
 #include "project/kt_project.h"
 #include "project/kt_project_load.h"
 #include "project/kt_sound_players.h"
@@ -20,15 +21,6 @@
 namespace {
 
 constexpr int kMaxSteps = 20000;
-
-// What a poll of the device makes of a held mask.
-void Feed(KT_DEVICE& device, uint32_t hold) {
-    device.Hold = hold;
-    device.Trigger = hold & ~device.PrevHold;
-    device.Release = device.PrevHold & ~hold;
-    device.Repeat = device.Trigger;
-    device.PrevHold = hold;
-}
 
 bool Fail(std::string* error, const std::string& why) {
     if (error) *error = why;
@@ -79,7 +71,7 @@ bool RecordSampleDemo(const std::string& folder, std::string* error) {
         const int stageSteps = s.project->DEMOSEC * 60 + kDemoSpareSteps;
         int played = 0;
         for (int i = 0; i < kMaxSteps && played < stageSteps; ++i) {
-            Feed(*s.device, input.Next(*w));
+            FeedHeldButtons(*s.device, input.Next(*w));
             w->Tick();
             if (w->Mode == MODE_GAME && w->StagesPlayed == 0 && w->Replay->IsRecording()) ++played;
         }

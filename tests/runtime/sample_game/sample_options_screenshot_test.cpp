@@ -15,6 +15,7 @@
 #include "data/kt_pack.h"
 #include "device/kt_device.h"
 #include "device/kt_pad_codes.h"
+#include "held_buttons.h"
 #include "platform/color.h"
 #include "platform/image.h"
 #include "platform/render_texture.h"
@@ -73,11 +74,7 @@ protected:
     // frame as the game window's paint draws it.
     void Frame(HN_WORLD* w, uint32_t hold = 0) {
         KT_DEVICE& d = *device_;
-        d.Hold = hold;
-        d.Trigger = hold & ~d.PrevHold;
-        d.Release = d.PrevHold & ~hold;
-        d.Repeat = d.Trigger;
-        d.PrevHold = hold;
+        FeedHeldButtons(d, hold);
         w->Tick();
         d.pGameScreen->Clear(plat::ColorF(0, 0, 0, 1));
         GameStep(w, d, false);

@@ -8,6 +8,7 @@
 
 #include "device/kt_device.h"
 #include "device/kt_pad_codes.h"
+#include "held_buttons.h"
 #include "runtime/hn_runtime.h"
 #include "runtime/sample_game_fixture.h"
 #include "runtime/step/world_hash.h"
@@ -43,15 +44,6 @@ uint32_t ScriptedHold(int i) {
     return hold;
 }
 
-// What a poll of the device makes of a held mask.
-void Feed(KT_DEVICE& device, uint32_t hold) {
-    device.Hold = hold;
-    device.Trigger = hold & ~device.PrevHold;
-    device.Release = device.PrevHold & ~hold;
-    device.Repeat = device.Trigger;
-    device.PrevHold = hold;
-}
-
 struct Played {
     uint64_t hash = 0;
     int gameSteps = 0;  // steps spent in a game stage: the script must reach play
@@ -66,7 +58,7 @@ Played PlayScript() {
     world->TickSource = [] { return 20261214u; };
     played.hash = 0xcbf29ce484222325ULL;
     for (int i = 0; i < kSteps; ++i) {
-        Feed(*game.device, ScriptedHold(i));
+        FeedHeldButtons(*game.device, ScriptedHold(i));
         world->Tick();
         played.hash = (played.hash ^ WorldHash(*world)) * 0x100000001b3ULL;
         if (world->Mode == MODE_GAME) ++played.gameSteps;
