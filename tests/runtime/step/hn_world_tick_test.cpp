@@ -415,16 +415,6 @@ TEST(HnWorldTick, LoadTotalSaturates) {
     }
 }
 
-namespace {
-struct OneShip : HN_PLAYER_VIEW {
-    HN_OBJECT* ship = nullptr;
-    HN_OBJECT* FirstShip() override { return ship; }
-    int32_t PlayerOfShip(const HN_OBJECT* o) override { return o != nullptr && o == ship ? 0 : -1; }
-    int32_t StepsSinceAttack() override { return 0; }
-    bool IsHorizontal(const HN_PLAYER*) override { return false; }
-};
-}  // namespace
-
 // Free scroll follows the ship across the part of the field wider than the play area. A play size at the
 // far end of int32 makes that difference larger than int32: it is taken in 64 bits, not wrapped to a
 // negative width that would pin the view.
@@ -444,7 +434,7 @@ TEST(HnWorldTick, FreeScrollOffsetOfAnExtremePlaySize) {
         f.stage->STAGEDIR = dir;
         f.project->PLAYW = f.project->PLAYH = INT32_MIN;
         f.world->StartStage(f.stage, 0);
-        OneShip players;
+        tess::test::OneShipPlayers players;
         f.world->PlayerView = &players;
         const bool vertical = dir == KT_STAGE::DIR_VERTICAL;
         const int32_t size = vertical ? f.world->FieldRect.w : f.world->FieldRect.h;
