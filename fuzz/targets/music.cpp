@@ -39,6 +39,17 @@ KT_BGM_SOURCE SourceOver(Memory& memory) {
     return s;
 }
 
+// A looping pass pulls this many blocks, in at most kLoopCalls Decode calls.
+constexpr uint64_t kLoopBlocks = 16;
+constexpr int kLoopCalls = 64;
+// A looping music that neither stages a block, adds decoded audio nor finishes in this many calls in a row
+// is spinning on its loop point. Decoded audio counts as progress, not only blocks: a window of one frame
+// at 768 kHz keeps about 6 output frames a call and needs some 360 calls a block, and the slowest stream
+// without a loop (768 kHz, 32-sample blocks) about 12. A call reads until kMaxPasses reads or a full block
+// is pending, and two returns with nothing decoded between them end the music, so a legitimate call always
+// adds something; the bound leaves a wide margin.
+constexpr int kMaxIdleCalls = 32;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,9 +57,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Memory memory{data, size};
     KT_BGM_DECODER decoder;
     if (!decoder.Open(SourceOver(memory))) return 0;
-    for (bool loop : {true, false}) {
-        if (!decoder.Rewind(loop)) break;
-        for (int i = 0; i < 16 && !decoder.Finished(); ++i) decoder.Decode();
+
+    if (!decoder.Rewind(true)) return 0;
+    const uint64_t firstBlock = decoder.StagedCount();
+    int idle = 0;
+    for (int call = 0;
+         call < kLoopCalls && !decoder.Finished() && decoder.StagedCount() - firstBlock < kLoopBlocks;
+         ++call) {
+        const uint64_t staged = decoder.StagedCount();
+        const size_t pending = decoder.PendingBytes();
+        decoder.Decode();
+        if (decoder.StagedCount() != staged || decoder.PendingBytes() > pending || decoder.Finished())
+            idle = 0;
+        else if (++idle >= kMaxIdleCalls)
+            __builtin_trap();
     }
+
+    if (!decoder.Rewind(false)) return 0;
+    for (int i = 0; i < 16 && !decoder.Finished(); ++i) decoder.Decode();
     return 0;
 }

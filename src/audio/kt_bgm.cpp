@@ -62,7 +62,7 @@ bool KT_BGM::Open(plat::Mixer* mixer, std::string_view name, const KT_PACK& pack
     source.tell = &KT_PACK::StreamTell;
     {
         std::lock_guard hold(decodeLock_);
-        if (!decoder_.Open(source)) return false;  // the decoder closed the stream
+        if (!decoder_.Open(source, name_)) return false;  // the decoder closed the stream
         if (mixer == nullptr) {
             decoder_.Clear();
             return false;

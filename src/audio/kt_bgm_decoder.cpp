@@ -34,7 +34,7 @@ KT_BGM_DECODER::~KT_BGM_DECODER() {
     Clear();
 }
 
-bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source) {
+bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
     Clear();
     if (source.read == nullptr) {
         if (source.close != nullptr && source.handle != nullptr) source.close(source.handle);
@@ -55,14 +55,15 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source) {
         return false;
     }
     vf_ = vf;
+    name_.assign(name);
     const vorbis_info* info = ov_info(vf_, -1);
     if (info == nullptr || info->channels < 1 || info->channels > kMaxChannels ||
-        info->rate < plat::kMinPlausibleSampleRate || info->rate > plat::kMaxSampleRate) {
+        info->rate < plat::kMinSampleRate || info->rate > plat::kMaxSampleRate) {
         if (info != nullptr)
-            plat::LogLine("music: stream of " + std::to_string(info->channels) + " channels at " +
+            plat::LogLine(LogPrefix() + "stream of " + std::to_string(info->channels) + " channels at " +
                           std::to_string(info->rate) + " Hz not played (1 to " +
                           std::to_string(kMaxChannels) + " channels at " +
-                          std::to_string(plat::kMinPlausibleSampleRate) + " to " +
+                          std::to_string(plat::kMinSampleRate) + " to " +
                           std::to_string(plat::kMaxSampleRate) + " Hz)");
         Clear();
         return false;
@@ -87,6 +88,7 @@ void KT_BGM_DECODER::Clear() {
         delete vf_;
         vf_ = nullptr;
     }
+    name_.clear();
     converter_.reset();
     channels_ = 0;
     rate_ = 0;
@@ -94,10 +96,15 @@ void KT_BGM_DECODER::Clear() {
     readBytes_ = 0;
     loopStartTag_ = loopLengthTag_ = loopStart_ = loopLength_ = kNoTag;
     loop_ = false;
+    returnedIdle_ = false;
     tailStaged_ = false;
     finished_ = false;
     pending_.clear();
     staged_.fill(0);
+}
+
+std::string KT_BGM_DECODER::LogPrefix() const {
+    return name_.empty() ? std::string("music: ") : "music: " + name_ + ": ";
 }
 
 bool KT_BGM_DECODER::ParseTagValue(std::string_view comment, int32_t* value) {
@@ -159,6 +166,7 @@ void KT_BGM_DECODER::ReadTags() {
 bool KT_BGM_DECODER::Rewind(bool loop) {
     if (vf_ == nullptr) return false;
     loop_ = loop;
+    returnedIdle_ = false;  // the first failure of a new play still gets a return
     pending_.clear();
     converter_->Reset();
     tailStaged_ = false;
@@ -168,6 +176,19 @@ bool KT_BGM_DECODER::Rewind(bool loop) {
     int rc = ov_pcm_seek(vf_, 0);
     if (rc != 0) rc = ov_raw_seek(vf_, 0);
     finished_ = rc != 0;
+    return rc == 0;
+}
+
+bool KT_BGM_DECODER::LoopBack(LoopTarget target) {
+    // A return that follows another with nothing kept in between would only lead to a third: the loop point
+    // cannot be read back (it ends or fails again at once), and seeking on would spin without output.
+    if (returnedIdle_) {
+        plat::LogLine(LogPrefix() + "the loop cannot be read back; the music ends");
+        return false;
+    }
+    returnedIdle_ = true;
+    const int rc = target == LoopTarget::kStreamStart ? ov_raw_seek(vf_, 0)
+                                                      : ov_pcm_seek(vf_, loopStart_ >= 0 ? loopStart_ : 0);
     return rc == 0;
 }
 
@@ -185,23 +206,28 @@ void KT_BGM_DECODER::Decode() {
         const vorbis_info* info = n > 0 ? ov_info(vf_, -1) : nullptr;
         if (n > 0 && (info == nullptr || info->channels != channels_ || info->rate != rate_)) {
             // A chained stream whose next part has another layout: treat it as the end.
-            if (!loop_ || ov_raw_seek(vf_, 0) != 0) finished_ = true;
+            if (!loop_ || !LoopBack(LoopTarget::kStreamStart)) finished_ = true;
             continue;
         }
         if (n < 0) {
-            if (!loop_ || ov_pcm_seek(vf_, s) != 0) finished_ = true;
+            if (!loop_ || !LoopBack(LoopTarget::kLoopStart)) finished_ = true;
             continue;
         }
         if (n == 0) {
-            if (!loop_ || ov_raw_seek(vf_, 0) != 0) finished_ = true;
+            if (!loop_ || !LoopBack(LoopTarget::kStreamStart)) finished_ = true;
             continue;
         }
         size_t frames = static_cast<size_t>(n) / frameBytes;
-        if (loopLength_ != kNoTag && p >= 0 && p + static_cast<int64_t>(frames) >= s + loopLength_) {
+        const bool windowEnd =
+            loopLength_ != kNoTag && p >= 0 && p + static_cast<int64_t>(frames) >= s + loopLength_;
+        if (windowEnd) {
             const int64_t keep = std::clamp<int64_t>(s + loopLength_ - p, 0, static_cast<int64_t>(frames));
             frames = static_cast<size_t>(keep);
-            if (ov_pcm_seek(vf_, s) != 0) finished_ = true;
         }
+        if (frames > 0) returnedIdle_ = false;
+        // The end of the window is a return like the others: a well-formed window always keeps something
+        // between two of them.
+        if (windowEnd && !LoopBack(LoopTarget::kLoopStart)) finished_ = true;
         // The read size already keeps the block within the bound; the cap only guards against rounding.
         converter_->Convert(
             std::span<const int16_t>(readBuffer_.data(), frames * static_cast<size_t>(channels_)), pending_,

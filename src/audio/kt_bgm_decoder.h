@@ -10,6 +10,10 @@
 // whatever the loop argument of Play; with loop on and no window the whole stream repeats from its start.
 // Tags that cannot be honoured (negative start, length of 0 or less, a window past the stream's end,
 // unreadable numbers) are dropped, and the music behaves as if it had none.
+//
+// Each return to the loop point (at the window's end, at the end of the stream, after a read error or a
+// chained part of another layout) must be followed by decoded audio: a second return with nothing decoded
+// since the first means the loop point cannot be read back, and the music ends there with a log line.
 
 #include <array>
 #include <atomic>
@@ -53,9 +57,10 @@ public:
     KT_BGM_DECODER& operator=(const KT_BGM_DECODER&) = delete;
 
     /// Opens an Ogg Vorbis stream (Clear first). On failure the source is closed and false returned.
-    /// Streams of 1..8 channels at 8 kHz..768 kHz are accepted (mixed to stereo, resampled to 44.1 kHz);
+    /// Streams of 1..8 channels at 4 kHz..768 kHz are accepted (mixed to stereo, resampled to 44.1 kHz);
     /// others are refused with a log line (a lower rate would make each read expand into megabytes).
-    bool Open(const KT_BGM_SOURCE& source);
+    /// `name` (the music's file name) identifies the stream in log lines; empty leaves it unnamed.
+    bool Open(const KT_BGM_SOURCE& source, std::string_view name = {});
     /// Closes the stream (through the source's close callback) and forgets everything.
     void Clear();
     bool IsOpen() const { return vf_ != nullptr; }
@@ -74,8 +79,9 @@ public:
     /// Goes back to the start of the stream for a new play: position 0, nothing pending, not finished.
     bool Rewind(bool loop);
     /// Decodes ahead (at most kMaxPasses reads, stops once kDecodeAhead bytes are pending) and stages the
-    /// next 8 KB block when there is one. At the end of a non-looping stream the remaining tail is staged
-    /// once padded with silence; after it, silent blocks are staged.
+    /// next 8 KB block when there is one. At the end of a non-looping stream (or of a looping one that
+    /// cannot go on, see Finished) the remaining tail is staged once padded with silence; after it, silent
+    /// blocks are staged.
     void Decode();
     /// The staged block (8,192 bytes of 44.1 kHz stereo 16-bit PCM).
     std::span<const uint8_t, kHalfBytes> Staged() const { return staged_; }
@@ -84,7 +90,9 @@ public:
     /// Counts staged blocks (tells a caller whether Decode staged a new one).
     uint64_t StagedCount() const { return stagedCount_; }
 
-    /// Set when a non-looping stream has reached its end or failed to read or seek.
+    /// Set when a non-looping stream has reached its end or failed to read or seek, and when a looping one
+    /// cannot go on: a seek back failed, or two returns to the loop point came with nothing decoded between
+    /// them (the loop point cannot be read back; logged once, naming the music).
     bool Finished() const { return finished_.load(); }
     void SetFinished(bool finished) { finished_.store(finished); }
 
@@ -93,10 +101,17 @@ public:
     static bool ParseTagValue(std::string_view comment, int32_t* value);
 
 private:
+    enum class LoopTarget { kStreamStart, kLoopStart };
+
     void ReadTags();
     void StageFromPending();
+    // Seeks back for the next loop pass. False when the music has to end instead: the seek failed, or
+    // nothing was kept since the previous return (logged once).
+    bool LoopBack(LoopTarget target);
+    std::string LogPrefix() const;
 
     OggVorbis_File* vf_ = nullptr;
+    std::string name_;
     std::unique_ptr<plat::PcmConverter> converter_;
     int channels_ = 0;
     long rate_ = 0;
@@ -107,6 +122,7 @@ private:
     int32_t loopStart_ = kNoTag;
     int32_t loopLength_ = kNoTag;
     bool loop_ = false;
+    bool returnedIdle_ = false;  // a loop return happened and no frame has been kept since
     bool tailStaged_ = false;
     std::atomic<bool> finished_{false};
 

@@ -3,10 +3,10 @@
 
 namespace plat {
 
-// No real recording is made below this rate. A header that declares less lets a few bytes stand for
-// minutes of audio (each input frame becomes thousands of 44.1 kHz frames), so decoders refuse such a
-// stream or bound its decoded length as if it had been recorded at this rate.
-inline constexpr long kMinPlausibleSampleRate = 8000;
+// The lowest sample rate a decoder plays, for effects and music alike. Older sound sets were recorded at
+// 5,512 or 6,000 Hz, so those play whole; a header declaring less is refused whole, never cut, because a
+// rate near 1 Hz would let a few bytes stand for minutes of 44.1 kHz audio.
+inline constexpr long kMinSampleRate = 4000;
 
 // The highest sample rate a decoder accepts.
 inline constexpr long kMaxSampleRate = 768000;

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/mem.h>
 #include <libswresample/swresample.h>
@@ -13,6 +14,9 @@ extern "C" {
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "platform/audio_mixer.h"
 #include "platform/av_handles.h"
@@ -29,9 +33,13 @@ constexpr auto kMaxDecodeTime = std::chrono::seconds(5);
 // FFmpeg lines passed on per decode: enough to say what went wrong, never one per frame.
 constexpr int kDecoderLogLines = 3;
 constexpr size_t kMaxAllocation = size_t(256) << 20;
+constexpr size_t kIoBufferBytes = size_t(128) << 10;
+constexpr const char* kNotASoundFile =
+    "not a sound file this player reads (WAVE, MP3, AAC or Ogg Vorbis), or damaged";
 
 // The containers and decoders a sound effect may use; anything else FFmpeg knows is refused, which keeps
-// the code a hostile file can reach small.
+// the code a hostile file can reach small. The container is named from the data's own signature, so no
+// other demuxer ever probes the bytes.
 constexpr const char* kContainers = "wav,w64,mp3,aac,mov,ogg";
 constexpr const char* kDecoders =
     "pcm_u8,pcm_s8,pcm_s16le,pcm_s16be,pcm_s24le,pcm_s24be,pcm_s32le,pcm_s32be,pcm_f32le,pcm_f32be,"
@@ -73,13 +81,60 @@ struct DictFree {
     ~DictFree() { av_dict_free(&dict); }
 };
 
-Wave::Format FormatOfContainer(const char* name) {
-    const std::string_view n = name != nullptr ? name : "";
-    if (n.starts_with("wav") || n.starts_with("w64")) return Wave::Format::Wav;
-    if (n.starts_with("mp3")) return Wave::Format::Mp3;
-    if (n.starts_with("aac") || n.starts_with("mov")) return Wave::Format::Aac;
-    if (n.starts_with("ogg")) return Wave::Format::OggVorbis;
-    return Wave::Format::None;
+// A nested open (a playlist's segment, a reference to another file) would read outside the bytes given:
+// every one is refused.
+int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+    return AVERROR(EPERM);
+}
+
+bool StartsWith(std::span<const uint8_t> data, size_t at, std::string_view magic) {
+    return data.size() >= at + magic.size() && std::memcmp(data.data() + at, magic.data(), magic.size()) == 0;
+}
+
+// An ADTS header: a 12-bit sync and the layer bits 00.
+bool IsAdtsSync(std::span<const uint8_t> data, size_t at) {
+    return data.size() >= at + 2 && data[at] == 0xFF && (data[at + 1] & 0xF6) == 0xF0;
+}
+
+// Past an ID3v2 tag at `at` (10 header bytes, a 28-bit size, an optional 10-byte footer); `at` itself when
+// there is none.
+size_t SkipId3(std::span<const uint8_t> data, size_t at) {
+    if (!StartsWith(data, at, "ID3") || data.size() < at + 10) return at;
+    uint64_t size = 10;
+    for (size_t i = 6; i < 10; ++i) size = (size << 7) | (data[at + i] & 0x7F);
+    if ((data[at + 5] & 0x10) != 0) size += 10;
+    return static_cast<size_t>(std::min<uint64_t>(at + size, data.size()));
+}
+
+struct Container {
+    const char* demuxer;
+    Wave::Format format;
+    bool guessed;  // no known signature: tried as MPEG audio
+};
+
+// The container the data's first bytes name. Data with no known signature is tried as MPEG audio only,
+// whose frames may follow junk.
+Container ContainerOf(std::span<const uint8_t> data) {
+    static constexpr uint8_t kW64Riff[16] = {'r',  'i',  'f',  'f',  0x2E, 0x91, 0xCF, 0x11,
+                                             0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00};
+    static constexpr uint8_t kW64Wave[16] = {'w',  'a',  'v',  'e',  0xF3, 0xAC, 0xD3, 0x11,
+                                             0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+    const std::string_view w64Riff(reinterpret_cast<const char*>(kW64Riff), sizeof kW64Riff);
+    const std::string_view w64Wave(reinterpret_cast<const char*>(kW64Wave), sizeof kW64Wave);
+    // RIFX is the big-endian WAVE of older Macintosh tools, read by the same demuxer.
+    if ((StartsWith(data, 0, "RIFF") || StartsWith(data, 0, "RF64") || StartsWith(data, 0, "RIFX")) &&
+        StartsWith(data, 8, "WAVE"))
+        return {"wav", Wave::Format::Wav, false};
+    if (StartsWith(data, 0, w64Riff) && StartsWith(data, 24, w64Wave))
+        return {"w64", Wave::Format::Wav, false};
+    if (StartsWith(data, 0, "OggS")) return {"ogg", Wave::Format::OggVorbis, false};
+    if (StartsWith(data, 4, "ftyp")) return {"mov", Wave::Format::Aac, false};
+    // An ID3 tag may head an ADTS stream as well as MP3; FFmpeg skips the tag before either demuxer reads.
+    const size_t audio = SkipId3(data, 0);
+    if (IsAdtsSync(data, audio)) return {"aac", Wave::Format::Aac, false};
+    const bool mpegSync = data.size() >= audio + 2 && data[audio] == 0xFF &&
+                          (data[audio + 1] & 0xE0) == 0xE0 && (data[audio + 1] & 0x06) != 0;
+    return {"mp3", Wave::Format::Mp3, audio == 0 && !mpegSync};
 }
 
 }  // namespace
@@ -100,7 +155,9 @@ public:
 
     Wave Run() {
         if (input_.size == 0) return Fail("no sound data");
-        const AvLogScope logScope(label_, kDecoderLogLines);
+        container_ = ContainerOf(std::span<const uint8_t>(input_.data, input_.size));
+        // What FFmpeg says of bytes that were only tried as MP3 would name no real fault.
+        const AvLogScope logScope(label_, container_.guessed ? 0 : kDecoderLogLines);
         static std::once_flag capAllocations;
         // No single FFmpeg allocation for a sound effect needs more; a header claiming more is hostile.
         std::call_once(capAllocations, [] { av_max_alloc(kMaxAllocation); });
@@ -123,16 +180,24 @@ private:
 
     // Leaves samples in wave_, or a reason in why_ (and a failed wave via error_ for fatal set-up errors).
     void Decode() {
-        auto* ioBuffer = static_cast<unsigned char*>(av_malloc(4096));
+        // MP3's resynchronisation seeks back and forth over up to 64 KiB of junk; inside one buffer that is
+        // a pointer move, across refills of a small one it costs a hundred times more.
+        const int ioBytes = static_cast<int>(std::clamp<size_t>(input_.size, 4096, kIoBufferBytes));
+        auto* ioBuffer = static_cast<unsigned char*>(av_malloc(static_cast<size_t>(ioBytes)));
         if (ioBuffer == nullptr) {
             why_ = "out of memory";
             return;
         }
         std::unique_ptr<AVIOContext, av::IoFree> io(
-            avio_alloc_context(ioBuffer, 4096, 0, &input_, &ReadMemory, nullptr, &SeekInput));
+            avio_alloc_context(ioBuffer, ioBytes, 0, &input_, &ReadMemory, nullptr, &SeekInput));
         if (!io) {
             av_free(ioBuffer);
             why_ = "out of memory";
+            return;
+        }
+        const AVInputFormat* demuxer = av_find_input_format(container_.demuxer);
+        if (demuxer == nullptr) {
+            why_ = std::string("this system's FFmpeg lacks the ") + container_.demuxer + " demuxer";
             return;
         }
         AVFormatContext* rawFormat = avformat_alloc_context();
@@ -143,35 +208,42 @@ private:
         rawFormat->pb = io.get();
         rawFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
         rawFormat->interrupt_callback = AVIOInterruptCB{&WaveDecoder::Interrupt, this};
-        // The probe needs at least 2 KiB of room; reading the stream information needs no more than 1 MiB.
-        rawFormat->probesize = static_cast<int64_t>(std::clamp<size_t>(input_.size, 2048, size_t(1) << 20));
+        rawFormat->io_open = &RefuseNestedOpen;
         DictFree options;
         av_dict_set(&options.dict, "format_whitelist", kContainers, 0);
         av_dict_set(&options.dict, "codec_whitelist", kDecoders, 0);
-        if (avformat_open_input(&rawFormat, nullptr, nullptr, &options.dict) < 0) {
+        av_dict_set(&options.dict, "protocol_whitelist", "", 0);
+        if (avformat_open_input(&rawFormat, nullptr, demuxer, &options.dict) < 0) {
             // The context is freed on failure.
-            why_ = "not a sound file this player reads (WAVE, MP3, AAC or Ogg Vorbis), or damaged";
+            why_ = kNotASoundFile;
             return;
         }
         std::unique_ptr<AVFormatContext, FormatFree> format(rawFormat);
-        wave_.format_ = FormatOfContainer(format->iformat != nullptr ? format->iformat->name : nullptr);
-        if (avformat_find_stream_info(format.get(), nullptr) < 0) {
-            why_ = "unreadable stream information";
-            return;
-        }
+        wave_.format_ = container_.format;
         const AVCodec* codec = nullptr;
-        const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-        if (stream < 0 || codec == nullptr) {
-            why_ = stream == AVERROR_DECODER_NOT_FOUND ? "audio in an encoding this player does not decode"
-                                                       : "no audio stream";
+        const int stream = ChooseStream(*format, &codec);
+        if (stream < 0) {
+            why_ = container_.guessed             ? kNotASoundFile
+                   : stream == kNoDecoderForAudio ? "audio in an encoding this player does not decode"
+                                                  : "no audio stream";
             return;
         }
+        // Only the stream that plays is read: no other stream's packets reach a parser or a decoder. The
+        // header gave the decoder all it needs, so the streams are not probed any further.
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            if (static_cast<int>(i) != stream) format->streams[i]->discard = AVDISCARD_ALL;
         std::unique_ptr<AVCodecContext, av::CodecFree> decoder(avcodec_alloc_context3(codec));
         if (!decoder || avcodec_parameters_to_context(decoder.get(), format->streams[stream]->codecpar) < 0) {
             why_ = "decoder unavailable";
             return;
         }
         decoder->pkt_timebase = format->streams[stream]->time_base;
+        // An Ogg stream's last granule position is where the sound ends; what the last block decodes past
+        // it is padding, which FFmpeg does not always trim (see TrimPadding).
+        const AVStream& played = *format->streams[stream];
+        if (container_.format == Wave::Format::OggVorbis && played.duration > 0 && played.time_base.num > 0 &&
+            played.time_base.den > 0)
+            declaredEnd_ = {played.duration, played.time_base};
         decoder->thread_count = 1;
         DictFree codecOptions;
         av_dict_set(&codecOptions.dict, "codec_whitelist", kDecoders, 0);
@@ -221,8 +293,32 @@ private:
             }
             if (flushed) break;
         }
-        if (going) Drain();
-        if (wave_.samples_.empty() && why_.empty()) why_ = "no samples decoded";
+        if (going) {
+            Drain();
+            TrimPadding();
+        }
+        // Bytes without a signature that did not decode as MPEG audio were most likely never a sound.
+        if (wave_.samples_.empty() && (why_.empty() || container_.guessed))
+            why_ = container_.guessed ? kNotASoundFile : "no samples decoded";
+    }
+
+    static constexpr int kNoDecoderForAudio = -2;
+
+    // The first audio stream in an encoding this player decodes (the header may not yet give its rate and
+    // channels, which FFmpeg's own choice wants); -1 without audio, kNoDecoderForAudio when none decodes.
+    static int ChooseStream(const AVFormatContext& format, const AVCodec** codec) {
+        int result = -1;
+        for (unsigned i = 0; i < format.nb_streams; ++i) {
+            const AVStream& s = *format.streams[i];
+            if (s.codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+            const AVCodec* found = avcodec_find_decoder(s.codecpar->codec_id);
+            if (found != nullptr && av_match_list(found->name, kDecoders, ',') > 0) {
+                *codec = found;
+                return static_cast<int>(i);
+            }
+            result = kNoDecoderForAudio;
+        }
+        return result;
     }
 
     bool SetUpResampler(const AVFrame& f) {
@@ -260,7 +356,10 @@ private:
         const int channels = f.ch_layout.nb_channels;
         if (!resampler_) {
             if (channels < 1 || channels > kMaxChannels) return Stop("more than eight channels");
-            if (f.sample_rate < 1 || f.sample_rate > kMaxSampleRate) return Stop("sample rate out of range");
+            if (f.sample_rate < kMinSampleRate || f.sample_rate > kMaxSampleRate)
+                return Stop("sample rate of " + std::to_string(f.sample_rate) + " Hz, outside the " +
+                            std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) +
+                            " Hz this player plays");
             channels_ = channels;
             rate_ = f.sample_rate;
             sampleFormat_ = f.format;
@@ -270,7 +369,7 @@ private:
             return false;
         }
         if (f.nb_samples <= 0) return true;
-        inputFrames_ += static_cast<uint64_t>(f.nb_samples);
+        inputFrames_ += f.nb_samples;
         const uint64_t cap = Cap();
         const uint64_t have = wave_.samples_.size() / 2;
         if (have >= cap) return CutAtCap();
@@ -290,6 +389,19 @@ private:
         Append(nullptr, 0, want);
     }
 
+    // Drops what the stream decoded past the end its container declares, when that is no more than one
+    // block of padding (a Vorbis block is at most 8,192 frames). A larger difference is no padding (a
+    // chained stream restarts its positions), and the sound is kept as decoded.
+    void TrimPadding() {
+        if (declaredEnd_.length <= 0 || rate_ <= 0) return;
+        const int64_t end = av_rescale_q(declaredEnd_.length, declaredEnd_.timeBase, AVRational{1, rate_});
+        const int64_t excess = inputFrames_ - end;
+        if (excess <= 0 || excess > 8192) return;
+        const auto drop = static_cast<size_t>(av_rescale(excess, kAudioRate, rate_));
+        const size_t frames = wave_.samples_.size() / 2;
+        wave_.samples_.resize((frames - std::min(frames, drop)) * 2);
+    }
+
     bool Append(const uint8_t** in, int inFrames, int want) {
         const size_t old = wave_.samples_.size();
         wave_.samples_.resize(old + static_cast<size_t>(want) * 2);
@@ -301,21 +413,13 @@ private:
         return true;
     }
 
-    // Longest output the input so far may give.
-    uint64_t Cap() const {
-        const uint64_t byRate = inputFrames_ * kAudioRate / Wave::kMinPlausibleRate + 1;
-        return std::min(byRate, sizeCapFrames_);
-    }
+    // Longest output the input may give: ten minutes, and no more than its size can plausibly hold.
+    uint64_t Cap() const { return sizeCapFrames_; }
 
     bool CutAtCap() {
-        const uint64_t byRate = inputFrames_ * kAudioRate / Wave::kMinPlausibleRate + 1;
-        if (byRate <= sizeCapFrames_)
-            Cut("sample rate too low for its length");
-        else if (sizeCapFrames_ >= Wave::kMaxFrames)
-            Cut("longer than the longest kept sound");
-        else
-            Cut("longer than its size can plausibly hold");
-        wave_.samples_.resize(static_cast<size_t>(std::min(Cap(), sizeCapFrames_)) * 2);
+        Cut(sizeCapFrames_ >= Wave::kMaxFrames ? "longer than the longest kept sound"
+                                               : "longer than its size can plausibly hold");
+        wave_.samples_.resize(static_cast<size_t>(Cap()) * 2);
         return false;
     }
 
@@ -341,10 +445,16 @@ private:
     uint64_t sizeCapFrames_ = 0;
     uint64_t maxPackets_ = 0;
     uint64_t maxPacketBytes_ = 0;
-    uint64_t inputFrames_ = 0;
     int channels_ = 0;
     int rate_ = 0;
     int sampleFormat_ = -1;
+    Container container_{};
+    // Where the container says the sound ends, in its time base; 0 when it does not say exactly.
+    struct {
+        int64_t length = 0;
+        AVRational timeBase{0, 1};
+    } declaredEnd_;
+    int64_t inputFrames_ = 0;  // input frames of the played stream decoded so far
     std::unique_ptr<SwrContext, av::SwrFree> resampler_;
     std::string why_;
     Wave wave_;

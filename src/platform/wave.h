@@ -2,11 +2,14 @@
 // Decoded sound effect: 44,100 Hz interleaved stereo 16-bit PCM, made from the bytes of a sound file in
 // memory. The format is found from the data, never from a file name: WAVE (RIFF or RF64; any PCM or float
 // sample size, MS or IMA ADPCM, mu-law, A-law), MP3 (with or without an ID3 tag), AAC (ADTS or MP4/M4A) and
-// Ogg Vorbis. Any rate is resampled and more than two channels are mixed down to stereo.
-// Anything else, and corrupt or truncated data, gives an empty wave and a log line; never a crash.
-// Bounds: a decoded sound is at most ten minutes long, never longer than its samples would play at 8 kHz,
-// and never longer than its input size could plausibly hold; the decoding work is capped in proportion to
-// the input, so a hostile file cannot stall the caller.
+// Ogg Vorbis. The container is named from the data's signature; data without one is tried as MP3 only.
+// Any rate from 4,000 Hz up is resampled and more than two channels are mixed down to stereo; a sound
+// declaring a lower rate is refused whole. Anything else, and corrupt or truncated data, gives an empty
+// wave and a log line naming the file; never a crash. Only the audio stream that plays is read, and the
+// file can never make the decoder open another.
+// Bounds: a decoded sound is at most ten minutes long and never longer than its input size could
+// plausibly hold; the decoding work is capped in proportion to the input, so a hostile file cannot stall
+// the caller.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,9 +45,6 @@ public:
 
     /// Longest wave kept: ten minutes. Longer input is cut there (with a log line).
     static constexpr size_t kMaxFrames = size_t(44100) * 600;
-    /// Lowest sample rate taken at face value: a lower rate in a header would let a few bytes stand for
-    /// minutes of audio, so the decoded length is bounded as if the input had been recorded at this rate.
-    static constexpr long kMinPlausibleRate = kMinPlausibleSampleRate;
     /// Most output frames one input byte may account for (about a 1.4 kbit/s stream); a 4 KiB allowance is
     /// added for the smallest files.
     static constexpr uint64_t kMaxFramesPerInputByte = 256;

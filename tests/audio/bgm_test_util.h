@@ -8,13 +8,20 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/kt_bgm_decoder.h"
+#include "package_writer.h"
+#include "platform/log.h"
 #include "platform/pcm_converter.h"
 #include "support/ogg_encoder.h"
+#include "support/temp_dir.h"
 
 namespace bgmtest {
 
@@ -86,6 +93,33 @@ inline std::vector<int16_t> Reference(const std::vector<unsigned char>& ogg) {
     return out;
 }
 
+// A file of the fuzz corpus (the reproducers of past faults), by its path under fuzz/corpus; empty when
+// missing.
+inline std::vector<unsigned char> CorpusFile(const char* relative) {
+    std::ifstream in(std::filesystem::path(TESS_TEST_DATA_DIR) / ".." / "fuzz" / "corpus" / relative,
+                     std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A looping music whose loop point cannot be read back: its first pass plays, then the read after every
+// seek back fails or ends at once.
+inline constexpr const char* kUnreadableLoopOgg = "music/slow_loop.ogg";
+
+// Collects the log lines written while it lives (from any thread; read them once the writers are done).
+class LogCapture {
+public:
+    LogCapture() : previous_(plat::SetLogSink([this](std::string_view l) { lines_.emplace_back(l); })) {}
+    ~LogCapture() { plat::SetLogSink(previous_); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+private:
+    std::vector<std::string> lines_;
+    plat::LogSink previous_;
+};
+
 struct MemorySource {
     std::vector<unsigned char> bytes;
     size_t pos = 0;
@@ -149,33 +183,15 @@ inline int MaxDiff(const std::vector<int16_t>& out, size_t outAt, const std::vec
     return worst;
 }
 
-}  // namespace bgmtest
-
-#include <unistd.h>
-
-#include <atomic>
-#include <filesystem>
-
-#include "package_writer.h"
-
-namespace bgmtest {
-
-// A package file in the temp folder, deleted with the object. Entry 0 is a placeholder project.
+// A package file in a private temporary folder, deleted with the object. Entry 0 is a placeholder project.
 class TempPackage {
 public:
-    explicit TempPackage(const std::vector<std::pair<std::string, std::vector<unsigned char>>>& files) {
-        static std::atomic<int> serial{0};
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("tess_bgm_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + ".dat"))
-                    .string();
+    explicit TempPackage(const std::vector<std::pair<std::string, std::vector<unsigned char>>>& files)
+        : path_(dir_.File("music.dat")) {
         PackageWriter w;
         w.AddText("project", "placeholder");
         for (const auto& [name, bytes] : files) w.Add(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
         ok_ = w.Write(path_);
-    }
-    ~TempPackage() {
-        std::error_code ec;
-        std::filesystem::remove(path_, ec);
     }
     TempPackage(const TempPackage&) = delete;
     TempPackage& operator=(const TempPackage&) = delete;
@@ -184,6 +200,7 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    testsupport::TempDir dir_;
     std::string path_;
     bool ok_ = false;
 };

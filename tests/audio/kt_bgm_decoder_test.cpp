@@ -7,9 +7,11 @@
 
 #include "bgm_test_util.h"
 #include "platform/log.h"
+#include "platform/sample_rate_limits.h"
 
 namespace {
 
+using bgmtest::LogCapture;
 using bgmtest::MaxDiff;
 using bgmtest::MemorySource;
 using bgmtest::Pull;
@@ -51,6 +53,66 @@ TEST(KtBgmDecoder, LoopStartAloneLoopsToTheBeginning) {
     EXPECT_LE(MaxDiff(out, 0, o.ref, 0, 30000), kTolerance);
     EXPECT_LE(MaxDiff(out, 30000, o.ref, 0, 30000), kTolerance);
     EXPECT_GT(MaxDiff(out, 30000, o.ref, 10000, 2000), 2000);
+}
+
+// Loops far shorter than a block go back several times within one Decode call, each time after keeping
+// a little: they loop on for as many passes as asked.
+TEST(KtBgmDecoder, ShortLoopsKeepLoopingThroughManyPasses) {
+    const struct {
+        const char* what;
+        size_t frames;
+        std::vector<std::string> tags;
+        bool loop;
+        size_t start, length;  // the repeating stretch
+    } cases[] = {
+        {"64-frame window", 20000, {"LOOPSTART=5000", "LOOPLENGTH=64"}, false, 5000, 64},
+        {"600-frame stream", 600, {}, true, 0, 600},
+    };
+    for (const auto& c : cases) {
+        Opened o(bgmtest::SweepOgg(c.frames, c.tags), c.loop);
+        const auto out = Pull(o.dec, 40 * KT_BGM_DECODER::kHalfBytes / 4);
+        ASSERT_EQ(out.size(), 40 * KT_BGM_DECODER::kHalfBytes / 2) << c.what;
+        EXPECT_FALSE(o.dec.Finished()) << c.what;
+        EXPECT_LE(MaxDiff(out, 0, o.ref, 0, c.start + c.length), kTolerance) << c.what;
+        for (size_t at = c.start + c.length; at + c.length <= out.size() / 2; at += c.length)
+            ASSERT_LE(MaxDiff(out, at, o.ref, c.start, c.length), kTolerance) << c.what << " at " << at;
+    }
+}
+
+// The first pass of this music plays; at its end the seek back gives a read error, and the seek to the
+// loop start an end of stream at once: two returns with nothing decoded between them. The music then ends
+// as a one-shot music does (its tail, then silence) with one log line naming it, instead of seeking to and
+// fro on every call; a new play goes the same way.
+TEST(KtBgmDecoder, LoopThatCannotBeReadBackEndsTheMusicWithOneLogLine) {
+    MemorySource src;
+    src.bytes = bgmtest::CorpusFile(bgmtest::kUnreadableLoopOgg);
+    ASSERT_FALSE(src.bytes.empty());
+    const std::vector<int16_t> ref = bgmtest::Reference(src.bytes);  // all that can be read: the first pass
+    ASSERT_FALSE(ref.empty());
+    LogCapture log;
+    KT_BGM_DECODER d;
+    ASSERT_TRUE(d.Open(src.Source(), "bgm/stage1.ogg"));
+    EXPECT_EQ(d.LoopStart(), 22050);
+    EXPECT_EQ(d.LoopLength(), 44100);
+    constexpr size_t kBlockSamples = KT_BGM_DECODER::kHalfBytes / 2;
+    for (size_t play = 1; play <= 2; ++play) {
+        ASSERT_TRUE(d.Rewind(true));
+        std::vector<int16_t> out;
+        // Every call stages a block: the first pass, its tail padded with silence, then silent blocks.
+        for (size_t call = 0; call < ref.size() / kBlockSamples + 3; ++call) {
+            const uint64_t before = d.StagedCount();
+            d.Decode();
+            ASSERT_EQ(d.StagedCount(), before + 1) << "play " << play << ", call " << call;
+            const auto* p = reinterpret_cast<const int16_t*>(d.Staged().data());
+            out.insert(out.end(), p, p + kBlockSamples);
+        }
+        EXPECT_TRUE(d.Finished());
+        EXPECT_LE(MaxDiff(out, 0, ref, 0, ref.size() / 2), kTolerance);
+        for (size_t i = ref.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "sample " << i;
+        ASSERT_EQ(log.Lines().size(), play);
+        EXPECT_NE(log.Lines().back().find("music: bgm/stage1.ogg: "), std::string::npos)
+            << log.Lines().back();
+    }
 }
 
 TEST(KtBgmDecoder, WithoutTagsPlaysOnceWithItsTailThenSilence) {
@@ -107,15 +169,15 @@ TEST(KtBgmDecoder, MonoAndOtherRatesComeOutAsFrameAlignedStereoAt44k) {
     EXPECT_LE(worst, kTolerance);
 }
 
-// Below the lowest plausible rate every read would expand into megabytes (a 1 Hz stream turns each
-// frame into 44,100): such a stream is refused with a log line, and its source closed.
+// Below the lowest rate played every read would expand into megabytes (a 1 Hz stream turns each frame
+// into 44,100): such a stream is refused with a log line, and its source closed.
 TEST(KtBgmDecoder, ImplausibleSampleRatesAreRefusedWithALogLine) {
     const std::vector<unsigned char> ogg = bgmtest::SweepOgg(4000, {}, 1, 8000);
     const struct {
         uint32_t rate;
         bool plays;
-    } cases[] = {{1, false},     {7999, false},   {8000, true},
-                 {768000, true}, {768001, false}, {UINT32_MAX, false}};
+    } cases[] = {{1, false},   {3999, false},  {4000, true},    {6000, true},
+                 {8000, true}, {768000, true}, {768001, false}, {UINT32_MAX, false}};
     for (const auto& c : cases) {
         std::vector<std::string> lines;
         const plat::LogSink previous = plat::SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
@@ -145,13 +207,16 @@ TEST(KtBgmDecoder, ImplausibleSampleRatesAreRefusedWithALogLine) {
 // block at 44.1 kHz, so what waits decoded stays bounded, and the music still comes out whole.
 TEST(KtBgmDecoder, LowRateStreamResamplesInBoundedBlocks) {
     // Encoded at 44.1 kHz and low quality (long blocks, so single reads return many frames), then
-    // declared at the lowest rate played: each input frame becomes more than five output frames.
-    Opened o(bgmtest::WithDeclaredRate(bgmtest::SweepOgg(16000, {}, 1, 44100, -0.1f), 8000), false);
-    const size_t frames = o.ref.size() / 2;  // 2 s at 44.1 kHz
-    ASSERT_NEAR(static_cast<double>(frames), 88200.0, 8.0);
+    // declared at the lowest rate played: each input frame becomes about eleven output frames.
+    Opened o(bgmtest::WithDeclaredRate(bgmtest::SweepOgg(16000, {}, 1, 44100, -0.1f),
+                                       static_cast<uint32_t>(plat::kMinSampleRate)),
+             false);
+    const double outPerIn = 44100.0 / static_cast<double>(plat::kMinSampleRate);
+    const size_t frames = o.ref.size() / 2;  // 4 s at 44.1 kHz, give or take the resampler's last frame
+    ASSERT_NEAR(static_cast<double>(frames), 16000 * outPerIn, 2 * outPerIn);
     std::vector<int16_t> out;
     size_t worstPending = 0;
-    for (int i = 0; i < 100 && !(o.dec.Finished() && o.dec.PendingBytes() == 0); ++i) {
+    for (int i = 0; i < 200 && !(o.dec.Finished() && o.dec.PendingBytes() == 0); ++i) {
         const uint64_t before = o.dec.StagedCount();
         o.dec.Decode();
         worstPending = std::max(worstPending, o.dec.PendingBytes());
@@ -162,6 +227,20 @@ TEST(KtBgmDecoder, LowRateStreamResamplesInBoundedBlocks) {
     EXPECT_LE(worstPending, KT_BGM_DECODER::kMaxPendingBytes);
     ASSERT_GE(out.size() / 2, frames);
     EXPECT_LE(MaxDiff(out, 0, o.ref, 0, frames), kTolerance);
+}
+
+// Older sound sets were recorded at 6,000 Hz: such music plays whole, a second of it a second at 44.1 kHz.
+TEST(KtBgmDecoder, SixThousandHertzMusicPlaysAtItsLength) {
+    Opened o(bgmtest::SweepOgg(6000, {}, 1, 6000), false);
+    ASSERT_EQ(o.dec.Rate(), 6000);
+    ASSERT_NEAR(static_cast<double>(o.ref.size() / 2), 44100.0, 8.0);
+    const auto out = Pull(o.dec, 2 * 44100);
+    EXPECT_TRUE(o.dec.Finished());
+    size_t lastSound = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (out[i] != 0) lastSound = i / 2;
+    EXPECT_NEAR(static_cast<double>(lastSound), 44100.0, 50.0);
+    EXPECT_LE(MaxDiff(out, 0, o.ref, 0, o.ref.size() / 2), kTolerance);
 }
 
 TEST(KtBgmDecoder, RewindStartsOverAfterTheEnd) {

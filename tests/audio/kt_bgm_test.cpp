@@ -100,6 +100,30 @@ TEST_F(KtBgmTest, OneShotMusicFinishesAndFallsSilent) {
     for (size_t i = 5000 * 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "frame " << i / 2;
 }
 
+// A looping music whose loop point cannot be read back plays its first pass and ends there, the log
+// naming the file, instead of keeping the feeder seeking to and fro.
+TEST_F(KtBgmTest, LoopThatCannotBeReadBackEndsAndIsLoggedByName) {
+    const auto damaged = bgmtest::CorpusFile(bgmtest::kUnreadableLoopOgg);
+    ASSERT_FALSE(damaged.empty());
+    bgmtest::TempPackage package({{"bgm/damaged.ogg", damaged}});
+    ASSERT_TRUE(package.Ok());
+    KT_PACK pack;
+    ASSERT_TRUE(pack.Mount(package.Path()));
+    bgmtest::LogCapture log;
+    KT_BGM bgm;
+    ASSERT_TRUE(bgm.Open(&mixer_, "bgm/damaged.ogg", pack));
+    bgm.SetVolume(100, 100, 100);
+    bgm.Play(true);
+    const auto ref = bgmtest::Reference(damaged);  // the first pass: about 15 halves
+    const auto out = PullHalves(bgm, 20);
+    EXPECT_TRUE(bgm.IsFinished());
+    EXPECT_LE(MaxDiff(out, 0, ref, 0, ref.size() / 2), kTolerance);
+    for (size_t i = ref.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "frame " << i / 2;
+    bgm.Close();
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("music: bgm/damaged.ogg: "), std::string::npos) << log.Lines()[0];
+}
+
 TEST_F(KtBgmTest, VolumeFromPercentTable) {
     struct Case {
         int32_t percent, master, music, expected;

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/mp4_with_video.h"
 #include "platform/pcm_converter.h"
 #include "platform/sound_file_writer.h"
 #include "platform/wave.h"
 #include "support/ogg_encoder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -151,19 +157,6 @@ TEST(AudioWave, RiffSizeBelowFourReadsTheBytesPresent) {
     const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size());
     ASSERT_EQ(w.Frames(), 2u);
     EXPECT_EQ(w.Samples()[3], 4);
-}
-
-TEST(AudioWave, LowSampleRateCannotStretchAFewBytesIntoMinutes) {
-    // 2,000 mono frames at 1 Hz would play for 33 minutes; the length is bounded as if recorded at 8 kHz.
-    const Bytes file = MakeWav({.channels = 1, .rate = 1}, Pcm16(std::vector<int16_t>(2000, 100)));
-    const plat::Wave slow = plat::Wave::FromMemory(file.data(), file.size());
-    ASSERT_FALSE(slow.IsEmpty());
-    EXPECT_LE(slow.Frames(), 2000u * 44100 / 8000 + 1);
-    EXPECT_EQ(slow.Samples()[0], 100);
-    // At a plausible rate nothing is cut: 2,000 frames at 8 kHz are 11,025 frames at 44.1 kHz.
-    const Bytes normal = MakeWav({.channels = 1, .rate = 8000}, Pcm16(std::vector<int16_t>(2000, 100)));
-    EXPECT_NEAR(static_cast<double>(plat::Wave::FromMemory(normal.data(), normal.size()).Frames()), 11025.0,
-                6.0);
 }
 
 TEST(AudioWave, ShortDataChunkKeepsTheSamplesPresent) {
@@ -421,6 +414,127 @@ TEST(AudioWave, TruncatedOrGarbageFilesOfEveryKindAreSilentAndLogged) {
         const plat::Wave half = plat::Wave::FromMemory(file.data(), file.size() / 2);
         EXPECT_LE(half.Frames(), fullFrames);
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Sample rates. Older sound sets were recorded at 5,512 or 6,000 Hz: from 4,000 Hz up a sound plays whole,
+// below it the sound is refused whole, never cut short.
+
+std::vector<std::string> LinesOf(const std::function<void()>& run) {
+    std::vector<std::string> lines;
+    auto old = plat::SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
+    run();
+    plat::SetLogSink(std::move(old));
+    return lines;
+}
+
+TEST(AudioWave, LowRateEffectsDecodeWhole) {
+    constexpr double kHz = 440.0;
+    constexpr double kSeconds = 3.0;
+    const struct {
+        const char* name;
+        plat::SoundFileKind kind;
+    } kinds[] = {{"8-bit WAVE", plat::SoundFileKind::WavU8},
+                 {"16-bit WAVE", plat::SoundFileKind::WavS16},
+                 {"Ogg Vorbis", plat::SoundFileKind::OggVorbis}};
+    for (const int rate : {4000, 5512, 6000, 7000}) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(rate) + " Hz");
+            const auto frames = static_cast<size_t>(kSeconds * rate);
+            std::vector<float> tone(frames);
+            for (size_t i = 0; i < frames; ++i)
+                tone[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * kHz * static_cast<double>(i) / rate));
+            testsupport::OggEncodeOptions ogg;
+            ogg.channels = 1;
+            ogg.rate = rate;
+            const Bytes file = kind.kind == plat::SoundFileKind::OggVorbis
+                                   ? testsupport::EncodeOggVorbis(tone, ogg)
+                                   : plat::EncodeSoundFile(kind.kind, tone, 1, rate);
+            ASSERT_FALSE(file.empty());
+            plat::Wave w;
+            const auto lines =
+                LinesOf([&] { w = plat::Wave::FromMemory(file.data(), file.size(), "se/old.wav"); });
+            ASSERT_FALSE(w.IsEmpty()) << w.Error();
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            EXPECT_NEAR(static_cast<double>(w.Frames()), kSeconds * 44100, kSeconds * 44100 * 0.01);
+            const ToneFit fit = FitTone(w, 0);
+            EXPECT_GE(fit.frames, static_cast<size_t>(kSeconds * 44100 * 0.7));
+            EXPECT_NEAR(fit.hz, kHz, kHz * 0.01);
+        }
+    }
+}
+
+TEST(AudioWave, RatesBelowTheFloorAreRefusedWhole) {
+    for (const uint32_t rate : {1u, 3999u}) {
+        for (const uint16_t bits : {uint16_t(8), uint16_t(16)}) {
+            SCOPED_TRACE(std::to_string(bits) + "-bit at " + std::to_string(rate) + " Hz");
+            const Bytes file = MakeWav({.channels = 1, .rate = rate, .bits = bits}, Bytes(4000, 0x40));
+            plat::Wave w;
+            const auto lines =
+                LinesOf([&] { w = plat::Wave::FromMemory(file.data(), file.size(), "se/slow.wav"); });
+            EXPECT_TRUE(w.IsEmpty());
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_TRUE(lines[0].starts_with("audio: se/slow.wav: ")) << lines[0];
+            EXPECT_NE(lines[0].find(std::to_string(rate) + " Hz"), std::string::npos) << lines[0];
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// What FFmpeg sees of a file: only the demuxer its signature names, only the stream that plays, and never
+// another file.
+
+TEST(AudioWave, Mp4WithAVideoTrackPlaysItsAudioAndLeavesTheVideoAlone) {
+    const std::vector<uint8_t> file = platformtest::Mp4WithVideoAndTone(kToneHz, 0.5);
+    ASSERT_FALSE(file.empty());
+    plat::Wave w;
+    const auto lines = LinesOf([&] { w = plat::Wave::FromMemory(file.data(), file.size(), "se/clip.m4a"); });
+    ASSERT_FALSE(w.IsEmpty()) << w.Error();
+    EXPECT_EQ(w.SourceFormat(), plat::Wave::Format::Aac);
+    EXPECT_GE(w.Frames(), static_cast<size_t>(0.5 * 44100 * 0.95));
+    EXPECT_LE(w.Frames(), static_cast<size_t>((0.5 + 0.1) * 44100));
+    EXPECT_NEAR(FitTone(w, 0).hz, kToneHz, kToneHz * 0.01);
+    // Nothing reached a parser or a decoder of the video: FFmpeg had nothing to say.
+    EXPECT_TRUE(lines.empty()) << lines.front();
+}
+
+TEST(AudioWave, PlaylistsScriptsAndPicturesAreRefusedWithoutOpeningAnything) {
+    const testsupport::TempDir dir;
+    const std::string segment = dir.File("segment.wav");
+    {
+        const Bytes wav = MakeWav({}, Pcm16(std::vector<int16_t>(8820, 1000)));
+        std::ofstream(segment, std::ios::binary)
+            .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    }
+    // Any open of the folder's files, by FFmpeg or anyone, shows up here.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.Path.c_str(), IN_OPEN | IN_ACCESS), 0);
+
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89",
+                          33);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"se/list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + segment + "\n#EXT-X-ENDLIST\n"},
+        {"se/list.ffconcat", "ffconcat version 1.0\nfile '" + segment + "'\n"},
+        {"se/stream.sdp",
+         "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=tone\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio 5004 RTP/AVP "
+         "0\r\n"},
+        {"se/picture.png", png},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::Wave w;
+        const auto lines = LinesOf([&] { w = plat::Wave::FromMemory(c.text.data(), c.text.size(), c.name); });
+        EXPECT_TRUE(w.IsEmpty());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with(std::string("audio: ") + c.name + ": not a sound file")) << lines[0];
+    }
+    char events[4096];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "a file of the folder was opened";
+    close(watch);
 }
 
 }  // namespace
