@@ -16,8 +16,9 @@ std::unique_ptr<qel::IMAGE> KT_ASSET_FACTORY::MakeImage(const uint8_t* bytes, in
     return image;
 }
 
-std::shared_ptr<const plat::Wave> KT_ASSET_FACTORY::DecodeSe(const uint8_t* bytes, int32_t size) {
-    return KT_SE::Decode(bytes, size > 0 ? static_cast<size_t>(size) : 0u);
+std::shared_ptr<const plat::Wave> KT_ASSET_FACTORY::DecodeSe(const uint8_t* bytes, int32_t size,
+                                                             std::string_view name) {
+    return KT_SE::Decode(bytes, size > 0 ? static_cast<size_t>(size) : 0u, name);
 }
 
 std::unique_ptr<KT_SE> KT_ASSET_FACTORY::MakeSe(std::shared_ptr<const plat::Wave> wave) {
@@ -47,13 +48,13 @@ std::shared_ptr<qel::IMAGE> KT_ASSET_FACTORY::Image(const KT_PACK_BUFFER& bytes,
     return image;
 }
 
-std::unique_ptr<KT_SE> KT_ASSET_FACTORY::Se(const KT_PACK_BUFFER& bytes) {
+std::unique_ptr<KT_SE> KT_ASSET_FACTORY::Se(const KT_PACK_BUFFER& bytes, std::string_view name) {
     const auto size = static_cast<int32_t>(bytes.Bytes.size());
-    if (!bytes.Source.FromPackage()) return MakeSe(DecodeSe(bytes.Bytes.data(), size));
+    if (!bytes.Source.FromPackage()) return MakeSe(DecodeSe(bytes.Bytes.data(), size, name));
     std::weak_ptr<const plat::Wave>& cached = waves_[bytes.Source];
     std::shared_ptr<const plat::Wave> wave = cached.lock();
     if (!wave) {
-        wave = DecodeSe(bytes.Bytes.data(), size);
+        wave = DecodeSe(bytes.Bytes.data(), size, name);
         cached = wave;
         Sweep(waves_, wavesSwept_);
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <tuple>
 
 #include "audio/kt_se.h"
@@ -25,8 +26,10 @@ public:
     // and Height the record then takes (0 for an empty image).
     virtual std::unique_ptr<qel::IMAGE> MakeImage(const uint8_t* bytes, int32_t size, int32_t format,
                                                   uint32_t colorKey);
-    // The sound `size` bytes (borrowed for the call) decode to. Never null (empty when they do not decode).
-    virtual std::shared_ptr<const plat::Wave> DecodeSe(const uint8_t* bytes, int32_t size);
+    // The sound `size` bytes (borrowed for the call) decode to. Never null (empty when they do not decode,
+    // with a log line naming `name`, the file's name in the package).
+    virtual std::shared_ptr<const plat::Wave> DecodeSe(const uint8_t* bytes, int32_t size,
+                                                       std::string_view name);
     // A sound-effect player of `wave` (shared, not copied). Never null.
     virtual std::unique_ptr<KT_SE> MakeSe(std::shared_ptr<const plat::Wave> wave);
 
@@ -34,8 +37,9 @@ public:
     // lives; bytes not from a package are made each time. Never null.
     std::shared_ptr<qel::IMAGE> Image(const KT_PACK_BUFFER& bytes, int32_t format, uint32_t colorKey);
     // A new player of loaded bytes, whose sound DecodeSe makes once per package source while any player of
-    // it lives. Never null.
-    std::unique_ptr<KT_SE> Se(const KT_PACK_BUFFER& bytes);
+    // it lives. `name` is the file's name as the game gives it, for the log; where several names share one
+    // source, the first to be decoded names it. Never null.
+    std::unique_ptr<KT_SE> Se(const KT_PACK_BUFFER& bytes, std::string_view name);
 
 private:
     using ImageKey = std::tuple<KT_PACK_SOURCE, int32_t, uint32_t>;

@@ -57,7 +57,7 @@ bool KT_SOUND::IsReady() {
 void KT_SOUND::Build() {
     if (pHandle) return;
     if (!LoadedBytes || LoadedBytes->Failed || LoadedBytes->Bytes.empty()) return;
-    pHandle = Assets().Se(*LoadedBytes);
+    pHandle = Assets().Se(*LoadedBytes, SOUNDNAME);
 }
 
 void KT_SOUND::Release() {

@@ -4,6 +4,7 @@
 
 #include "audio/kt_bgm.h"
 #include "data/kt_node.h"
+#include "platform/log.h"
 #include "platform/sound_voice.h"
 #include "project/kt_music.h"
 #include "project/kt_project.h"
@@ -144,6 +145,43 @@ TEST(KtSound, MissingFileIsReadyAtOnceAndSilent) {
     EXPECT_EQ(sound->pHandle, nullptr);
     EXPECT_EQ(factory.SoundsMade, 0);
     sound->Release();
+}
+
+// A game maker with forty effects must be told which one is broken: the log line names the file as the
+// game names it, once for every record that shares the broken bytes.
+TEST(KtSound, UndecodableEffectIsLoggedUnderItsFileName) {
+    PackageWriter writer;
+    writer.Add("project", {0});
+    writer.Add("se/good.wav", MakeToneWav(50, 440, 440));
+    std::vector<uint8_t> noise(4096);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 7919 % 251);
+    writer.Add("se/shot.wav", noise);
+    ASSERT_TRUE(writer.AddSame("se/shot_copy.wav", "se/shot.wav"));
+    projecttest::MountedPackage package(writer);
+    testsupport::HeadlessAssetFactory factory;
+    KT_PROJECT project;
+    project.SetPack(&package.Pack);
+    project.SetAssets(&factory);
+    std::vector<KT_SOUND*> sounds;
+    for (const char* name : {"se/good.wav", "se/shot.wav", "se/shot_copy.wav"}) {
+        sounds.push_back(static_cast<KT_SOUND*>(project.NewRecord(KT_KIND_SOUND)));
+        sounds.back()->SOUNDNAME = name;
+        sounds.back()->Acquire();
+    }
+    package.ServeAll();
+    std::vector<std::string> lines;
+    auto old = plat::SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
+    for (KT_SOUND* s : sounds) {
+        ASSERT_TRUE(s->IsReady());
+        s->Build();
+    }
+    plat::SetLogSink(std::move(old));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("audio: se/shot.wav: ")) << lines[0];
+    for (KT_SOUND* s : sounds) {
+        s->Release();
+        s->ReleasePlayer();
+    }
 }
 
 TEST(KtSe, LoadReleaseAndUndecodableBytes) {

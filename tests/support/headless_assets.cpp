@@ -20,9 +20,10 @@ std::unique_ptr<qel::IMAGE> HeadlessAssetFactory::MakeImage(const uint8_t* bytes
     return image;
 }
 
-std::shared_ptr<const plat::Wave> HeadlessAssetFactory::DecodeSe(const uint8_t* bytes, int32_t size) {
+std::shared_ptr<const plat::Wave> HeadlessAssetFactory::DecodeSe(const uint8_t* bytes, int32_t size,
+                                                                 std::string_view name) {
     ++SoundsMade;
-    return KT_ASSET_FACTORY::DecodeSe(bytes, size);
+    return KT_ASSET_FACTORY::DecodeSe(bytes, size, name);
 }
 
 std::unique_ptr<KT_SE> HeadlessAssetFactory::MakeSe(std::shared_ptr<const plat::Wave> wave) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "project/kt_asset_factory.h"
@@ -14,7 +15,8 @@ class HeadlessAssetFactory : public KT_ASSET_FACTORY {
 public:
     std::unique_ptr<qel::IMAGE> MakeImage(const uint8_t* bytes, int32_t size, int32_t format,
                                           uint32_t colorKey) override;
-    std::shared_ptr<const plat::Wave> DecodeSe(const uint8_t* bytes, int32_t size) override;
+    std::shared_ptr<const plat::Wave> DecodeSe(const uint8_t* bytes, int32_t size,
+                                               std::string_view name) override;
     std::unique_ptr<KT_SE> MakeSe(std::shared_ptr<const plat::Wave> wave) override;
 
     int32_t ImagesMade = 0;
