@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -22,6 +21,7 @@
 #include "data/kt_pack.h"
 #include "package_writer.h"
 #include "platform/audio_mixer.h"
+#include "support/temp_dir.h"
 // The benchmarks link no test library; the fixture encoder is one self-contained source.
 #include "support/ogg_encoder.cpp"
 
@@ -73,9 +73,8 @@ long long ThreadRunNs(const std::string& name) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 5.0;
     const std::vector<unsigned char> ogg = MakeMusic(10.0);
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("tess_bench_bgm_" + std::to_string(getpid()) + ".dat"))
-            .string();
+    const testsupport::TempDir temp;
+    const std::string path = temp.File("music.dat");
     {
         PackageWriter w;
         w.AddText("project", "placeholder");
@@ -127,7 +126,6 @@ int main(int argc, char** argv) {
     const uint64_t missed = bgm.MissedHalves();
     bgm.Close();
     pack.Unmount(path);
-    std::filesystem::remove(path);
 
     if (run0 < 0 || run1 < 0) {
         std::printf("feeder CPU share: unavailable (no /proc/self/task/*/schedstat)\n");

@@ -10,6 +10,7 @@
 #include "data/kt_node.h"
 #include "data/kt_pack.h"
 #include "package_writer.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -77,8 +78,8 @@ int main() {
         std::printf("find_indexed_child_of_4000_us %.2f\n", Seconds(t2) * 1e6 / 2000);
     }
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tess_bench_data";
-    std::filesystem::create_directories(dir);
+    const testsupport::TempDir temp;
+    const std::filesystem::path& dir = temp.Path;
     {
         const std::string path = (dir / "score.bin").string();
         const auto t = Clock::now();
@@ -108,6 +109,5 @@ int main() {
         }
         std::printf("package_serve_64k_entries_per_s %.0f (no loader sleep)\n", 200 / Seconds(t));
     }
-    std::filesystem::remove_all(dir);
     return sink == 1 ? 1 : 0;
 }

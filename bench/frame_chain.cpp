@@ -25,6 +25,7 @@
 #include "startup/frame_clock.h"
 #include "startup/main.h"
 #include "startup/startup_seams.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -82,9 +83,8 @@ int main(int argc, char** argv) {
             minimized = true;
     }
 
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("bench_frame_chain_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const testsupport::TempDir temp;
+    const std::filesystem::path& dir = temp.Path;
     std::string error;
     if (!WriteSampleGame(dir.string(), &error)) {
         std::printf("cannot write the sample game: %s\n", error.c_str());
@@ -117,7 +117,6 @@ int main(int argc, char** argv) {
     };
     const int status = Main(options, seams);
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
     if (status != kExitOk) return status;
 
     const double wall = std::chrono::duration<double>(end.wall - start.wall).count();

@@ -11,6 +11,7 @@
 #include "runtime/saves/hn_replay.h"
 #include "runtime/saves/hn_score.h"
 #include "runtime/world/hn_world.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -24,13 +25,12 @@ double Seconds(Clock::time_point since) {
 
 int main() {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "tess_bench_save_files";
-    fs::remove_all(dir);
+    const testsupport::TempDir dir;
 
     auto project = std::make_unique<KT_PROJECT>();
     project->MAXNORMAL = 8;
     project->MAXCRITICAL = 4;
-    project->SAVEFOLDER = (dir / "savedata").string();
+    project->SAVEFOLDER = dir.File("savedata");
     auto device = std::make_unique<KT_DEVICE>();
     auto world = std::make_unique<HN_WORLD>(*project, *device);
     HN_SCORE& score = *world->Score;
@@ -75,6 +75,5 @@ int main() {
     std::printf("playback: %.1f ns per step\n", Seconds(t) * 1e9 / kSteps);
 
     world.reset();
-    fs::remove_all(dir);
     return 0;
 }

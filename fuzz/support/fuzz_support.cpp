@@ -1,12 +1,8 @@
 #include "support/fuzz_support.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 
 #include "data/debug.h"
 #include "data/kt_pack.h"
@@ -16,6 +12,7 @@
 #include "project/kt_script_inherit.h"
 #include "project/kt_stage.h"
 #include "support/headless_assets.h"
+#include "support/temp_dir.h"
 
 namespace fuzzsupport {
 
@@ -30,22 +27,17 @@ void Quiet() {
 
 namespace {
 
-std::vector<std::string>& ScratchPaths() {
-    static std::vector<std::string> paths;
-    return paths;
+// Every scratch file of the process lives in one fresh folder, removed with its files when the process ends,
+// so that fuzzers and corpus runs side by side never share a file.
+const testsupport::TempDir& ScratchFolder() {
+    static const testsupport::TempDir folder;
+    return folder;
 }
 
 }  // namespace
 
 std::string ScratchPath(const std::string& name) {
-    std::string path = "/tmp/tess_fuzz_" + std::to_string(::getpid()) + "_" + name;
-    if (ScratchPaths().empty())
-        std::atexit([] {
-            std::error_code ec;
-            for (const std::string& p : ScratchPaths()) std::filesystem::remove_all(p, ec);
-        });
-    ScratchPaths().push_back(path);
-    return path;
+    return ScratchFolder().File(name);
 }
 
 std::string ScratchDir(const std::string& name) {

@@ -9,6 +9,7 @@
 #include "device/kt_device.h"
 #include "device/kt_key_names.h"
 #include "device/kt_pad_codes.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -46,14 +47,14 @@ TEST(IniReader, FollowsTheWin32IntegerRules) {
 
 TEST(IniReader, MissingOrOversizedFileReadsAsEmpty) {
     EXPECT_EQ(INI_READER::FromFile("/nonexistent/dir/CONFIG.INI").GetInt("SCREEN", "FULL", 9999), 9999);
-    auto path = std::filesystem::temp_directory_path() / "tess_big_config.ini";
+    const testsupport::TempDir dir;
+    const std::string path = dir.File("CONFIG.INI");
     {
         std::ofstream out(path, std::ios::binary);
         out << "[SCREEN]\nFULL=1\n";
         out << std::string(INI_READER::kMaxFileSize, ' ');
     }
-    EXPECT_EQ(INI_READER::FromFile(path.string()).GetInt("SCREEN", "FULL", 9999), 9999);
-    std::filesystem::remove(path);
+    EXPECT_EQ(INI_READER::FromFile(path).GetInt("SCREEN", "FULL", 9999), 9999);
 }
 
 TEST(ReadConfig, NoFileGivesTheDefaultTable) {
@@ -135,18 +136,16 @@ TEST(ReadConfig, ValuesReachTheirFields) {
 }
 
 TEST(ReadConfig, ReadsConfigIniFromTheCurrentDirectory) {
-    auto dir = std::filesystem::temp_directory_path() / "tess_config_cwd";
-    std::filesystem::create_directories(dir);
+    const testsupport::TempDir dir;
     {
-        std::ofstream out(dir / "CONFIG.INI");
+        std::ofstream out(dir.File("CONFIG.INI"));
         out << "[SCREEN]\nSIZE=2\n";
     }
     auto old = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    std::filesystem::current_path(dir.Path);
     KT_DEVICE dev;
     dev.ReadConfig();
     std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
     EXPECT_EQ(dev.Size, 2);
 }
 

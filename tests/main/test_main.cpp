@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
     // worker threads, and LeakSanitizer's check at exit then has no driver threads to stop while the
     // driver may still be tearing them down (its tracer has crashed on such a race).
     setenv("LP_NUM_THREADS", "0", 0);
+    // For the same reason no shader cache on disk: its writer is the one thread the driver still starts,
+    // and two test runs at once would share the cache folder in the user's home.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     setenv("TESS_TEST_DATA", TESS_TEST_DATA_DIR, 0);
     setenv("TESS_BUILD_DIR", TESS_BUILD_DIR_PATH, 0);
     testing::InitGoogleTest(&argc, argv);

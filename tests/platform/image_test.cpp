@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/color.h"
+#include "support/temp_dir.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
@@ -85,11 +86,11 @@ TEST(ImageTest, PngRoundTripKeepsAlphaAndFileDecodeFindsFormatFromHeader) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(mem.GetPixel(x, y), src.GetPixel(x, y));
 
     // A file whose name says nothing about its format.
-    const std::string path = (std::filesystem::temp_directory_path() / "tess_image_test.BIN").string();
+    const testsupport::TempDir dir;
+    const std::string path = dir.File("image.BIN");
     std::string error;
     ASSERT_TRUE(src.SavePNG(path, &error)) << error;
     const Image file = Image::Decode(path, &error);
-    std::remove(path.c_str());
     ASSERT_FALSE(file.IsEmpty()) << error;
     EXPECT_EQ(file.GetPixel(3, 2), PackRGBA(200, 100, 50, 0));
 }
@@ -175,7 +176,9 @@ TEST(ImageTest, PixelAccessOutOfRangeIsHarmless) {
     EXPECT_EQ(img.GetPixel(1, 1), 9u);
     EXPECT_EQ(img.GetPixel(1, 0), 1u);
     std::string error;
-    EXPECT_FALSE(Image().SavePNG("/tmp/never.png", &error));
+    const testsupport::TempDir dir;
+    EXPECT_FALSE(Image().SavePNG(dir.File("never.png"), &error));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("never.png")));
     EXPECT_FALSE(img.SavePNG("/nonexistent/dir/x.png", &error));
     EXPECT_TRUE(Image().EncodePNG().empty());
 }

@@ -1,9 +1,7 @@
 // Log, message box and clipboard.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "platform/clipboard.h"
 #include "platform/log.h"
 #include "platform/message_box.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -28,10 +27,9 @@ private:
 
 TEST(Log, LinesReachTheSinkAndTheFile) {
     LogCapture capture;
-    const auto path =
-        std::filesystem::temp_directory_path() / ("tess_log_test_" + std::to_string(::getpid()) + ".txt");
-    std::filesystem::remove(path);
-    ASSERT_TRUE(plat::SetLogFile(path.string()));
+    const testsupport::TempDir dir;
+    const std::string path = dir.File("log.txt");
+    ASSERT_TRUE(plat::SetLogFile(path));
     plat::LogLine("SYSTEM DPI = 96");
     plat::LogLine("WINDOW DPI = 96");
     ASSERT_TRUE(plat::SetLogFile(""));
@@ -41,7 +39,6 @@ TEST(Log, LinesReachTheSinkAndTheFile) {
     std::ifstream in(path);
     const std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, "SYSTEM DPI = 96\nWINDOW DPI = 96\n");
-    std::filesystem::remove(path);
     EXPECT_FALSE(plat::SetLogFile("/nonexistent-dir/x/log.txt"));
 }
 

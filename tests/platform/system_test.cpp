@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "platform/renderer.h"
 #include "platform/texture.h"
 #include "support/gl_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -50,13 +50,12 @@ TEST_F(SystemTest, UpdatePresentsShowsWindowAndStartsFromBackground) {
 }
 
 TEST_F(SystemTest, ScreenshotSavesTheNextPresentedFrame) {
-    const std::string path = (std::filesystem::temp_directory_path() / "tess_screenshot_test.png").string();
-    std::remove(path.c_str());
+    const testsupport::TempDir dir;
+    const std::string path = dir.File("shot.png");
     FillRect(Renderer(), 100, 50, 20, 10, PackRGBA(0, 255, 0, 255));
     System().RequestScreenshot(path);
     ASSERT_TRUE(System().Update());
     const plat::Image shot = plat::Image::Decode(path);
-    std::remove(path.c_str());
     ASSERT_EQ(shot.Width(), 640);
     ASSERT_EQ(shot.Height(), 480);
     EXPECT_EQ(shot.GetPixel(110, 55), PackRGBA(0, 255, 0, 255));
@@ -68,8 +67,8 @@ TEST_F(SystemTest, ScreenshotSavesTheNextPresentedFrame) {
 
 TEST_F(SystemTest, AMinimisedWindowPresentsNothingUntilRestored) {
     ASSERT_TRUE(System().Update());  // shown
-    const std::string path = (std::filesystem::temp_directory_path() / "tess_minimised_shot.png").string();
-    std::remove(path.c_str());
+    const testsupport::TempDir dir;
+    const std::string path = dir.File("minimised.png");
     System().SimulateMinimize(true);
     ASSERT_TRUE(System().Update());  // this frame is presented, then the event arrives
     ASSERT_TRUE(System().IsMinimized());
@@ -84,7 +83,6 @@ TEST_F(SystemTest, AMinimisedWindowPresentsNothingUntilRestored) {
     ASSERT_TRUE(System().Update());
     EXPECT_EQ(System().FrameCount(), frames + 1);
     EXPECT_TRUE(std::filesystem::exists(path));
-    std::remove(path.c_str());
     // Headless there is no desktop to fit a window into.
     EXPECT_EQ(System().UsableClientArea().width, 0);
     EXPECT_EQ(System().UsableClientArea().height, 0);

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
+#include <optional>
 #include <string>
 
 #include "data/kt_pack.h"
@@ -91,26 +91,19 @@ public:
             dir_ = built;
             return;
         }
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tess_sample_game_" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir_);
-        temporary_ = true;
+        dir_ = temporary_.emplace().Path;
         SampleGameBuilder game;
         BuildSampleGame(game);
         std::string error;
         EXPECT_TRUE(game.Write(dir_.string(), &error)) << error;
-    }
-    ~SampleGamePackage() {
-        std::error_code ec;
-        if (temporary_) std::filesystem::remove_all(dir_, ec);
     }
     SampleGamePackage(const SampleGamePackage&) = delete;
     SampleGamePackage& operator=(const SampleGamePackage&) = delete;
     std::filesystem::path Package() const { return dir_ / kSamplePackageName; }
 
 private:
+    std::optional<testsupport::TempDir> temporary_;  // set when the build has not made the package
     std::filesystem::path dir_;
-    bool temporary_ = false;
 };
 
 // The build's sample package mounted with the default asset factory (real textures: the test holds a GL

@@ -22,6 +22,7 @@
 #include "project/kt_project.h"
 #include "startup/splash.h"
 #include "support/fake_frame_clock.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -39,10 +40,6 @@ std::vector<uint8_t> SmallTree() {
 class MainTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tess_main_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
         oldCwd = fs::current_path();
         fs::current_path(dir);  // CONFIG.INI and the splash are looked for here
         options.headless = true;
@@ -53,10 +50,7 @@ protected:
         options.pack = &pack;
         seams = Recording();
     }
-    void TearDown() override {
-        fs::current_path(oldCwd);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::current_path(oldCwd); }
 
     void WritePackage(std::vector<uint8_t> entry0) {
         PackageWriter writer;
@@ -114,7 +108,9 @@ protected:
                                               [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
     }
 
-    fs::path dir, oldCwd;
+    testsupport::TempDir temp;
+    const fs::path& dir = temp.Path;
+    fs::path oldCwd;
     FAKE_FRAME_CLOCK clock;
     KT_PACK pack;
     MAIN_OPTIONS options;
@@ -293,13 +289,12 @@ TEST_F(MainTest, SettingsLayersReachTheDevice) {
 
 class Splash : public ::testing::Test {
 protected:
-    void SetUp() override { path = (fs::temp_directory_path() / "tess_splash_test.bin").string(); }
-    void TearDown() override { fs::remove(path); }
     void Write(const std::vector<uint8_t>& bytes) {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    std::string path;
+    testsupport::TempDir dir;
+    std::string path = dir.File("splash.bin");
 };
 
 TEST_F(Splash, FileFallbackAndRefusals) {

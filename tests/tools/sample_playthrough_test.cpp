@@ -18,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 
@@ -42,6 +41,7 @@
 #include "sample_characters.h"
 #include "sample_play_input.h"
 #include "support/gl_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -77,14 +77,8 @@ struct Seen {
 
 class SamplePlaythrough : public tess::test::GlFixture {
 protected:
-    void SetUp() override {
-        GlFixture::SetUp();
-        saves_ = fs::temp_directory_path() / ("tess_playthrough_" + std::to_string(std::random_device{}()));
-    }
     void TearDown() override {
         Stop();
-        std::error_code ec;
-        fs::remove_all(saves_, ec);
         GlFixture::TearDown();
     }
 
@@ -220,7 +214,8 @@ protected:
     }
 
     tess::test::SampleGamePackage package_;
-    fs::path saves_;
+    testsupport::TempDir savesDir_;
+    const fs::path& saves_ = savesDir_.Path;
     std::unique_ptr<KT_PACK> pack_;
     std::unique_ptr<KT_PROJECT> project_;
     std::unique_ptr<KT_DEVICE> device_;

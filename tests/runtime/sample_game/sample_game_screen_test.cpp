@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 
@@ -27,6 +26,7 @@
 #include "runtime/world/hn_world.h"
 #include "sample_game.h"
 #include "support/gl_fixture.h"
+#include "support/temp_dir.h"
 #include "support/test_colors.h"
 
 namespace {
@@ -59,10 +59,8 @@ TEST_F(SampleGameScreen, StageOneShowsTheSeaInsideTheMainRectangle) {
     ASSERT_TRUE(project) << error;
     project->SetPack(&pack);  // real textures on the headless context
     // Nothing this test does writes score.bin; a fresh folder keeps a stray one out of the build tree.
-    const std::filesystem::path saveFolder =
-        std::filesystem::temp_directory_path() /
-        ("tess_game_screen_save_" + std::to_string(std::random_device{}()));
-    project->SAVEFOLDER = saveFolder.string();
+    const testsupport::TempDir saveFolder;
+    project->SAVEFOLDER = saveFolder.Path.string();
     auto device = std::make_unique<KT_DEVICE>();
     device->bInputEnabled = 0;  // no live keyboard: the test presses the buttons
     HN_WORLD* w = StartRuntime(*project, *device);
@@ -146,6 +144,4 @@ TEST_F(SampleGameScreen, StageOneShowsTheSeaInsideTheMainRectangle) {
     KtReleaseSoundPlayers(*project);
     project.reset();
     pack.StopLoader();
-    std::error_code ec;
-    std::filesystem::remove_all(saveFolder, ec);
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,7 @@
 #include "runtime/step/hn_draw_pass.h"
 #include "runtime/world/hn_world.h"
 #include "support/gl_fixture.h"
+#include "support/temp_dir.h"
 #include "support/test_colors.h"
 
 namespace {
@@ -55,9 +55,7 @@ protected:
         EXPECT_TRUE(project_) << error;
         if (!project_) return nullptr;
         project_->SetPack(&pack_);
-        project_->SAVEFOLDER = (std::filesystem::temp_directory_path() /
-                                ("tess_options_save_" + std::to_string(std::random_device{}())))
-                                   .string();
+        project_->SAVEFOLDER = saves_.Path.string();
         device_->bInputEnabled = 0;  // no live keyboard: the test presses the buttons
         HN_WORLD* w = StartRuntime(*project_, *device_);
         if (w == nullptr) return nullptr;
@@ -101,6 +99,7 @@ protected:
     }
 
     SamplePackage package_;
+    testsupport::TempDir saves_;
     KT_PACK pack_;
     std::unique_ptr<KT_PROJECT> project_;
     std::unique_ptr<KT_DEVICE> device_ = std::make_unique<KT_DEVICE>();
