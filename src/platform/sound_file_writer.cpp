@@ -60,36 +60,6 @@ KindInfo InfoOf(SoundFileKind kind) {
     return {"wav", "pcm_s16le", 0};
 }
 
-struct MemoryOutput {
-    std::vector<uint8_t> bytes;
-    size_t pos = 0;
-};
-
-int WriteMemory(void* opaque, uint8_t* buf, int size) {
-    auto* m = static_cast<MemoryOutput*>(opaque);
-    if (size <= 0) return 0;
-    const auto n = static_cast<size_t>(size);
-    if (m->bytes.size() < m->pos + n) m->bytes.resize(m->pos + n);
-    std::memcpy(m->bytes.data() + m->pos, buf, n);
-    m->pos += n;
-    return size;
-}
-
-int64_t SeekOutput(void* opaque, int64_t offset, int whence) {
-    auto* m = static_cast<MemoryOutput*>(opaque);
-    const auto size = static_cast<int64_t>(m->bytes.size());
-    if (whence & AVSEEK_SIZE) return size;
-    const int64_t base = av::SeekOrigin(whence, static_cast<int64_t>(m->pos), size);
-    if (base < 0) return -1;
-    if (base + offset < 0) return -1;
-    m->pos = static_cast<size_t>(base + offset);
-    return base + offset;
-}
-
-struct MuxerFree {
-    void operator()(AVFormatContext* f) const { avformat_free_context(f); }
-};
-
 std::vector<uint8_t> Failed(const char* encoder, const char* why) {
     LogLine(std::string("sound writer: ") + encoder + ": " + why);
     return {};
@@ -109,12 +79,12 @@ std::vector<uint8_t> EncodeSoundFile(SoundFileKind kind, std::span<const float> 
     AVFormatContext* rawMuxer = nullptr;
     if (avformat_alloc_output_context2(&rawMuxer, nullptr, info.muxer, nullptr) < 0 || rawMuxer == nullptr)
         return Failed(info.encoder, "container not available");
-    std::unique_ptr<AVFormatContext, MuxerFree> muxer(rawMuxer);
-    MemoryOutput output;
+    std::unique_ptr<AVFormatContext, av::MuxerFree> muxer(rawMuxer);
+    av::MemoryOutput output;
     auto* ioBuffer = static_cast<unsigned char*>(av_malloc(4096));
     if (ioBuffer == nullptr) return Failed(info.encoder, "out of memory");
-    std::unique_ptr<AVIOContext, av::IoFree> io(
-        avio_alloc_context(ioBuffer, 4096, 1, &output, nullptr, &WriteMemory, &SeekOutput));
+    std::unique_ptr<AVIOContext, av::IoFree> io(avio_alloc_context(
+        ioBuffer, 4096, 1, &output, nullptr, &av::MemoryOutput::Write, &av::MemoryOutput::Seek));
     if (!io) {
         av_free(ioBuffer);
         return Failed(info.encoder, "out of memory");

@@ -18,34 +18,6 @@ namespace platformtest {
 
 namespace {
 
-struct Output {
-    std::vector<uint8_t> bytes;
-    size_t pos = 0;
-};
-
-int Write(void* opaque, uint8_t* buf, int size) {
-    auto* out = static_cast<Output*>(opaque);
-    const auto n = static_cast<size_t>(size);
-    if (out->bytes.size() < out->pos + n) out->bytes.resize(out->pos + n);
-    std::memcpy(out->bytes.data() + out->pos, buf, n);
-    out->pos += n;
-    return size;
-}
-
-int64_t Seek(void* opaque, int64_t offset, int whence) {
-    auto* out = static_cast<Output*>(opaque);
-    const auto size = static_cast<int64_t>(out->bytes.size());
-    if (whence & AVSEEK_SIZE) return size;
-    const int64_t base = plat::av::SeekOrigin(whence, static_cast<int64_t>(out->pos), size);
-    if (base < 0 || base + offset < 0) return -1;
-    out->pos = static_cast<size_t>(base + offset);
-    return base + offset;
-}
-
-struct MuxerFree {
-    void operator()(AVFormatContext* f) const { avformat_free_context(f); }
-};
-
 using Encoder = std::unique_ptr<AVCodecContext, plat::av::CodecFree>;
 
 Encoder OpenEncoder(const char* name, const AVFormatContext& muxer, void (*setUp)(AVCodecContext&)) {
@@ -78,11 +50,11 @@ bool EncodeInto(AVFormatContext& muxer, AVCodecContext& encoder, AVStream& strea
 std::vector<uint8_t> Mp4WithVideoAndTone(double hz, double seconds, int videoFrames) {
     AVFormatContext* raw = nullptr;
     if (avformat_alloc_output_context2(&raw, nullptr, "mp4", nullptr) < 0) return {};
-    std::unique_ptr<AVFormatContext, MuxerFree> muxer(raw);
-    Output output;
+    std::unique_ptr<AVFormatContext, plat::av::MuxerFree> muxer(raw);
+    plat::av::MemoryOutput output;
     auto* ioBuffer = static_cast<unsigned char*>(av_malloc(4096));
-    std::unique_ptr<AVIOContext, plat::av::IoFree> io(
-        avio_alloc_context(ioBuffer, 4096, 1, &output, nullptr, &Write, &Seek));
+    std::unique_ptr<AVIOContext, plat::av::IoFree> io(avio_alloc_context(
+        ioBuffer, 4096, 1, &output, nullptr, &plat::av::MemoryOutput::Write, &plat::av::MemoryOutput::Seek));
     muxer->pb = io.get();
     muxer->flags |= AVFMT_FLAG_CUSTOM_IO;
 

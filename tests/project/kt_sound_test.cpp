@@ -13,6 +13,32 @@
 #include "sample_assets.h"
 #include "support/headless_assets.h"
 
+namespace {
+
+// A project reading its sounds from a package through the headless asset factory.
+struct SoundProject {
+    explicit SoundProject(const PackageWriter& writer) : package(writer) {
+        project.SetPack(&package.Pack);
+        project.SetAssets(&factory);
+    }
+    // One acquired sound record per name, in order.
+    std::vector<KT_SOUND*> Acquire(std::initializer_list<const char*> names) {
+        std::vector<KT_SOUND*> sounds;
+        for (const char* name : names) {
+            sounds.push_back(static_cast<KT_SOUND*>(project.NewRecord(KT_KIND_SOUND)));
+            sounds.back()->SOUNDNAME = name;
+            sounds.back()->Acquire();
+        }
+        return sounds;
+    }
+
+    projecttest::MountedPackage package;
+    testsupport::HeadlessAssetFactory factory;
+    KT_PROJECT project;
+};
+
+}  // namespace
+
 TEST(KtSound, RoundTripAndMissingValues) {
     KT_SOUND source;
     source.TITLE = "Boom";
@@ -93,25 +119,16 @@ TEST(KtSound, RecordsNamingOneStoredFileShareItsDecodedSoundButNotTheirPlayers) 
     writer.Add("project", {0});
     writer.Add("se/a.wav", MakeToneWav(50, 440, 440));
     ASSERT_TRUE(writer.AddSame("se/b.wav", "se/a.wav"));
-    projecttest::MountedPackage package(writer);
-    testsupport::HeadlessAssetFactory factory;
-    KT_PROJECT project;
-    project.SetPack(&package.Pack);
-    project.SetAssets(&factory);
-    std::vector<KT_SOUND*> sounds;
-    for (const char* name : {"se/a.wav", "se/b.wav", "se/b.wav"}) {
-        sounds.push_back(static_cast<KT_SOUND*>(project.NewRecord(KT_KIND_SOUND)));
-        sounds.back()->SOUNDNAME = name;
-        sounds.back()->Acquire();
-    }
-    EXPECT_EQ(package.Pack.PendingCount(), 1);
-    package.ServeAll();
+    SoundProject game(writer);
+    const std::vector<KT_SOUND*> sounds = game.Acquire({"se/a.wav", "se/b.wav", "se/b.wav"});
+    EXPECT_EQ(game.package.Pack.PendingCount(), 1);
+    game.package.ServeAll();
     for (KT_SOUND* s : sounds) {
         ASSERT_TRUE(s->IsReady());
         s->Build();
         ASSERT_NE(s->pHandle, nullptr);
     }
-    EXPECT_EQ(factory.SoundsMade, 1);
+    EXPECT_EQ(game.factory.SoundsMade, 1);
     const plat::Wave& wave = sounds[0]->pHandle->Audio()->GetWave();
     EXPECT_FALSE(wave.IsEmpty());
     for (KT_SOUND* s : {sounds[1], sounds[2]}) {
@@ -157,18 +174,9 @@ TEST(KtSound, UndecodableEffectIsLoggedUnderItsFileName) {
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 7919 % 251);
     writer.Add("se/shot.wav", noise);
     ASSERT_TRUE(writer.AddSame("se/shot_copy.wav", "se/shot.wav"));
-    projecttest::MountedPackage package(writer);
-    testsupport::HeadlessAssetFactory factory;
-    KT_PROJECT project;
-    project.SetPack(&package.Pack);
-    project.SetAssets(&factory);
-    std::vector<KT_SOUND*> sounds;
-    for (const char* name : {"se/good.wav", "se/shot.wav", "se/shot_copy.wav"}) {
-        sounds.push_back(static_cast<KT_SOUND*>(project.NewRecord(KT_KIND_SOUND)));
-        sounds.back()->SOUNDNAME = name;
-        sounds.back()->Acquire();
-    }
-    package.ServeAll();
+    SoundProject game(writer);
+    const std::vector<KT_SOUND*> sounds = game.Acquire({"se/good.wav", "se/shot.wav", "se/shot_copy.wav"});
+    game.package.ServeAll();
     std::vector<std::string> lines;
     auto old = plat::SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
     for (KT_SOUND* s : sounds) {
