@@ -10,16 +10,21 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libSDL2\nleak:libfontconfig\nleak:libdbus\nleak:libX11\n";
 }
 
+extern "C" const char* __asan_default_options() {
+    // The sanitizer's __tls_get_addr hook guesses where a module's dynamic TLS block begins from a header it
+    // expects before any block that starts 16 bytes into a page; a GL driver block that merely lies there
+    // gives it a range from a near-null address, and LeakSanitizer's check at exit crashes scanning it
+    // ("Tracer caught signal 11"). Without the hook the blocks are still found through the thread's own
+    // vector of them, an ordinary heap allocation, so no root is lost.
+    return "intercept_tls_get_addr=0";
+}
+
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     // Mesa's software rasteriser draws on the calling thread: the small test scenes gain nothing from
-    // worker threads, and LeakSanitizer's check at exit then has no driver threads to stop while the
-    // driver may still be tearing them down (its tracer has crashed on such a race).
+    // worker threads, and LeakSanitizer's check at exit has fewer threads to stop.
     setenv("LP_NUM_THREADS", "0", 0);
-    // For the same reason no shader cache on disk: its writer is the one thread the driver still starts,
-    // and two test runs at once would share the cache folder in the user's home.
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     setenv("TESS_TEST_DATA", TESS_TEST_DATA_DIR, 0);
     setenv("TESS_BUILD_DIR", TESS_BUILD_DIR_PATH, 0);
     testing::InitGoogleTest(&argc, argv);
