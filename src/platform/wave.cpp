@@ -232,15 +232,15 @@ private:
         // header gave the decoder all it needs, so the streams are not probed any further.
         for (unsigned i = 0; i < format->nb_streams; ++i)
             if (static_cast<int>(i) != stream) format->streams[i]->discard = AVDISCARD_ALL;
+        const AVStream& played = *format->streams[stream];
         std::unique_ptr<AVCodecContext, av::CodecFree> decoder(avcodec_alloc_context3(codec));
-        if (!decoder || avcodec_parameters_to_context(decoder.get(), format->streams[stream]->codecpar) < 0) {
+        if (!decoder || avcodec_parameters_to_context(decoder.get(), played.codecpar) < 0) {
             why_ = "decoder unavailable";
             return;
         }
-        decoder->pkt_timebase = format->streams[stream]->time_base;
+        decoder->pkt_timebase = played.time_base;
         // An Ogg stream's last granule position is where the sound ends; what the last block decodes past
         // it is padding, which FFmpeg does not always trim (see TrimPadding).
-        const AVStream& played = *format->streams[stream];
         if (container_.format == Wave::Format::OggVorbis && played.duration > 0 && played.time_base.num > 0 &&
             played.time_base.den > 0)
             declaredEnd_ = {played.duration, played.time_base};

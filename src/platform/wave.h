@@ -1,8 +1,8 @@
 #pragma once
 // Decoded sound effect: 44,100 Hz interleaved stereo 16-bit PCM, made from the bytes of a sound file in
-// memory. The format is found from the data, never from a file name: WAVE (RIFF or RF64; any PCM or float
-// sample size, MS or IMA ADPCM, mu-law, A-law), MP3 (with or without an ID3 tag), AAC (ADTS or MP4/M4A) and
-// Ogg Vorbis. The container is named from the data's signature; data without one is tried as MP3 only.
+// memory. The format is found from the data, never from a file name: WAVE (RIFF, RF64 or RIFX; any PCM or
+// float sample size, MS or IMA ADPCM, mu-law, A-law), MP3 (with or without an ID3 tag), AAC (ADTS or MP4/M4A)
+// and Ogg Vorbis. The container is named from the data's signature; data without one is tried as MP3 only.
 // Any rate from 4,000 Hz up is resampled and more than two channels are mixed down to stereo; a sound
 // declaring a lower rate is refused whole. Anything else, and corrupt or truncated data, gives an empty
 // wave and a log line naming the file; never a crash. Only the audio stream that plays is read, and the

@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -18,8 +16,9 @@
 
 #include "audio/kt_bgm_decoder.h"
 #include "package_writer.h"
-#include "platform/log.h"
 #include "platform/pcm_converter.h"
+#include "support/file_bytes.h"
+#include "support/log_capture.h"
 #include "support/ogg_encoder.h"
 #include "support/temp_dir.h"
 
@@ -96,29 +95,13 @@ inline std::vector<int16_t> Reference(const std::vector<unsigned char>& ogg) {
 // A file of the fuzz corpus (the reproducers of past faults), by its path under fuzz/corpus; empty when
 // missing.
 inline std::vector<unsigned char> CorpusFile(const char* relative) {
-    std::ifstream in(std::filesystem::path(TESS_TEST_DATA_DIR) / ".." / "fuzz" / "corpus" / relative,
-                     std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    return testsupport::ReadBytes(
+        (std::filesystem::path(TESS_TEST_DATA_DIR) / ".." / "fuzz" / "corpus" / relative).string());
 }
 
 // A looping music whose loop point cannot be read back: its first pass plays, then the read after every
 // seek back fails or ends at once.
 inline constexpr const char* kUnreadableLoopOgg = "music/slow_loop.ogg";
-
-// Collects the log lines written while it lives (from any thread; read them once the writers are done).
-class LogCapture {
-public:
-    LogCapture() : previous_(plat::SetLogSink([this](std::string_view l) { lines_.emplace_back(l); })) {}
-    ~LogCapture() { plat::SetLogSink(previous_); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::vector<std::string>& Lines() const { return lines_; }
-
-private:
-    std::vector<std::string> lines_;
-    plat::LogSink previous_;
-};
 
 struct MemorySource {
     std::vector<unsigned char> bytes;

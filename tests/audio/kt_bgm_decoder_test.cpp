@@ -11,10 +11,10 @@
 
 namespace {
 
-using bgmtest::LogCapture;
 using bgmtest::MaxDiff;
 using bgmtest::MemorySource;
 using bgmtest::Pull;
+using testsupport::LogCapture;
 
 using bgmtest::kTolerance;
 
@@ -109,9 +109,8 @@ TEST(KtBgmDecoder, LoopThatCannotBeReadBackEndsTheMusicWithOneLogLine) {
         EXPECT_TRUE(d.Finished());
         EXPECT_LE(MaxDiff(out, 0, ref, 0, ref.size() / 2), kTolerance);
         for (size_t i = ref.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "sample " << i;
-        ASSERT_EQ(log.Lines().size(), play);
-        EXPECT_NE(log.Lines().back().find("music: bgm/stage1.ogg: "), std::string::npos)
-            << log.Lines().back();
+        ASSERT_EQ(log.lines.size(), play);
+        EXPECT_NE(log.lines.back().find("music: bgm/stage1.ogg: "), std::string::npos) << log.lines.back();
     }
 }
 

@@ -109,7 +109,7 @@ TEST_F(KtBgmTest, LoopThatCannotBeReadBackEndsAndIsLoggedByName) {
     ASSERT_TRUE(package.Ok());
     KT_PACK pack;
     ASSERT_TRUE(pack.Mount(package.Path()));
-    bgmtest::LogCapture log;
+    testsupport::LogCapture log;
     KT_BGM bgm;
     ASSERT_TRUE(bgm.Open(&mixer_, "bgm/damaged.ogg", pack));
     bgm.SetVolume(100, 100, 100);
@@ -120,8 +120,8 @@ TEST_F(KtBgmTest, LoopThatCannotBeReadBackEndsAndIsLoggedByName) {
     EXPECT_LE(MaxDiff(out, 0, ref, 0, ref.size() / 2), kTolerance);
     for (size_t i = ref.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "frame " << i / 2;
     bgm.Close();
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_NE(log.Lines()[0].find("music: bgm/damaged.ogg: "), std::string::npos) << log.Lines()[0];
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("music: bgm/damaged.ogg: "), std::string::npos) << log.lines[0];
 }
 
 TEST_F(KtBgmTest, VolumeFromPercentTable) {

@@ -4,17 +4,16 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
 #include "platform/mp4_with_video.h"
 #include "platform/pcm_converter.h"
 #include "platform/sound_file_writer.h"
 #include "platform/wave.h"
+#include "support/file_bytes.h"
+#include "support/log_capture.h"
 #include "support/ogg_encoder.h"
 #include "support/temp_dir.h"
 
@@ -219,11 +218,10 @@ TEST(AudioWave, Mp3FramesDecode) {
 }
 
 TEST(AudioWave, UndecodableDataIsLogged) {
-    std::vector<std::string> lines;
-    auto old = plat::SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
+    const testsupport::LogCapture log;
     const Bytes junk = {'J', 'U', 'N', 'K', 1, 2, 3, 4};
     EXPECT_TRUE(plat::Wave::FromMemory(junk.data(), junk.size()).IsEmpty());
-    plat::SetLogSink(std::move(old));
+    const std::vector<std::string>& lines = log.lines;
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("not a sound file"), std::string::npos);
 }
@@ -385,10 +383,9 @@ TEST(AudioWave, TruncatedOrGarbageFilesOfEveryKindAreSilentAndLogged) {
         std::copy_n(file.begin(), 4, magicThenNoise.begin());
 
         for (const Bytes& bad : {Bytes(file.begin(), file.begin() + 12), noise}) {
-            std::vector<std::string> lines;
-            auto old = plat::SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
+            const testsupport::LogCapture log;
             const plat::Wave w = plat::Wave::FromMemory(bad.data(), bad.size(), "se/bad.file");
-            plat::SetLogSink(std::move(old));
+            const std::vector<std::string>& lines = log.lines;
             EXPECT_TRUE(w.IsEmpty());
             EXPECT_FALSE(w.Error().empty());
             ASSERT_FALSE(lines.empty());
@@ -398,10 +395,9 @@ TEST(AudioWave, TruncatedOrGarbageFilesOfEveryKindAreSilentAndLogged) {
         {
             // What noise after a valid start decodes to is up to the decoder; it stays bounded, says why
             // when it is empty, and the decoder's own messages do not flood the log.
-            std::vector<std::string> lines;
-            auto old = plat::SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
+            const testsupport::LogCapture log;
             const plat::Wave w = plat::Wave::FromMemory(magicThenNoise.data(), magicThenNoise.size(), "x");
-            plat::SetLogSink(std::move(old));
+            const std::vector<std::string>& lines = log.lines;
             EXPECT_LE(w.Frames(), (magicThenNoise.size() + 4096) * plat::Wave::kMaxFramesPerInputByte);
             if (w.IsEmpty()) {
                 EXPECT_FALSE(w.Error().empty());
@@ -419,14 +415,6 @@ TEST(AudioWave, TruncatedOrGarbageFilesOfEveryKindAreSilentAndLogged) {
 // ---------------------------------------------------------------------------------------------------------
 // Sample rates. Older sound sets were recorded at 5,512 or 6,000 Hz: from 4,000 Hz up a sound plays whole,
 // below it the sound is refused whole, never cut short.
-
-std::vector<std::string> LinesOf(const std::function<void()>& run) {
-    std::vector<std::string> lines;
-    auto old = plat::SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
-    run();
-    plat::SetLogSink(std::move(old));
-    return lines;
-}
 
 TEST(AudioWave, LowRateEffectsDecodeWhole) {
     constexpr double kHz = 440.0;
@@ -451,9 +439,9 @@ TEST(AudioWave, LowRateEffectsDecodeWhole) {
                                    ? testsupport::EncodeOggVorbis(tone, ogg)
                                    : plat::EncodeSoundFile(kind.kind, tone, 1, rate);
             ASSERT_FALSE(file.empty());
-            plat::Wave w;
-            const auto lines =
-                LinesOf([&] { w = plat::Wave::FromMemory(file.data(), file.size(), "se/old.wav"); });
+            const testsupport::LogCapture log;
+            const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size(), "se/old.wav");
+            const std::vector<std::string>& lines = log.lines;
             ASSERT_FALSE(w.IsEmpty()) << w.Error();
             EXPECT_TRUE(lines.empty()) << lines.front();
             EXPECT_NEAR(static_cast<double>(w.Frames()), kSeconds * 44100, kSeconds * 44100 * 0.01);
@@ -469,9 +457,9 @@ TEST(AudioWave, RatesBelowTheFloorAreRefusedWhole) {
         for (const uint16_t bits : {uint16_t(8), uint16_t(16)}) {
             SCOPED_TRACE(std::to_string(bits) + "-bit at " + std::to_string(rate) + " Hz");
             const Bytes file = MakeWav({.channels = 1, .rate = rate, .bits = bits}, Bytes(4000, 0x40));
-            plat::Wave w;
-            const auto lines =
-                LinesOf([&] { w = plat::Wave::FromMemory(file.data(), file.size(), "se/slow.wav"); });
+            const testsupport::LogCapture log;
+            const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size(), "se/slow.wav");
+            const std::vector<std::string>& lines = log.lines;
             EXPECT_TRUE(w.IsEmpty());
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_TRUE(lines[0].starts_with("audio: se/slow.wav: ")) << lines[0];
@@ -487,8 +475,9 @@ TEST(AudioWave, RatesBelowTheFloorAreRefusedWhole) {
 TEST(AudioWave, Mp4WithAVideoTrackPlaysItsAudioAndLeavesTheVideoAlone) {
     const std::vector<uint8_t> file = platformtest::Mp4WithVideoAndTone(kToneHz, 0.5);
     ASSERT_FALSE(file.empty());
-    plat::Wave w;
-    const auto lines = LinesOf([&] { w = plat::Wave::FromMemory(file.data(), file.size(), "se/clip.m4a"); });
+    const testsupport::LogCapture log;
+    const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size(), "se/clip.m4a");
+    const std::vector<std::string>& lines = log.lines;
     ASSERT_FALSE(w.IsEmpty()) << w.Error();
     EXPECT_EQ(w.SourceFormat(), plat::Wave::Format::Aac);
     EXPECT_GE(w.Frames(), static_cast<size_t>(0.5 * 44100 * 0.95));
@@ -501,11 +490,7 @@ TEST(AudioWave, Mp4WithAVideoTrackPlaysItsAudioAndLeavesTheVideoAlone) {
 TEST(AudioWave, PlaylistsScriptsAndPicturesAreRefusedWithoutOpeningAnything) {
     const testsupport::TempDir dir;
     const std::string segment = dir.File("segment.wav");
-    {
-        const Bytes wav = MakeWav({}, Pcm16(std::vector<int16_t>(8820, 1000)));
-        std::ofstream(segment, std::ios::binary)
-            .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
-    }
+    testsupport::WriteBytes(segment, MakeWav({}, Pcm16(std::vector<int16_t>(8820, 1000))));
     // Any open of the folder's files, by FFmpeg or anyone, shows up here.
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
@@ -526,8 +511,9 @@ TEST(AudioWave, PlaylistsScriptsAndPicturesAreRefusedWithoutOpeningAnything) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        plat::Wave w;
-        const auto lines = LinesOf([&] { w = plat::Wave::FromMemory(c.text.data(), c.text.size(), c.name); });
+        const testsupport::LogCapture log;
+        const plat::Wave w = plat::Wave::FromMemory(c.text.data(), c.text.size(), c.name);
+        const std::vector<std::string>& lines = log.lines;
         EXPECT_TRUE(w.IsEmpty());
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_TRUE(lines[0].starts_with(std::string("audio: ") + c.name + ": not a sound file")) << lines[0];

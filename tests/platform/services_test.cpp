@@ -9,21 +9,12 @@
 #include "platform/clipboard.h"
 #include "platform/log.h"
 #include "platform/message_box.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = plat::SetLogSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~LogCapture() { plat::SetLogSink(std::move(previous_)); }
-    std::vector<std::string> lines;
-
-private:
-    plat::LogSink previous_;
-};
+using testsupport::LogCapture;
 
 TEST(Log, LinesReachTheSinkAndTheFile) {
     LogCapture capture;

@@ -4,7 +4,6 @@
 
 #include "audio/kt_bgm.h"
 #include "data/kt_node.h"
-#include "platform/log.h"
 #include "platform/sound_voice.h"
 #include "project/kt_music.h"
 #include "project/kt_project.h"
@@ -12,6 +11,7 @@
 #include "project_test_util.h"
 #include "sample_assets.h"
 #include "support/headless_assets.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -177,15 +177,15 @@ TEST(KtSound, UndecodableEffectIsLoggedUnderItsFileName) {
     SoundProject game(writer);
     const std::vector<KT_SOUND*> sounds = game.Acquire({"se/good.wav", "se/shot.wav", "se/shot_copy.wav"});
     game.package.ServeAll();
-    std::vector<std::string> lines;
-    auto old = plat::SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
-    for (KT_SOUND* s : sounds) {
-        ASSERT_TRUE(s->IsReady());
-        s->Build();
+    {
+        const testsupport::LogCapture log;
+        for (KT_SOUND* s : sounds) {
+            ASSERT_TRUE(s->IsReady());
+            s->Build();
+        }
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_TRUE(log.lines[0].starts_with("audio: se/shot.wav: ")) << log.lines[0];
     }
-    plat::SetLogSink(std::move(old));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].starts_with("audio: se/shot.wav: ")) << lines[0];
     for (KT_SOUND* s : sounds) {
         s->Release();
         s->ReleasePlayer();

@@ -18,6 +18,7 @@
 #include "runtime/runtime_test_util.h"
 #include "runtime/saves/hn_save_path.h"
 #include "support/file_bytes.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -38,19 +39,7 @@ HN_SCORE_ENTRY NewEntry(int32_t score, int32_t type = 0) {
     return e;
 }
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    plat::LogSink previous;
-    LogCapture() {
-        previous = plat::SetLogSink([this](std::string_view l) { lines.emplace_back(l); });
-    }
-    ~LogCapture() { plat::SetLogSink(std::move(previous)); }
-    bool Has(std::string_view text) const {
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
+using testsupport::LogCapture;
 
 struct ScoreFixture : RuntimeFixture {
     testsupport::TempDir dir;
