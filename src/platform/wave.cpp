@@ -100,9 +100,9 @@ bool IsAdtsSync(std::span<const uint8_t> data, size_t at) {
 // there is none.
 size_t SkipId3(std::span<const uint8_t> data, size_t at) {
     if (!StartsWith(data, at, "ID3") || data.size() < at + 10) return at;
-    uint64_t size = 10;
-    for (size_t i = 6; i < 10; ++i) size = (size << 7) | (data[at + i] & 0x7F);
-    if ((data[at + 5] & 0x10) != 0) size += 10;
+    uint64_t body = 0;
+    for (size_t i = 6; i < 10; ++i) body = (body << 7) | (data[at + i] & 0x7F);
+    const uint64_t size = 10 + body + ((data[at + 5] & 0x10) != 0 ? 10 : 0);
     return static_cast<size_t>(std::min<uint64_t>(at + size, data.size()));
 }
 

@@ -368,6 +368,28 @@ TEST(AudioWave, EveryEncodingDecodesToTheTone) {
     }
 }
 
+// An ID3 tag may head an ADTS stream as well as an MP3 one: the tag is skipped, whatever its size, and the
+// AAC behind it plays.
+TEST(AudioWave, AdtsAfterAnId3TagPlays) {
+    const EncodingCase adts = {"AAC in ADTS", plat::SoundFileKind::AacAdts, 2, 44100,
+                               plat::Wave::Format::Aac};
+    const Bytes stream = EncodeTone(adts);
+    ASSERT_FALSE(stream.empty());
+    for (const size_t body : {size_t(0), size_t(300)}) {
+        SCOPED_TRACE(body);
+        // ID3v2.3, no flags, the body's size as four 7-bit bytes, then a body of padding.
+        Bytes file = {'I', 'D', '3', 3, 0, 0};
+        for (int shift = 21; shift >= 0; shift -= 7)
+            file.push_back(static_cast<unsigned char>((body >> shift) & 0x7F));
+        file.resize(file.size() + body, 0);
+        file.insert(file.end(), stream.begin(), stream.end());
+        const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size(), "se/tagged.aac");
+        ASSERT_FALSE(w.IsEmpty()) << w.Error();
+        EXPECT_EQ(w.SourceFormat(), plat::Wave::Format::Aac);
+        EXPECT_NEAR(FitTone(w, 0).hz, kToneHz, kToneHz * 0.01);
+    }
+}
+
 // Cut into its header, or with noise after its first bytes, a file of each kind gives a silent wave and a
 // log line that names the file and says why; a file cut in half never grows.
 TEST(AudioWave, TruncatedOrGarbageFilesOfEveryKindAreSilentAndLogged) {
