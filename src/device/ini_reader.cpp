@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/text_convert.h"
+
 namespace {
 
 std::string_view Trim(std::string_view s) {
@@ -18,9 +20,32 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
+// The text of an INI file's bytes. Windows Notepad saves "Unicode" as UTF-16 little-endian and other
+// editors add a UTF-8 mark; the keys are ASCII either way, so UTF-16 becomes UTF-8 (kept in `converted`).
+std::string_view IniTextOfBytes(std::string_view bytes, std::string& converted) {
+    const auto startsWith = [bytes](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+    if (startsWith(std::string_view("\xEF\xBB\xBF", 3))) return bytes.substr(3);
+    const bool little = startsWith(std::string_view("\xFF\xFE", 2));
+    if (!little && !startsWith(std::string_view("\xFE\xFF", 2))) return bytes;
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(little ? static_cast<char16_t>(first | (second << 8))
+                               : static_cast<char16_t>((first << 8) | second));
+    }
+    std::u32string chars = plat::Utf16ToUtf32(units);
+    if (bytes.size() % 2 != 0) chars.push_back(plat::kReplacementChar);
+    converted = plat::Utf32ToUtf8(chars);
+    return converted;
+}
+
 }  // namespace
 
-INI_READER::INI_READER(std::string_view text) {
+INI_READER::INI_READER(std::string_view bytes) {
+    std::string converted;
+    std::string_view text = IniTextOfBytes(bytes, converted);
     std::string section;
     bool inSection = false;
     while (!text.empty()) {

@@ -1,7 +1,8 @@
 // Reader for Windows-style private-profile (INI) files with the integer rules of
 // GetPrivateProfileInt: section and key names match without regard to case, the first
 // matching section and the first matching key inside it win, and a value converts from
-// its leading decimal digits only.
+// its leading decimal digits only. A text editor may have saved the file with a byte-order mark: a
+// UTF-8 mark is skipped and UTF-16 (either byte order, with its mark) is read as well.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,10 @@ public:
 
     INI_READER() = default;
 
-    // Parses INI text; never fails (lines it cannot understand are ignored).
-    explicit INI_READER(std::string_view text);
+    // Parses the bytes of an INI file; never fails (lines it cannot understand are ignored). Bytes behind
+    // a UTF-16 mark are converted to UTF-8 first (unpaired surrogates and an odd last byte become U+FFFD);
+    // without a mark they are taken as they are, so a UTF-16 file saved without one reads as empty.
+    explicit INI_READER(std::string_view bytes);
 
     // Reads and parses a file. A missing, unreadable or oversized file gives an empty reader.
     static INI_READER FromFile(const std::string& path);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "device/ini_reader.h"
 #include "device/kt_device.h"
@@ -55,6 +57,71 @@ TEST(IniReader, MissingOrOversizedFileReadsAsEmpty) {
         out << std::string(INI_READER::kMaxFileSize, ' ');
     }
     EXPECT_EQ(INI_READER::FromFile(path).GetInt("SCREEN", "FULL", 9999), 9999);
+}
+
+// CONFIG.INI as a text editor may save it. The ASCII settings are laid out in the encoding; `mark` adds the
+// encoding's byte-order mark.
+enum class IniEncoding { Ascii, Utf8, Utf16Le, Utf16Be };
+
+std::string EncodeIni(std::string_view ascii, IniEncoding encoding, bool mark = true) {
+    std::string out;
+    if (encoding == IniEncoding::Utf8 && mark) out = "\xEF\xBB\xBF";
+    if (encoding == IniEncoding::Utf8 || encoding == IniEncoding::Ascii) return out + std::string(ascii);
+    const bool little = encoding == IniEncoding::Utf16Le;
+    if (mark) out = little ? std::string("\xFF\xFE") : std::string("\xFE\xFF");
+    for (char c : ascii) {
+        out += little ? c : '\0';
+        out += little ? '\0' : c;
+    }
+    return out;
+}
+
+struct IniEncodingCase {
+    const char* name;
+    IniEncoding encoding;
+};
+
+class ReadConfigEncodings : public ::testing::TestWithParam<IniEncodingCase> {};
+
+// The first section sits right behind the mark, where a missed mark would hide it.
+TEST_P(ReadConfigEncodings, ReadTheSameSettings) {
+    const testsupport::TempDir dir;
+    const std::string path = dir.File("CONFIG.INI");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << EncodeIni("[KEYCONFIG]\r\nDIRU=38\r\nDIRD=40\r\n[SCREEN]\r\nSIZE=2\r\n[SOUND]\r\nVOLUMESE=7",
+                         GetParam().encoding);
+    }
+    KT_DEVICE dev;
+    dev.ReadConfig(INI_READER::FromFile(path));
+    EXPECT_EQ(dev.KeyDir[0], 38);
+    EXPECT_EQ(dev.KeyDir[1], 40);
+    EXPECT_EQ(dev.Size, 2);
+    EXPECT_EQ(dev.VolumeSe, 7);  // the last line, without a line end
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadConfigEncodings,
+                         ::testing::Values(IniEncodingCase{"Ascii", IniEncoding::Ascii},
+                                           IniEncodingCase{"Utf8WithMark", IniEncoding::Utf8},
+                                           IniEncodingCase{"Utf16LittleEndianWithMark", IniEncoding::Utf16Le},
+                                           IniEncodingCase{"Utf16BigEndianWithMark", IniEncoding::Utf16Be}),
+                         [](const ::testing::TestParamInfo<IniEncodingCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST(IniReader, DamagedUtf16ReadsWhatItCan) {
+    // An unpaired surrogate inside a value and an odd last byte: the lines around them still read.
+    std::string text = EncodeIni("[SCREEN]\nSIZE=3\nFULL=1", IniEncoding::Utf16Le);
+    text += std::string("\x00\xD8", 2) + EncodeIni("\nSKIP=2\n", IniEncoding::Utf16Le, false) + "\x41";
+    const INI_READER ini(text);
+    EXPECT_EQ(ini.GetInt("SCREEN", "SIZE", 9999), 3);
+    EXPECT_EQ(ini.GetString("SCREEN", "FULL"), "1\xEF\xBF\xBD");  // U+FFFD in UTF-8
+    EXPECT_EQ(ini.GetInt("SCREEN", "SKIP", 9999), 2);
+    // Only a mark and half a unit.
+    EXPECT_EQ(INI_READER(std::string("\xFE\xFF\x00", 3)).GetInt("SCREEN", "SIZE", 9999), 9999);
+    // Without a mark UTF-16 is not guessed at: every value reads as missing.
+    const INI_READER unmarked(EncodeIni("[SCREEN]\r\nSIZE=3\r\n", IniEncoding::Utf16Le, false));
+    EXPECT_EQ(unmarked.GetInt("SCREEN", "SIZE", 9999), 9999);
 }
 
 TEST(ReadConfig, NoFileGivesTheDefaultTable) {
