@@ -1,6 +1,10 @@
 #include "project/kt_asset_factory.h"
 
+#include <string>
 #include <utility>
+
+#include "platform/log.h"
+#include "project/kt_texture.h"
 
 std::unique_ptr<qel::IMAGE> KT_ASSET_FACTORY::MakeImage(const uint8_t* bytes, int32_t size, int32_t format,
                                                         uint32_t colorKey) {
@@ -34,14 +38,27 @@ void KT_ASSET_FACTORY::Sweep(Table& table, size_t& swept) {
     swept = table.size();
 }
 
+std::unique_ptr<qel::IMAGE> KT_ASSET_FACTORY::MakeLoggedImage(const KT_PACK_BUFFER& bytes, int32_t format,
+                                                              uint32_t colorKey, std::string_view name) {
+    std::unique_ptr<qel::IMAGE> image =
+        MakeImage(bytes.Bytes.data(), static_cast<int32_t>(bytes.Bytes.size()), format, colorKey);
+    if (image && !image->LoadError.empty()) {
+        std::string line = "image: " + std::string(name) + ": " + image->LoadError;
+        // A name that promises a format no decoder reads gets said so, or the decoder's "unknown format"
+        // looks like damage.
+        if (!KT_TEXTURE::IsDecodableFormat(format)) line += "; this player decodes no DDS or TIFF pictures";
+        plat::LogLine(line + "; it draws nothing");
+    }
+    return image;
+}
+
 std::shared_ptr<qel::IMAGE> KT_ASSET_FACTORY::Image(const KT_PACK_BUFFER& bytes, int32_t format,
-                                                    uint32_t colorKey) {
-    const auto size = static_cast<int32_t>(bytes.Bytes.size());
-    if (!bytes.Source.FromPackage()) return MakeImage(bytes.Bytes.data(), size, format, colorKey);
+                                                    uint32_t colorKey, std::string_view name) {
+    if (!bytes.Source.FromPackage()) return MakeLoggedImage(bytes, format, colorKey, name);
     std::weak_ptr<qel::IMAGE>& cached = images_[ImageKey{bytes.Source, format, colorKey}];
     std::shared_ptr<qel::IMAGE> image = cached.lock();
     if (!image) {
-        image = MakeImage(bytes.Bytes.data(), size, format, colorKey);
+        image = MakeLoggedImage(bytes, format, colorKey, name);
         cached = image;
         Sweep(images_, imagesSwept_);
     }

@@ -23,7 +23,7 @@ public:
 
     // An image made from `size` encoded bytes (borrowed for the call) with the colour key in pixel byte
     // order (red in the low byte; 0 none). Never null: bytes that do not decode give an image whose Width
-    // and Height the record then takes (0 for an empty image).
+    // and Height the record then takes (0 for an empty image), with the reason in its LoadError.
     virtual std::unique_ptr<qel::IMAGE> MakeImage(const uint8_t* bytes, int32_t size, int32_t format,
                                                   uint32_t colorKey);
     // The sound `size` bytes (borrowed for the call) decode to. Never null (empty when they do not decode,
@@ -34,14 +34,21 @@ public:
     virtual std::unique_ptr<KT_SE> MakeSe(std::shared_ptr<const plat::Wave> wave);
 
     // The image of loaded bytes: MakeImage once per package source, format and colour key while the image
-    // lives; bytes not from a package are made each time. Never null.
-    std::shared_ptr<qel::IMAGE> Image(const KT_PACK_BUFFER& bytes, int32_t format, uint32_t colorKey);
+    // lives; bytes not from a package are made each time. `name` is the picture's name as the game gives
+    // it: an image made empty logs "image: NAME: reason" (once for all the records that share it; where
+    // several names share one source, the first to be made names it). Never null.
+    std::shared_ptr<qel::IMAGE> Image(const KT_PACK_BUFFER& bytes, int32_t format, uint32_t colorKey,
+                                      std::string_view name);
     // A new player of loaded bytes, whose sound DecodeSe makes once per package source while any player of
     // it lives. `name` is the file's name as the game gives it, for the log; where several names share one
     // source, the first to be decoded names it. Never null.
     std::unique_ptr<KT_SE> Se(const KT_PACK_BUFFER& bytes, std::string_view name);
 
 private:
+    // MakeImage, and the log line of an image made empty.
+    std::unique_ptr<qel::IMAGE> MakeLoggedImage(const KT_PACK_BUFFER& bytes, int32_t format,
+                                                uint32_t colorKey, std::string_view name);
+
     using ImageKey = std::tuple<KT_PACK_SOURCE, int32_t, uint32_t>;
     // Drops the keys of assets nobody holds any more once a table has doubled since its last sweep.
     template <typename Table>

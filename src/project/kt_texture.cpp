@@ -9,6 +9,15 @@
 #include "project/kt_asset_factory.h"
 #include "project/kt_write_trace.h"
 
+namespace {
+
+// The extensions FormatOf knows, format i + 1 each; from kFirstUndecodedFormat on no decoder reads them.
+constexpr const char* kTextureFormatNames[] = {"png", "bmp", "jpg", "jpeg", "gif",
+                                               "tga", "dds", "tif", "tiff"};
+constexpr int32_t kFirstUndecodedFormat = 7;
+
+}  // namespace
+
 KT_TEXTURE::~KT_TEXTURE() {
     Clear();
     ASSERT(pHandle == nullptr);
@@ -98,7 +107,7 @@ void KT_TEXTURE::Build(KT_ASSET_FACTORY& factory) {
     if (pHandle) return;
     const bool haveBytes = pMemory && !pMemory->Failed && !pMemory->Bytes.empty();
     if (haveBytes) {
-        pHandle = factory.Image(*pMemory, Format, ToPixelOrder(COLORKEY));
+        pHandle = factory.Image(*pMemory, Format, ToPixelOrder(COLORKEY), LogName());
         if (pHandle) {
             const int32_t width = std::max(pHandle->Width, 0);
             const int32_t height = std::max(pHandle->Height, 0);
@@ -137,8 +146,16 @@ int32_t KT_TEXTURE::FormatOf(const std::string& name) {
     if (dot == std::string::npos) return 0;
     std::string ext = name.substr(dot + 1);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    static const char* const kKnown[] = {"png", "bmp", "jpg", "jpeg", "gif", "tga", "dds", "tif", "tiff"};
-    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kKnown)); ++i)
-        if (ext == kKnown[i]) return i + 1;
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kTextureFormatNames)); ++i)
+        if (ext == kTextureFormatNames[i]) return i + 1;
     return 0;
+}
+
+bool KT_TEXTURE::IsDecodableFormat(int32_t format) {
+    return format < kFirstUndecodedFormat;
+}
+
+std::string KT_TEXTURE::LogName() const {
+    if (!BUILDIN) return IMAGENAME;
+    return IMAGENAME.empty() ? std::string("(embedded picture)") : IMAGENAME + " (embedded)";
 }

@@ -80,6 +80,12 @@ public:
     }
     // The image format of a file name, from its extension (0 unknown).
     static int32_t FormatOf(const std::string& name);
+    // False for the formats FormatOf knows by name that no decoder reads (DDS, TIFF): such a file shows
+    // only when its bytes are in fact of a format found from the data.
+    static bool IsDecodableFormat(int32_t format);
+    // The texture's name in the log: IMAGENAME, marked as embedded for a BUILDIN texture, whose bytes come
+    // from the project tree rather than a file of that name.
+    std::string LogName() const;
 
 private:
     KT_PACK_DATA pMemory;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/image.h"
@@ -84,8 +85,21 @@ TEST(QelImage, LoadWithoutTextureDecodesMemoryAndAppliesTheKey) {
     broken.LoadWithoutTexture();
     EXPECT_EQ(broken.Width, 0);
     EXPECT_EQ(broken.Height, 0);
+    EXPECT_FALSE(broken.LoadError.empty());  // the decoder's reason is kept for the owner's log line
+    EXPECT_TRUE(image.LoadError.empty());
+    broken.pMemory = png.data();  // a load that works forgets the old reason
+    broken.MemorySize = static_cast<uint32_t>(png.size());
+    broken.LoadWithoutTexture();
+    EXPECT_TRUE(broken.LoadError.empty()) << broken.LoadError;
+
+    qel::IMAGE missing;
+    missing.SourceKind = qel::IMAGE::SOURCE_FILE;
+    missing.Path = "/nonexistent/dir/picture.png";
+    missing.LoadWithoutTexture();
+    EXPECT_NE(missing.LoadError.find("/nonexistent/dir/picture.png"), std::string::npos) << missing.LoadError;
 
     qel::IMAGE none;  // source kind 0 loads nothing and keeps the defaults
     none.LoadWithoutTexture();
     EXPECT_EQ(none.Width, 16);
+    EXPECT_TRUE(none.LoadError.empty());
 }

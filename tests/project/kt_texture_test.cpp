@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "data/kt_node.h"
 #include "platform/image.h"
 #include "project_test_util.h"
 #include "support/headless_assets.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -174,6 +180,80 @@ TEST(KtTexture, UndecodableBytesKeepInverseSizesFinite) {
     EXPECT_EQ(t.InvSizeX, 0.0f);
     EXPECT_EQ(t.InvSizeY, 0.0f);
     t.Release();
+}
+
+// A game maker with a hundred pictures must be told which one is broken: the log names it as the game does,
+// with the decoder's reason, once however many records share the decoded image. The picture stays empty.
+TEST(KtTexture, PictureThatDoesNotDecodeIsLoggedUnderItsName) {
+    const std::vector<uint8_t> png = Png(20, 10);
+    const std::vector<uint8_t> cutPng(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+    std::vector<uint8_t> dds = {'D', 'D', 'S', ' ', 124, 0, 0, 0};
+    dds.resize(128, 0);
+    std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    tiff.resize(64, 0);
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        bool embedded;
+        const char* line;  // how the one log line starts; null: no line
+        bool formatNote;   // the line says the name's format is never decoded
+    };
+    const Case cases[] = {
+        {"img/cut.png", cutPng, false, "image: img/cut.png: ", false},
+        {"img/sky.dds", dds, false, "image: img/sky.dds: ", true},
+        {"img/map.TIFF", tiff, false, "image: img/map.TIFF: ", true},
+        {"inside.png", cutPng, true, "image: inside.png (embedded): ", false},
+        {"img/good.png", png, false, nullptr, false},
+        {"img/png_named.dds", png, false, nullptr, false},  // the bytes decide, not the name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageWriter writer;
+        writer.Add("project", {0});
+        KT_TEXTURE first, second;
+        if (c.embedded) {
+            KT_NODE node;
+            node.Init();
+            node.WriteString("IMAGENAME", c.name);
+            node.WriteBool("BUILDIN", true);
+            node.WriteInt("MEMORYSIZE", static_cast<int32_t>(c.bytes.size()));
+            node.WriteArray("MEMORY", c.bytes.data(), static_cast<int32_t>(c.bytes.size()));
+            first.Read(node);
+            node.Free();
+        } else {
+            // A second name for the same stored bytes: its texture shares the image, and the line.
+            writer.Add(c.name, c.bytes);
+            ASSERT_TRUE(writer.AddSame("copy/" + c.name, c.name));
+            first.IMAGENAME = c.name;
+            second.IMAGENAME = "copy/" + c.name;
+        }
+        projecttest::MountedPackage package(writer);
+        testsupport::HeadlessAssetFactory factory;
+        first.Acquire(package.Pack);
+        second.Acquire(package.Pack);
+        package.ServeAll();
+        {
+            const testsupport::LogCapture log;
+            for (KT_TEXTURE* t : {&first, &second}) {
+                ASSERT_TRUE(t->IsReady(package.Pack));
+                t->Build(factory);
+            }
+            if (c.line == nullptr) {
+                EXPECT_TRUE(log.lines.empty()) << log.lines[0];
+                EXPECT_EQ(first.SIZEX, 20.0f);
+            } else {
+                ASSERT_EQ(log.lines.size(), 1u);
+                EXPECT_TRUE(log.lines[0].starts_with(c.line)) << log.lines[0];
+                EXPECT_GT(log.lines[0].size(), std::strlen(c.line));  // a reason follows
+                EXPECT_EQ(log.Has("DDS or TIFF"), c.formatNote) << log.lines[0];
+                ASSERT_NE(first.Image(), nullptr);  // the fallback as before: an empty picture
+                EXPECT_EQ(first.SIZEX, 0.0f);
+            }
+        }
+        EXPECT_EQ(factory.ImagesMade, 1);
+        first.Release();
+        second.Release();
+    }
 }
 
 TEST(KtTexture, EmbeddedImageCanBeBuiltAgainAfterItsLastRelease) {

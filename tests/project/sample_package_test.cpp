@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "data/kt_pack.h"
 #include "project/kt_project_load.h"
@@ -13,6 +18,24 @@
 #include "project_test_util.h"
 #include "sample_game.h"
 #include "support/headless_assets.h"
+#include "support/log_capture.h"
+
+namespace {
+
+// Every record acquired, waited for (the loader thread serves the package) and built, as a game start does.
+void AcquireAndBuildEverySampleRecord(KT_PROJECT& project) {
+    for (auto& record : project.Records) record->Acquire();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (auto& record : project.Records) {
+        while (!record->IsReady()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << record->TITLE;
+            std::this_thread::yield();
+        }
+        record->Build();
+    }
+}
+
+}  // namespace
 
 TEST(SamplePackage, EveryRecordLoadsAndBuilds) {
     projecttest::TempDir dir;
@@ -37,15 +60,7 @@ TEST(SamplePackage, EveryRecordLoadsAndBuilds) {
     EXPECT_EQ(project->PreloadSprites.size(), 5u);
     for (const KT_REF& ref : project->PreloadSprites) EXPECT_NE(ref.As<KT_SPRITE>(), nullptr);
 
-    for (auto& record : project->Records) record->Acquire();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (auto& record : project->Records) {
-        while (!record->IsReady()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << record->TITLE;
-            std::this_thread::yield();
-        }
-        record->Build();
-    }
+    AcquireAndBuildEverySampleRecord(*project);
 
     int sprites = 0, sounds = 0, banks = 0, scrollBanks = 0;
     for (auto& record : project->Records) {
@@ -89,6 +104,48 @@ TEST(SamplePackage, EveryRecordLoadsAndBuilds) {
     ASSERT_NE(boss, nullptr);
     EXPECT_EQ(boss->Patterns[0].pDefence->Count(), 14 * 6 + 7 * 4);
 
+    for (auto& record : project->Records) record->Release();
+    for (auto& record : project->Records)
+        if (auto* sound = dynamic_cast<KT_SOUND*>(record.get())) sound->ReleasePlayer();
+    project.reset();
+    pack.StopLoader();
+}
+
+// The sample game with its sea tiles cut short, as a broken copy would leave them: the title shows no sea,
+// and the log says which picture is to blame, once.
+TEST(SamplePackage, DamagedPictureIsNamedInTheLogOnce) {
+    const std::string damagedName = "image/tiles_sea.png";
+    PackageWriter package;
+    {
+        SampleGameBuilder game;
+        BuildSampleGame(game);
+        package.Add("project", game.BuildTree());
+        for (const PackageWriter::File& file : game.Files().Entries()) {
+            std::vector<uint8_t> bytes = file.Bytes;
+            if (file.Name == damagedName) bytes.resize(bytes.size() / 2);
+            package.Add(file.Name, std::move(bytes));
+        }
+        ASSERT_TRUE(game.HasFile(damagedName));
+    }
+    projecttest::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(package.Write(dir.File(kSamplePackageName), &error)) << error;
+    KT_PACK pack;
+    pack.StartLoader();
+    ASSERT_TRUE(pack.Mount(dir.File(kSamplePackageName), &error)) << error;
+    std::unique_ptr<KT_PROJECT> project = KtLoadProjectFromPackage(pack, &error);
+    ASSERT_TRUE(project) << error;
+    testsupport::HeadlessAssetFactory factory;
+    project->SetPack(&pack);
+    project->SetAssets(&factory);
+    project->Link();
+    {
+        const testsupport::LogCapture log;
+        AcquireAndBuildEverySampleRecord(*project);
+        EXPECT_EQ(log.lines.size(), 1u);
+        for (const std::string& line : log.lines)
+            EXPECT_TRUE(line.starts_with("image: " + damagedName + ": ")) << line;
+    }
     for (auto& record : project->Records) record->Release();
     for (auto& record : project->Records)
         if (auto* sound = dynamic_cast<KT_SOUND*>(record.get())) sound->ReleasePlayer();

@@ -39,14 +39,10 @@ void IMAGE::ExecColorKey(std::span<uint8_t> rgbaPixels, uint32_t colorKey) {
 
 namespace {
 
-// Decodes the source of `image`; an empty image when the source kind loads nothing or decoding fails.
-plat::Image DecodeSource(const IMAGE& image) {
-    if (image.SourceKind == IMAGE::SOURCE_FILE) return plat::Image::Decode(image.Path);
-    if (image.SourceKind == IMAGE::SOURCE_MEMORY) {
-        if (image.pMemory == nullptr || image.MemorySize == 0) return plat::Image();
-        return plat::Image::DecodeMemory(image.pMemory, image.MemorySize);
-    }
-    return plat::Image();
+// Decodes the source of `image`; an empty image, and the reason in `error`, when decoding fails.
+plat::Image DecodeSource(const IMAGE& image, std::string& error) {
+    if (image.SourceKind == IMAGE::SOURCE_FILE) return plat::Image::Decode(image.Path, &error);
+    return plat::Image::DecodeMemory(image.pMemory, image.MemorySize, &error);
 }
 
 bool IsLoadableKind(int32_t kind) {
@@ -57,8 +53,9 @@ bool IsLoadableKind(int32_t kind) {
 
 void IMAGE::Load() {
     Release();
+    LoadError.clear();
     if (!IsLoadableKind(SourceKind)) return;
-    plat::Image image = DecodeSource(*this);
+    plat::Image image = DecodeSource(*this, LoadError);
     if (!image.IsEmpty() && ColorKey != 0)
         ExecColorKey(std::span<uint8_t>(image.Bytes(), image.PixelCount() * 4));
     pTexture = std::make_unique<plat::Texture>(image);
@@ -68,8 +65,9 @@ void IMAGE::Load() {
 
 void IMAGE::LoadWithoutTexture() {
     Release();
+    LoadError.clear();
     if (!IsLoadableKind(SourceKind)) return;
-    plat::Image image = DecodeSource(*this);
+    plat::Image image = DecodeSource(*this, LoadError);
     if (!image.IsEmpty() && ColorKey != 0)
         ExecColorKey(std::span<uint8_t>(image.Bytes(), image.PixelCount() * 4));
     Width = image.Width();

@@ -47,6 +47,9 @@ public:
     uint32_t ColorKey = 0;
     // Cell rectangles in texture pixels.
     std::vector<IMAGE_CELL> Cells;
+    // Why the last Load or LoadWithoutTexture gave an empty picture (the decoder's reason, for the owner
+    // to log under the name it knows); empty when the source decoded or its kind loads nothing.
+    std::string LoadError;
 
     // Decodes the source, applies the colour key and makes the texture; Width and Height become the
     // texture's size. Needs the platform's graphics context.
