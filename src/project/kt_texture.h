@@ -45,8 +45,9 @@ public:
     // True when the load has finished (or none was started).
     bool IsReady(KT_PACK& pack);
     // Makes (or shares) the image once, through `factory`; SIZEX/SIZEY become its size and the inverse sizes
-    // 1/size (0 for an image without pixels). Loaded file bytes are freed afterwards; embedded bytes stay
-    // until the texture is cleared, so the image can be built again after its last release.
+    // 1/size (0 for an image without pixels; the factory logs it under LogName()). Loaded file bytes are
+    // freed afterwards; embedded bytes stay until the texture is cleared, so the image can be built again
+    // after its last release.
     void Build(KT_ASSET_FACTORY& factory);
     // Drops a reference; the last one lets go of the image (deleted once no texture shares it) and frees
     // loaded file bytes.
