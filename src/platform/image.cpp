@@ -85,8 +85,12 @@ Image Image::DecodeMemory(const void* data, size_t size, std::string* error) {
         ok = DecodePng(bytes, decoded, why);
     else if (IsJpeg(bytes))
         ok = DecodeJpeg(bytes, decoded, why);
+    else if (IsBmp(bytes))
+        ok = DecodeBmp(bytes, decoded, why);
+    else if (IsTgaForOwnReader(bytes))
+        ok = DecodeTga(bytes, decoded, why);
     else
-        ok = DecodeBmpGifTga(bytes, decoded, why);
+        ok = DecodeGifTga(bytes, decoded, why);
     if (!ok || !SizeAllowed(decoded.width, decoded.height) ||
         decoded.pixels.size() != size_t(decoded.width) * size_t(decoded.height)) {
         SetError(error, why.empty() ? "undecodable image" : why);

@@ -31,7 +31,16 @@ bool DecodePng(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& 
 bool IsJpeg(std::span<const uint8_t> bytes);
 bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
 
-// BMP, GIF (first frame) and TGA through stb_image built with only these three formats.
-bool DecodeBmpGifTga(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
+// BMP (every Windows and OS/2 layout, RLE4 and RLE8 included) through SDL's reader.
+bool IsBmp(std::span<const uint8_t> bytes);
+bool DecodeBmp(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
+
+// The TGA kinds stb_image misreads: 15- and 16-bit true colour (whose top bit is alpha when the header
+// gives one attribute bit) and colour maps whose first entry has an index other than 0.
+bool IsTgaForOwnReader(std::span<const uint8_t> bytes);
+bool DecodeTga(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
+
+// GIF (first frame) and every other TGA through stb_image built with only these two formats.
+bool DecodeGifTga(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
 
 }  // namespace plat

@@ -1,5 +1,5 @@
 // stb_image with only the formats no maintained system library covers here; PNG and JPEG go through
-// libpng and libjpeg-turbo, and every other stb format stays out of the build.
+// libpng and libjpeg-turbo, BMP through SDL, and every other stb format stays out of the build.
 #include <climits>
 #include <cstring>
 
@@ -11,7 +11,6 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-#define STBI_ONLY_BMP
 #define STBI_ONLY_GIF
 #define STBI_ONLY_TGA
 #define STBI_NO_STDIO
@@ -27,14 +26,14 @@ namespace plat {
 
 namespace {
 
-// Pixels one input byte can stand for: a run-length TGA packet of two bytes repeats a pixel 128 times; an
-// uncompressed BMP holds at least a byte per 8 pixels; a GIF code of 12 bits stands for up to 4096 pixels,
-// and a frame smaller than its screen leaves the rest of the screen to the background.
+// Pixels one input byte can stand for: a run-length TGA packet of two bytes repeats a pixel 128 times; a
+// GIF code of 12 bits stands for up to 4096 pixels, and a frame smaller than its screen leaves the rest of
+// the screen to the background.
 constexpr uint64_t kPixelsPerByte = 4096;
 
 }  // namespace
 
-bool DecodeBmpGifTga(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error) {
+bool DecodeGifTga(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error) {
     if (bytes.empty() || bytes.size() > size_t(INT_MAX)) {
         error = "image data too large";
         return false;
@@ -44,8 +43,7 @@ bool DecodeBmpGifTga(std::span<const uint8_t> bytes, DecodedPixels& out, std::st
         error = "undecodable image: unknown format";
         return false;
     }
-    const bool bmp = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
-    const uint64_t perByte = bmp ? 8 : kPixelsPerByte;
+    const uint64_t perByte = kPixelsPerByte;
     if (!DecodeSizeAllowed(w, h, bytes.size(), perByte, error)) return false;
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &comp, 4);
     if (pixels == nullptr) {

@@ -1,0 +1,213 @@
+// BMP through SDL's reader, which takes every layout Windows and OS/2 tools write: top-down and bottom-up
+// rows, RLE4 and RLE8 with all their escapes, 12- to 124-byte headers and bitfields. Around it, this file
+// reads the header itself to cap the size before SDL allocates, refuses what SDL would misread, and
+// turns palette indexes into colours against the entries the file really holds.
+#include <SDL.h>
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "platform/image.h"
+#include "platform/image_decoders.h"
+
+namespace plat {
+
+namespace {
+
+constexpr uint32_t kBmpRgb = 0;
+constexpr uint32_t kBmpRle8 = 1;
+constexpr uint32_t kBmpRle4 = 2;
+constexpr uint32_t kBmpBitfields = 3;
+
+// Uncompressed rows hold at least one byte per 8 pixels (1 bit a pixel). Run-length data has no such
+// floor: a delta escape skips up to 255 rows in 4 bytes and end-of-bitmap leaves the rest to index 0, so
+// RLE takes the cap of the other run-length formats.
+constexpr uint64_t kBmpRowPixelsPerByte = 8;
+constexpr uint64_t kBmpRlePixelsPerByte = 4096;
+
+constexpr size_t kBmpFileHeaderBytes = 14;
+constexpr uint32_t kOs2HeaderBytes = 12;
+constexpr uint32_t kInfoHeaderBytes = 40;
+
+uint32_t BmpRead16(std::span<const uint8_t> b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8;
+}
+uint32_t BmpRead32(std::span<const uint8_t> b, size_t at) {
+    return BmpRead16(b, at) | BmpRead16(b, at + 2) << 16;
+}
+
+// What the header says, in the terms SDL reads it: OS/2's 12-byte header has 16-bit unsigned sides, every
+// other header (40 bytes and up) starts with the Windows fields.
+struct BmpLayout {
+    uint32_t dataOffset = 0;
+    uint32_t headerBytes = 0;
+    int64_t width = 0;
+    int64_t height = 0;  // negative: rows stored top first
+    uint32_t bitsPerPixel = 0;
+    uint32_t compression = kBmpRgb;
+};
+
+bool ReadBmpLayout(std::span<const uint8_t> bytes, BmpLayout& layout, std::string& error) {
+    if (bytes.size() < kBmpFileHeaderBytes + 4) {
+        error = "BMP header cut short";
+        return false;
+    }
+    layout.dataOffset = BmpRead32(bytes, 10);
+    layout.headerBytes = BmpRead32(bytes, 14);
+    if (layout.headerBytes == kOs2HeaderBytes) {
+        if (bytes.size() < kBmpFileHeaderBytes + kOs2HeaderBytes) {
+            error = "BMP header cut short";
+            return false;
+        }
+        layout.width = BmpRead16(bytes, 18);
+        layout.height = BmpRead16(bytes, 20);
+        layout.bitsPerPixel = BmpRead16(bytes, 24);
+        return true;
+    }
+    if (layout.headerBytes < kInfoHeaderBytes) {
+        error = "BMP header of " + std::to_string(layout.headerBytes) + " bytes is not supported";
+        return false;
+    }
+    if (bytes.size() < kBmpFileHeaderBytes + kInfoHeaderBytes) {
+        error = "BMP header cut short";
+        return false;
+    }
+    layout.width = int32_t(BmpRead32(bytes, 18));
+    layout.height = int32_t(BmpRead32(bytes, 22));
+    layout.bitsPerPixel = BmpRead16(bytes, 28);
+    layout.compression = BmpRead32(bytes, 30);
+    return true;
+}
+
+// SDL reads any compression code as rows, so a code it does not know (JPEG, PNG, OS/2's Huffman and RLE24)
+// or run-length data at the wrong depth would come out as noise: refused here with the reason.
+bool BmpCompressionSupported(const BmpLayout& layout, std::string& error) {
+    const uint32_t c = layout.compression, bits = layout.bitsPerPixel;
+    const bool ok = c == kBmpRgb || (c == kBmpRle8 && bits == 8) || (c == kBmpRle4 && bits == 4) ||
+                    (c == kBmpBitfields && (bits == 16 || bits == 32));
+    if (!ok)
+        error = "BMP compression " + std::to_string(c) + " at " + std::to_string(bits) +
+                " bits a pixel is not supported";
+    return ok;
+}
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+// Palette entries the file holds between the header and the pixels. SDL fills a whole 256-entry palette
+// for OS/2 files and for headers that leave the count at 0, taking pixel bytes (or nothing) as colours
+// past the real palette; an index beyond this count is refused rather than shown in such a colour.
+int BmpPaletteEntriesInFile(const BmpLayout& layout, size_t fileBytes) {
+    const uint64_t start = kBmpFileHeaderBytes + uint64_t(layout.headerBytes);
+    const uint64_t end = std::min<uint64_t>(layout.dataOffset, fileBytes);
+    if (end <= start) return 0;
+    const uint64_t entryBytes = layout.headerBytes == kOs2HeaderBytes ? 3 : 4;
+    return int(std::min<uint64_t>((end - start) / entryBytes, 256));
+}
+
+bool CopyIndexedPixels(const SDL_Surface& s, int entries, DecodedPixels& out, std::string& error) {
+    const SDL_Palette* palette = s.format->palette;
+    const int count = std::min(entries, palette->ncolors);
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s.pixels) + ptrdiff_t(y) * s.pitch;
+        for (int x = 0; x < s.w; ++x) {
+            const int index = row[x];
+            if (index >= count) {
+                error = "BMP pixel index " + std::to_string(index) + " is past the palette's " +
+                        std::to_string(count) + " colours";
+                return false;
+            }
+            const SDL_Color c = palette->colors[index];
+            out.pixels[size_t(y) * size_t(s.w) + size_t(x)] =
+                uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | 0xFF000000u;
+        }
+    }
+    return true;
+}
+
+// One channel of a pixel scaled to 8 bits as ImageMagick does for 5- and 6-bit fields: a narrower field
+// repeats its bits down the byte (5-bit 31 and 1-bit 1 are 255), a wider one keeps its top 8 bits. A
+// channel without a mask is 255.
+uint32_t BmpChannel(uint32_t pixel, uint32_t mask) {
+    if (mask == 0) return 255;
+    const int bits = std::popcount(mask);
+    const uint32_t v = (pixel & mask) >> std::countr_zero(mask);
+    if (bits >= 8) return v >> (bits - 8);
+    uint32_t repeated = 0;
+    int filled = 0;
+    for (; filled < 8; filled += bits) repeated = repeated << bits | v;
+    return repeated >> (filled - 8);
+}
+
+// SDL keeps 16-, 24- and 32-bit pixels as stored, with the file's masks (or the defaults of the depth).
+void CopyDirectPixels(const SDL_Surface& s, uint32_t bitsPerPixel, DecodedPixels& out) {
+    const SDL_PixelFormat& f = *s.format;
+    const int bytesPerPixel = f.BytesPerPixel;
+    uint32_t alphaSeen = 0;
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s.pixels) + ptrdiff_t(y) * s.pitch;
+        uint32_t* dst = out.pixels.data() + size_t(y) * size_t(s.w);
+        for (int x = 0; x < s.w; ++x) {
+            uint32_t p = 0;
+            for (int i = 0; i < bytesPerPixel; ++i) p |= uint32_t(row[x * bytesPerPixel + i]) << (8 * i);
+            const uint32_t a = BmpChannel(p, f.Amask);
+            alphaSeen |= f.Amask ? a : 0;
+            dst[x] =
+                BmpChannel(p, f.Rmask) | BmpChannel(p, f.Gmask) << 8 | BmpChannel(p, f.Bmask) << 16 | a << 24;
+        }
+    }
+    // Most 32-bit BMPs leave the fourth byte at zero and mean opaque; only one with some alpha in it has
+    // an alpha channel.
+    if (bitsPerPixel == 32 && alphaSeen == 0)
+        for (uint32_t& p : out.pixels) p |= 0xFF000000u;
+}
+
+}  // namespace
+
+bool IsBmp(std::span<const uint8_t> bytes) {
+    return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+bool DecodeBmp(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error) {
+    BmpLayout layout;
+    if (bytes.size() > size_t(INT_MAX)) {
+        error = "image data too large";
+        return false;
+    }
+    if (!ReadBmpLayout(bytes, layout, error) || !BmpCompressionSupported(layout, error)) return false;
+    const bool rle = layout.compression == kBmpRle8 || layout.compression == kBmpRle4;
+    const int64_t rows = layout.height < 0 ? -layout.height : layout.height;
+    const int w = int(layout.width);  // both sides come from 16 or 32 bits, height's sign aside
+    const int h = int(std::min<int64_t>(rows, INT_MAX));
+    if (!DecodeSizeAllowed(w, h, bytes.size(), rle ? kBmpRlePixelsPerByte : kBmpRowPixelsPerByte, error))
+        return false;
+
+    SDL_ClearError();
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    const SurfacePtr surface(source ? SDL_LoadBMP_RW(source, 1) : nullptr);
+    if (!surface) {
+        error = std::string("undecodable BMP: ") + SDL_GetError();
+        return false;
+    }
+    if (surface->w != w || surface->h != h) {
+        error = "undecodable BMP: read as " + std::to_string(surface->w) + "x" + std::to_string(surface->h);
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.pixels.assign(size_t(w) * size_t(h), 0);
+    if (!surface->format->palette) {
+        CopyDirectPixels(*surface, layout.bitsPerPixel, out);
+        return true;
+    }
+    const bool ok = CopyIndexedPixels(*surface, BmpPaletteEntriesInFile(layout, bytes.size()), out, error);
+    if (!ok) out = DecodedPixels();
+    return ok;
+}
+
+}  // namespace plat
