@@ -112,6 +112,10 @@ int BmpPaletteEntriesInFile(const BmpLayout& layout, size_t fileBytes) {
 
 bool CopyIndexedPixels(const SDL_Surface& s, int entries, DecodedPixels& out, std::string& error) {
     const SDL_Palette* palette = s.format->palette;
+    if (s.format->BitsPerPixel != 8) {  // SDL widens 1-, 2- and 4-bit rows to a byte a pixel
+        error = "undecodable BMP: palette pixels of " + std::to_string(s.format->BitsPerPixel) + " bits";
+        return false;
+    }
     const int count = std::min(entries, palette->ncolors);
     for (int y = 0; y < s.h; ++y) {
         const auto* row = static_cast<const uint8_t*>(s.pixels) + ptrdiff_t(y) * s.pitch;
