@@ -27,6 +27,10 @@ constexpr uint32_t kBmpBitfields = 3;
 // RLE takes the cap of the other run-length formats.
 constexpr uint64_t kBmpRowPixelsPerByte = 8;
 constexpr uint64_t kBmpRlePixelsPerByte = 4096;
+// SDL's run-length reader counts a row's columns in an int that only an end of row resets, and a byte of
+// runs or deltas can move it by at most 128 columns: below 16 MiB of input it cannot overflow. No real
+// run-length picture is that large (a full 16384 x 1024 screen of distinct bytes takes about 16 MiB).
+constexpr size_t kBmpMaxRleBytes = size_t(16) << 20;
 
 constexpr size_t kBmpFileHeaderBytes = 14;
 constexpr uint32_t kOs2HeaderBytes = 12;
@@ -185,6 +189,11 @@ bool DecodeBmp(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& 
     }
     if (!ReadBmpLayout(bytes, layout, error) || !BmpCompressionSupported(layout, error)) return false;
     const bool rle = layout.compression == kBmpRle8 || layout.compression == kBmpRle4;
+    if (rle && bytes.size() > kBmpMaxRleBytes) {
+        error = "run-length BMP of " + std::to_string(bytes.size()) + " bytes is larger than the " +
+                std::to_string(kBmpMaxRleBytes) + " bytes it may take";
+        return false;
+    }
     const int64_t rows = layout.height < 0 ? -layout.height : layout.height;
     const int w = int(layout.width);  // both sides come from 16 or 32 bits, height's sign aside
     const int h = int(std::min<int64_t>(rows, INT_MAX));

@@ -371,7 +371,18 @@ TEST(ImageBmpTest, BadFilesGiveAReasonWithoutReadingPastThePalette) {
         std::vector<uint8_t> bytes;
         const char* why;
     };
+    // 17 MiB of 255-pixel runs with no end of row: SDL's column counter would pass INT_MAX.
+    std::vector<uint8_t> endlessRow(size_t(17) << 20);
+    for (size_t i = 0; i < endlessRow.size(); i += 2) endlessRow[i] = 255;
     const Case cases[] = {
+        {"RLE8 of 17 MiB",
+         BuildBmp({.width = 4096,
+                   .height = 4096,
+                   .bits = 8,
+                   .compression = 1,
+                   .palette = four,
+                   .data = endlessRow}),
+         "larger than"},
         // Indexes the palette does not reach: refused, never shown in a colour from elsewhere.
         {"8-bit index past 4 colours",
          BuildBmp({.width = 2, .height = 1, .bits = 8, .palette = four, .data = PackIndexRows({{1, 7}}, 8)}),
