@@ -4,9 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avstring.h>
-#include <libavutil/channel_layout.h>
 #include <libavutil/mem.h>
-#include <libswresample/swresample.h>
 }
 
 #include <algorithm>
@@ -18,10 +16,12 @@ extern "C" {
 #include <string>
 #include <string_view>
 
-#include "platform/audio_mixer.h"
 #include "platform/av_handles.h"
 #include "platform/av_log_bridge.h"
 #include "platform/log.h"
+#include "platform/vorbis_effect_decoder.h"
+#include "platform/wave_builder.h"
+#include "platform/wave_rifx.h"
 
 namespace plat {
 
@@ -38,13 +38,13 @@ constexpr const char* kNotASoundFile =
     "not a sound file this player reads (WAVE, MP3, AAC or Ogg Vorbis), or damaged";
 
 // The containers and decoders a sound effect may use; anything else FFmpeg knows is refused, which keeps
-// the code a hostile file can reach small. The container is named from the data's own signature, so no
-// other demuxer ever probes the bytes.
-constexpr const char* kContainers = "wav,w64,mp3,aac,mov,ogg";
+// the code a hostile file can reach small. Ogg Vorbis never reaches FFmpeg (libvorbisfile reads it). The
+// container is named from the data's own signature, so no other demuxer ever probes the bytes.
+constexpr const char* kContainers = "wav,w64,mp3,aac,mov";
 constexpr const char* kDecoders =
     "pcm_u8,pcm_s8,pcm_s16le,pcm_s16be,pcm_s24le,pcm_s24be,pcm_s32le,pcm_s32be,pcm_f32le,pcm_f32be,"
     "pcm_f64le,pcm_f64be,pcm_mulaw,pcm_alaw,adpcm_ms,adpcm_ima_wav,mp1,mp1float,mp2,mp2float,mp3,mp3float,"
-    "aac,aac_fixed,vorbis";
+    "aac,aac_fixed";
 
 struct MemoryInput {
     const uint8_t* data;
@@ -139,16 +139,16 @@ Container ContainerOf(std::span<const uint8_t> data) {
 
 }  // namespace
 
-// One decode of one file: FFmpeg demuxes and decodes, swresample turns any rate, layout and sample format
-// into the mixer's, and every step is bounded by the size of the input.
+// One decode of one file: libvorbisfile reads Ogg Vorbis, FFmpeg demuxes and decodes everything else, and
+// the builder turns any rate, layout and sample format into the mixer's, every step bounded by the size of
+// the input.
 class WaveDecoder {
 public:
     WaveDecoder(const void* data, size_t size, std::string_view name)
         : input_{static_cast<const uint8_t*>(data), data != nullptr ? size : 0, 0},
           label_(name.empty() ? std::string("sound data") : std::string(name)),
-          deadline_(std::chrono::steady_clock::now() + kMaxDecodeTime) {
-        const uint64_t bySize = (static_cast<uint64_t>(input_.size) + 4096) * Wave::kMaxFramesPerInputByte;
-        sizeCapFrames_ = std::min<uint64_t>(bySize, Wave::kMaxFrames);
+          deadline_(std::chrono::steady_clock::now() + kMaxDecodeTime),
+          builder_(label_, input_.size) {
         maxPackets_ = input_.size / 2 + 256;
         maxPacketBytes_ = static_cast<uint64_t>(input_.size) * 2 + 65536;
     }
@@ -161,9 +161,16 @@ public:
         static std::once_flag capAllocations;
         // No single FFmpeg allocation for a sound effect needs more; a header claiming more is hostile.
         std::call_once(capAllocations, [] { av_max_alloc(kMaxAllocation); });
-        Decode();
-        if (!wave_.samples_.empty() || !wave_.error_.empty()) return std::move(wave_);
-        return Fail(why_.empty() ? std::string("no samples decoded") : why_);
+        if (container_.format == Wave::Format::OggVorbis)
+            DecodeVorbis();
+        else
+            Decode();
+        wave_.samples_ = builder_.TakeSamples();
+        if (!wave_.samples_.empty()) return std::move(wave_);
+        // Bytes without a signature that did not decode as MPEG audio were most likely never a sound.
+        if (container_.guessed) return Fail(kNotASoundFile);
+        if (!why_.empty()) return Fail(why_);
+        return Fail(builder_.Why().empty() ? std::string("no samples decoded") : builder_.Why());
     }
 
 private:
@@ -178,7 +185,22 @@ private:
         return std::chrono::steady_clock::now() > static_cast<WaveDecoder*>(opaque)->deadline_ ? 1 : 0;
     }
 
-    // Leaves samples in wave_, or a reason in why_ (and a failed wave via error_ for fatal set-up errors).
+    // Ogg Vorbis goes to libvorbisfile, whose lengths follow the granule positions part by part.
+    void DecodeVorbis() {
+        switch (DecodeVorbisEffect(std::span<const uint8_t>(input_.data, input_.size), builder_, deadline_)) {
+            case VorbisEffectOpen::Opened:
+                wave_.format_ = Wave::Format::OggVorbis;
+                break;
+            case VorbisEffectOpen::OtherCodec:
+                why_ = "audio in an encoding this player does not decode";
+                break;
+            case VorbisEffectOpen::NotVorbis:
+                why_ = kNotASoundFile;
+                break;
+        }
+    }
+
+    // Leaves the decoded frames in builder_, or a reason in why_ (or the builder's).
     void Decode() {
         // MP3's resynchronisation seeks back and forth over up to 64 KiB of junk; inside one buffer that is
         // a pointer move, across refills of a small one it costs a hundred times more.
@@ -232,18 +254,25 @@ private:
         // header gave the decoder all it needs, so the streams are not probed any further.
         for (unsigned i = 0; i < format->nb_streams; ++i)
             if (static_cast<int>(i) != stream) format->streams[i]->discard = AVDISCARD_ALL;
-        const AVStream& played = *format->streams[stream];
+        AVStream& played = *format->streams[stream];
+        if (IsRifx(std::span<const uint8_t>(input_.data, input_.size))) {
+            // Big-endian samples under a little-endian name: read them in their own order, or not at all.
+            const AVCodecID id = RifxCodec(played.codecpar->codec_id);
+            const AVCodec* bigEndian = id != AV_CODEC_ID_NONE ? avcodec_find_decoder(id) : nullptr;
+            if (bigEndian == nullptr || av_match_list(bigEndian->name, kDecoders, ',') <= 0) {
+                why_ = std::string("big-endian WAVE (RIFX) in an encoding this player does not read (") +
+                       codec->name + ")";
+                return;
+            }
+            played.codecpar->codec_id = id;
+            codec = bigEndian;
+        }
         std::unique_ptr<AVCodecContext, av::CodecFree> decoder(avcodec_alloc_context3(codec));
         if (!decoder || avcodec_parameters_to_context(decoder.get(), played.codecpar) < 0) {
             why_ = "decoder unavailable";
             return;
         }
         decoder->pkt_timebase = played.time_base;
-        // An Ogg stream's last granule position is where the sound ends; what the last block decodes past
-        // it is padding, which FFmpeg does not always trim (see TrimPadding).
-        if (container_.format == Wave::Format::OggVorbis && played.duration > 0 && played.time_base.num > 0 &&
-            played.time_base.den > 0)
-            declaredEnd_ = {played.duration, played.time_base};
         decoder->thread_count = 1;
         DictFree codecOptions;
         av_dict_set(&codecOptions.dict, "codec_whitelist", kDecoders, 0);
@@ -263,7 +292,7 @@ private:
         while (going) {
             const int rc = av_read_frame(format.get(), packet.get());
             if (rc < 0) {
-                if (rc != AVERROR_EOF && Interrupt(this) != 0) Cut("decoding took too long");
+                if (rc != AVERROR_EOF && Interrupt(this) != 0) builder_.Cut("decoding took too long");
                 avcodec_send_packet(decoder.get(), nullptr);
                 flushed = true;
             } else {
@@ -272,12 +301,12 @@ private:
                 packetBytes += static_cast<uint64_t>(std::max(packet->size, 0));
                 if (packets > maxPackets_ || packetBytes > maxPacketBytes_) {
                     av_packet_unref(packet.get());
-                    Cut("more packets than the file's size can hold");
+                    builder_.Cut("more packets than the file's size can hold");
                     break;
                 }
                 if (Interrupt(this) != 0) {
                     av_packet_unref(packet.get());
-                    Cut("decoding took too long");
+                    builder_.Cut("decoding took too long");
                     break;
                 }
                 const int sent = ours ? avcodec_send_packet(decoder.get(), packet.get()) : 0;
@@ -293,13 +322,6 @@ private:
             }
             if (flushed) break;
         }
-        if (going) {
-            Drain();
-            TrimPadding();
-        }
-        // Bytes without a signature that did not decode as MPEG audio were most likely never a sound.
-        if (wave_.samples_.empty() && (why_.empty() || container_.guessed))
-            why_ = container_.guessed ? kNotASoundFile : "no samples decoded";
     }
 
     static constexpr int kNoDecoderForAudio = -2;
@@ -321,141 +343,28 @@ private:
         return result;
     }
 
-    bool SetUpResampler(const AVFrame& f) {
-        AVChannelLayout in{};
-        if (f.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&f.ch_layout) == 0)
-            av_channel_layout_default(&in, channels_);
-        else if (av_channel_layout_copy(&in, &f.ch_layout) < 0)
-            return false;
-        AVChannelLayout out{};
-        av_channel_layout_default(&out, 2);
-        SwrContext* raw = nullptr;
-        bool ok = swr_alloc_set_opts2(&raw, &out, AV_SAMPLE_FMT_S16, kAudioRate, &in,
-                                      static_cast<AVSampleFormat>(sampleFormat_), rate_, 0, nullptr) == 0;
-        resampler_.reset(raw);
-        if (ok && channels_ == 1) {
-            // One channel plays at full level on both sides (not the -3 dB of a centre speaker).
-            const double matrix[2] = {1.0, 1.0};
-            ok = swr_set_matrix(resampler_.get(), matrix, 1) == 0;
-        }
-        ok = ok && swr_init(resampler_.get()) == 0;
-        av_channel_layout_uninit(&in);
-        av_channel_layout_uninit(&out);
-        if (!ok && f.ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
-            // A layout swresample cannot mix (custom orders): take the channels in the usual order.
-            AVFrame plain{};
-            plain.ch_layout.order = AV_CHANNEL_ORDER_UNSPEC;
-            plain.ch_layout.nb_channels = channels_;
-            return SetUpResampler(plain);
-        }
-        return ok;
-    }
-
     // Converts one decoded frame; false when decoding should stop.
     bool Consume(const AVFrame& f) {
-        const int channels = f.ch_layout.nb_channels;
-        if (!resampler_) {
-            if (channels < 1 || channels > kMaxChannels) return Stop("more than eight channels");
-            if (f.sample_rate < kMinSampleRate || f.sample_rate > kMaxSampleRate)
-                return Stop("sample rate of " + std::to_string(f.sample_rate) + " Hz, outside the " +
-                            std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) +
-                            " Hz this player plays");
-            channels_ = channels;
-            rate_ = f.sample_rate;
-            sampleFormat_ = f.format;
-            if (!SetUpResampler(f)) return Stop("channel layout or sample format not convertible");
-        } else if (channels != channels_ || f.sample_rate != rate_ || f.format != sampleFormat_) {
+        const auto format = static_cast<AVSampleFormat>(f.format);
+        if (!builder_.InStretch()) {
+            if (!started_ && !builder_.Begin(f.ch_layout.nb_channels, f.sample_rate, format, &f.ch_layout))
+                return false;
+            started_ = true;
+        } else if (!builder_.Matches(f.ch_layout.nb_channels, f.sample_rate, format)) {
             LogLine("audio: " + label_ + ": the sound's format changes inside the stream, rest ignored");
             return false;
         }
-        if (f.nb_samples <= 0) return true;
-        inputFrames_ += f.nb_samples;
-        const uint64_t cap = Cap();
-        const uint64_t have = wave_.samples_.size() / 2;
-        if (have >= cap) return CutAtCap();
-        const int room = static_cast<int>(std::min<uint64_t>(cap - have, INT32_MAX / 4));
-        const int want = std::min(swr_get_out_samples(resampler_.get(), f.nb_samples), room);
-        if (want <= 0) return true;
-        return Append(const_cast<const uint8_t**>(f.extended_data), f.nb_samples, want);
-    }
-
-    // The resampler's delayed tail at the end of the stream.
-    void Drain() {
-        if (!resampler_) return;
-        const uint64_t cap = Cap();
-        const uint64_t have = wave_.samples_.size() / 2;
-        if (have >= cap) return;
-        const int want = static_cast<int>(std::min<uint64_t>({cap - have, 4096}));
-        Append(nullptr, 0, want);
-    }
-
-    // Drops what the stream decoded past the end its container declares, when that is no more than one
-    // block of padding (a Vorbis block is at most 8,192 frames). A larger difference is no padding (a
-    // chained stream restarts its positions), and the sound is kept as decoded.
-    void TrimPadding() {
-        if (declaredEnd_.length <= 0 || rate_ <= 0) return;
-        const int64_t end = av_rescale_q(declaredEnd_.length, declaredEnd_.timeBase, AVRational{1, rate_});
-        const int64_t excess = inputFrames_ - end;
-        if (excess <= 0 || excess > 8192) return;
-        const auto drop = static_cast<size_t>(av_rescale(excess, kAudioRate, rate_));
-        const size_t frames = wave_.samples_.size() / 2;
-        wave_.samples_.resize((frames - std::min(frames, drop)) * 2);
-    }
-
-    bool Append(const uint8_t** in, int inFrames, int want) {
-        const size_t old = wave_.samples_.size();
-        wave_.samples_.resize(old + static_cast<size_t>(want) * 2);
-        auto* out = reinterpret_cast<uint8_t*>(wave_.samples_.data() + old);
-        const int got = swr_convert(resampler_.get(), &out, want, in, inFrames);
-        wave_.samples_.resize(old + static_cast<size_t>(std::max(got, 0)) * 2);
-        if (got < 0) return Stop("conversion to the mixer's format failed");
-        if (wave_.samples_.size() / 2 >= Cap()) return CutAtCap();
-        return true;
-    }
-
-    // Longest output the input may give: ten minutes, and no more than its size can plausibly hold.
-    uint64_t Cap() const { return sizeCapFrames_; }
-
-    bool CutAtCap() {
-        Cut(sizeCapFrames_ >= Wave::kMaxFrames ? "longer than the longest kept sound"
-                                               : "longer than its size can plausibly hold");
-        wave_.samples_.resize(static_cast<size_t>(Cap()) * 2);
-        return false;
-    }
-
-    void Cut(const std::string& why) {
-        if (wave_.samples_.empty()) {
-            why_ = why;
-            return;
-        }
-        LogLine("audio: " + label_ + ": " + why + ", cut");
-    }
-
-    bool Stop(const std::string& why) {
-        if (wave_.samples_.empty())
-            why_ = why;
-        else
-            LogLine("audio: " + label_ + ": " + why + ", rest ignored");
-        return false;
+        return builder_.Add(const_cast<const uint8_t* const*>(f.extended_data), f.nb_samples);
     }
 
     MemoryInput input_;
     std::string label_;
     std::chrono::steady_clock::time_point deadline_;
-    uint64_t sizeCapFrames_ = 0;
     uint64_t maxPackets_ = 0;
     uint64_t maxPacketBytes_ = 0;
-    int channels_ = 0;
-    int rate_ = 0;
-    int sampleFormat_ = -1;
     Container container_{};
-    // Where the container says the sound ends, in its time base; 0 when it does not say exactly.
-    struct {
-        int64_t length = 0;
-        AVRational timeBase{0, 1};
-    } declaredEnd_;
-    int64_t inputFrames_ = 0;  // input frames of the played stream decoded so far
-    std::unique_ptr<SwrContext, av::SwrFree> resampler_;
+    bool started_ = false;  // the builder's one stretch has begun
+    WaveBuilder builder_;
     std::string why_;
     Wave wave_;
 };

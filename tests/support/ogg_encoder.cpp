@@ -35,7 +35,7 @@ std::vector<unsigned char> EncodeOggVorbis(std::span<const float> interleaved,
     vorbis_analysis_init(&vd, &vi);
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 12345);
+    ogg_stream_init(&os, options.serial);
 
     std::vector<unsigned char> out;
     ogg_packet header, headerComm, headerCode;

@@ -15,6 +15,7 @@ struct OggEncodeOptions {
     long rate = 44100;
     float quality = 0.5f;               // VBR quality, -0.1 .. 1.0
     std::vector<std::string> comments;  // each "TAG=value"
+    int serial = 12345;                 // the stream's serial number: parts of a chained file differ
 };
 
 /// Encodes interleaved float samples (-1..1, `channels` per frame) into a complete Ogg Vorbis file.
