@@ -1,5 +1,5 @@
-// Sound-effect files inside a package: WAVE, MP3, AAC (ADTS or MP4) and Ogg Vorbis, recognised from their
-// bytes and decoded by FFmpeg.
+// Sound-effect files inside a package: WAVE (RIFX too), MP3, AAC (ADTS or MP4) and Ogg Vorbis (chained too),
+// recognised from their bytes and decoded by FFmpeg or, for Ogg Vorbis, libvorbisfile.
 #include <cstdint>
 
 #include "platform/wave.h"

@@ -1,15 +1,16 @@
 #pragma once
 // Decoded sound effect: 44,100 Hz interleaved stereo 16-bit PCM, made from the bytes of a sound file in
 // memory. The format is found from the data, never from a file name: WAVE (RIFF, RF64 or RIFX; any PCM or
-// float sample size, MS or IMA ADPCM, mu-law, A-law), MP3 (with or without an ID3 tag), AAC (ADTS or MP4/M4A)
-// and Ogg Vorbis. The container is named from the data's signature; data without one is tried as MP3 only.
-// Any rate from 4,000 Hz up is resampled and more than two channels are mixed down to stereo; a sound
-// declaring a lower rate is refused whole. Anything else, and corrupt or truncated data, gives an empty
-// wave and a log line naming the file; never a crash. Only the audio stream that plays is read, and the
-// file can never make the decoder open another.
-// Bounds: a decoded sound is at most ten minutes long and never longer than its input size could
-// plausibly hold; the decoding work is capped in proportion to the input, so a hostile file cannot stall
-// the caller.
+// float sample size, MS or IMA ADPCM, mu-law, A-law; RIFX in PCM, float, mu-law or A-law only), MP3 (with or
+// without an ID3 tag), AAC (ADTS or MP4/M4A) and Ogg Vorbis (every part of a chained file, each as long as
+// its granule positions say). The container is named from the data's signature; data without one is tried as
+// MP3 only. Any rate from 4,000 Hz up is resampled and more than two channels are mixed down to stereo; the
+// wave is as long as the decoded frames last at their own rate (to the nearest frame; a sound of one frame
+// keeps one). A sound declaring a lower rate is refused whole. Anything else, and corrupt or truncated data,
+// gives an empty wave and a log line naming the file; never a crash. Only the audio stream that plays is
+// read, and the file can never make the decoder open another. Bounds: a decoded sound is at most ten minutes
+// long and never longer than its input size could plausibly hold; the decoding work is capped in proportion
+// to the input, so a hostile file cannot stall the caller.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +44,8 @@ public:
     /// Why the wave is empty, when it is (for logs and tests).
     const std::string& Error() const { return error_; }
 
-    /// Longest wave kept: ten minutes. Longer input is cut there (with a log line).
+    /// Longest wave kept: ten minutes. Longer input is cut there (with a log line; a sound of exactly ten
+    /// minutes plays whole without one).
     static constexpr size_t kMaxFrames = size_t(44100) * 600;
     /// Most output frames one input byte may account for (about a 1.4 kbit/s stream); a 4 KiB allowance is
     /// added for the smallest files.

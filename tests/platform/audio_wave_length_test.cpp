@@ -102,6 +102,38 @@ TEST(AudioWaveLength, OggVorbisPlaysEveryPartToItsLastGranule) {
     }
 }
 
+// Vorbis orders its channels its own way (5.1: FL C FR RL RR LFE): each goes to its own side.
+TEST(AudioWaveLength, OggVorbisChannelsReachTheirSides) {
+    const struct {
+        int channel;
+        bool left, right;
+    } cases[] = {{0, true, false}, {1, true, true},  {2, false, true},
+                 {3, true, false}, {4, false, true}, {5, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("Vorbis channel " + std::to_string(c.channel) + " of 6");
+        const std::vector<float> tone = testsupport::SineSamples(4800, 1, 48000, 1000.0);
+        std::vector<float> samples(tone.size() * 6, 0.0f);
+        for (size_t i = 0; i < tone.size(); ++i) samples[i * 6 + static_cast<size_t>(c.channel)] = tone[i];
+        testsupport::OggEncodeOptions options;
+        options.channels = 6;
+        options.rate = 48000;
+        const Bytes file = testsupport::EncodeOggVorbis(samples, options);
+        const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size());
+        ASSERT_FALSE(w.IsEmpty()) << w.Error();
+        for (int side = 0; side < 2; ++side) {
+            double sum = 0;
+            for (size_t i = 0; i < w.Frames(); ++i)
+                sum += std::pow(w.Samples()[i * 2 + static_cast<size_t>(side)], 2);
+            const double rms = std::sqrt(sum / static_cast<double>(w.Frames())) / 32768.0;
+            if (side == 0 ? c.left : c.right) {
+                EXPECT_GT(rms, 0.1) << "side " << side;
+            } else {
+                EXPECT_LT(rms, 0.01) << "side " << side;
+            }
+        }
+    }
+}
+
 // An Ogg file of another codec, or Ogg that never gets to audio, is refused with one line naming it.
 Bytes OggWithFirstPacket(const std::string& packet) {
     ogg_stream_state os;
