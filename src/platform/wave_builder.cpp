@@ -105,14 +105,20 @@ bool WaveBuilder::Add(const uint8_t* const* planes, int frames) {
 }
 
 bool WaveBuilder::Convert(const uint8_t* const* planes, int frames) {
-    const int want = swr_get_out_samples(resampler_.get(), frames);
-    if (want < 0) return Stop("conversion to the mixer's format failed");
+    const int want = std::max(swr_get_out_samples(resampler_.get(), frames), 0);
     const size_t old = samples_.size();
     samples_.resize(old + static_cast<size_t>(want) * 2);
     auto* out = reinterpret_cast<uint8_t*>(samples_.data() + old);
     const int got = swr_convert(resampler_.get(), &out, want, const_cast<const uint8_t**>(planes), frames);
     samples_.resize(old + static_cast<size_t>(std::max(got, 0)) * 2);
-    if (got < 0) return Stop("conversion to the mixer's format failed");
+    if (got < 0) {
+        // The stretch ends with what came out; nothing more is converted.
+        Stop("conversion to the mixer's format failed");
+        resampler_.reset();
+        stretchStart_ = samples_.size() / 2;
+        stretchIn_ = 0;
+        return false;
+    }
     return true;
 }
 
@@ -128,15 +134,22 @@ void WaveBuilder::End() {
         std::vector<uint8_t> silence(static_cast<size_t>(
             std::max(av_samples_get_buffer_size(nullptr, channels_, tailFrames, format_, 1), 0)));
         uint8_t* planes[kMaxChannels] = {};
+        bool going = true;
         if (!silence.empty() &&
             av_samples_fill_arrays(planes, nullptr, silence.data(), channels_, tailFrames, format_, 1) >= 0) {
             av_samples_set_silence(planes, 0, tailFrames, channels_, format_);
-            Convert(planes, tailFrames);
+            going = Convert(planes, tailFrames);
         }
         // Whatever the resampler still holds.
-        for (int round = 0; round < 4 && samples_.size() / 2 < length; ++round) {
+        for (int round = 0; going && round < 4 && samples_.size() / 2 < length; ++round) {
             const size_t before = samples_.size();
-            if (!Convert(nullptr, 0) || samples_.size() == before) break;
+            going = Convert(nullptr, 0) && samples_.size() != before;
+        }
+        if (!resampler_) {
+            // Conversion failed: the stretch ends with what came out, never past its length.
+            samples_.resize(std::min<size_t>(samples_.size(), static_cast<size_t>(length) * 2));
+            stretchStart_ = samples_.size() / 2;
+            return;
         }
     }
     // Exactly the stretch's length: a frame the filter did not give back is silence.
