@@ -1,5 +1,6 @@
 #include "platform/vorbis_effect_decoder.h"
 
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 extern "C" {
@@ -9,6 +10,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/sample_rate_limits.h"
 #include "platform/wave_builder.h"
@@ -89,51 +91,105 @@ bool FirstPacketIsNotVorbis(std::span<const uint8_t> data) {
     return std::memcmp(data.data() + body, kVorbisId.data(), kVorbisId.size()) != 0;
 }
 
+// Where each part of a chained file starts: page 0, and every first page of a stream that follows a page
+// of another. libvorbisfile finds a part's end only where the serial number changes; parts joined with the
+// same number (two files of one encoder, joined) would run into each other, the second's first block
+// played untrimmed. Damaged bytes between pages are skipped the way libogg resynchronises.
+std::vector<size_t> VorbisPartStarts(std::span<const uint8_t> data) {
+    constexpr size_t kFeedBytes = size_t(64) << 10;
+    std::vector<size_t> starts = {0};
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    size_t fed = 0, at = 0;
+    bool lastWasFirst = true;
+    for (;;) {
+        ogg_page page;
+        const long n = ogg_sync_pageseek(&sync, &page);
+        if (n < 0) {
+            at += static_cast<size_t>(-n);
+            continue;
+        }
+        if (n > 0) {
+            const bool first = ogg_page_bos(&page) != 0;
+            if (first && !lastWasFirst && at > 0) starts.push_back(at);
+            lastWasFirst = first;
+            at += static_cast<size_t>(n);
+            continue;
+        }
+        if (fed == data.size()) break;
+        const size_t chunk = std::min(kFeedBytes, data.size() - fed);
+        char* buffer = ogg_sync_buffer(&sync, static_cast<long>(chunk));
+        if (buffer == nullptr) break;
+        std::memcpy(buffer, data.data() + fed, chunk);
+        ogg_sync_wrote(&sync, static_cast<long>(chunk));
+        fed += chunk;
+    }
+    ogg_sync_clear(&sync);
+    return starts;
+}
+
 }  // namespace
 
 VorbisEffectOpen DecodeVorbisEffect(std::span<const uint8_t> data, WaveBuilder& builder,
                                     std::chrono::steady_clock::time_point deadline) {
-    VorbisInput input{data.data(), data.size(), 0};
-    VorbisFile file;
-    if (const int rc = file.Open(&input); rc != 0)
-        return rc == OV_ENOTVORBIS && FirstPacketIsNotVorbis(data) ? VorbisEffectOpen::OtherCodec
-                                                                   : VorbisEffectOpen::NotVorbis;
-    // Reads that give no audio (holes, damaged packets) each consume input; more of them than the size
-    // can hold means the stream is going nowhere.
+    const std::vector<size_t> starts = VorbisPartStarts(data);
+    // Reads that give no audio (holes, damaged packets, parts that do not open) each consume input; more of
+    // them than the size can hold means the stream is going nowhere.
     const uint64_t maxIdleReads = data.size() / 2 + 256;
     uint64_t idleReads = 0;
-    for (;;) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            builder.Cut("decoding took too long");
-            break;
+    bool going = true;
+    for (size_t part = 0; part < starts.size() && going; ++part) {
+        const size_t end = part + 1 < starts.size() ? starts[part + 1] : data.size();
+        VorbisInput input{data.data() + starts[part], end - starts[part], 0};
+        VorbisFile file;
+        if (const int rc = file.Open(&input); rc != 0) {
+            if (part == 0)
+                return rc == OV_ENOTVORBIS && FirstPacketIsNotVorbis(data) ? VorbisEffectOpen::OtherCodec
+                                                                           : VorbisEffectOpen::NotVorbis;
+            going = ++idleReads <= maxIdleReads;  // a later part that does not open is left out
+            continue;
         }
-        float** pcm = nullptr;
-        int part = 0;
-        const long frames = ov_read_float(file.Get(), &pcm, kVorbisReadFrames, &part);
-        if (frames == 0) break;  // the end
-        if (frames < 0 || pcm == nullptr) {
-            if (++idleReads > maxIdleReads) {
-                builder.Cut("more packets than the file's size can hold");
+        for (;;) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                builder.Cut("decoding took too long");
+                going = false;
                 break;
             }
-            continue;  // a gap between parts or a damaged page: go on after it
+            float** pcm = nullptr;
+            int link = 0;
+            const long frames = ov_read_float(file.Get(), &pcm, kVorbisReadFrames, &link);
+            if (frames == 0) break;  // the part's end
+            if (frames < 0 || pcm == nullptr) {
+                if (++idleReads > maxIdleReads) {
+                    builder.Cut("more packets than the file's size can hold");
+                    going = false;
+                    break;
+                }
+                continue;  // a damaged page: go on after it
+            }
+            const vorbis_info* info = ov_info(file.Get(), -1);
+            if (info == nullptr) break;
+            if (!builder.Matches(info->channels, info->rate, AV_SAMPLE_FMT_FLTP)) {
+                // The first part, or a part in another format: converted as its own.
+                AVChannelLayout layout{};
+                if (info->channels >= 1 && info->channels <= kMaxChannels)
+                    av_channel_layout_from_mask(&layout, kVorbisOrders[info->channels - 1].mask);
+                const bool started = builder.Begin(info->channels, info->rate, AV_SAMPLE_FMT_FLTP, &layout);
+                av_channel_layout_uninit(&layout);
+                if (!started) {
+                    going = false;
+                    break;
+                }
+            }
+            const VorbisChannelOrder& order = kVorbisOrders[info->channels - 1];
+            const uint8_t* planes[kMaxChannels] = {};
+            for (int c = 0; c < info->channels; ++c)
+                planes[c] = reinterpret_cast<const uint8_t*>(pcm[order.from[c]]);
+            if (!builder.Add(planes, static_cast<int>(std::min<long>(frames, kVorbisReadFrames)))) {
+                going = false;
+                break;
+            }
         }
-        const vorbis_info* info = ov_info(file.Get(), -1);
-        if (info == nullptr) break;
-        if (!builder.Matches(info->channels, info->rate, AV_SAMPLE_FMT_FLTP)) {
-            // The first part, or a part in another format: converted as its own.
-            AVChannelLayout layout{};
-            if (info->channels >= 1 && info->channels <= kMaxChannels)
-                av_channel_layout_from_mask(&layout, kVorbisOrders[info->channels - 1].mask);
-            const bool started = builder.Begin(info->channels, info->rate, AV_SAMPLE_FMT_FLTP, &layout);
-            av_channel_layout_uninit(&layout);
-            if (!started) break;
-        }
-        const VorbisChannelOrder& order = kVorbisOrders[info->channels - 1];
-        const uint8_t* planes[kMaxChannels] = {};
-        for (int c = 0; c < info->channels; ++c)
-            planes[c] = reinterpret_cast<const uint8_t*>(pcm[order.from[c]]);
-        if (!builder.Add(planes, static_cast<int>(std::min<long>(frames, kVorbisReadFrames)))) break;
     }
     builder.End();
     return VorbisEffectOpen::Opened;

@@ -57,11 +57,13 @@ TEST(AudioWaveLength, OggVorbisPlaysEveryPartToItsLastGranule) {
     const struct {
         const char* name;
         std::vector<OggPart> parts;
-        bool onePage;  // the audio of each part fits one page
+        bool onePage;            // the audio of each part fits one page
+        bool oneSerial = false;  // the parts share a serial number (two files of one encoder, joined)
     } cases[] = {
         {"chained, short part first", {{44100, 1, 0.1, 440}, {44100, 1, 1.0, 880}}, false},
         {"chained, rate and channels change", {{44100, 1, 0.1, 440}, {22050, 2, 1.0, 880}}, false},
         {"chained, short part last", {{44100, 1, 1.0, 440}, {44100, 1, 0.05, 880}}, false},
+        {"chained, one serial number", {{44100, 1, 0.05, 440}, {44100, 1, 0.05, 880}}, false, true},
         {"one page, 1 s", {{44100, 1, 1.0, 440}}, true},
         {"one page, 50 ms", {{44100, 1, 0.05, 440}}, true},
         {"one page, 1 s at 22,050 Hz", {{22050, 1, 1.0, 440}}, true},
@@ -77,7 +79,7 @@ TEST(AudioWaveLength, OggVorbisPlaysEveryPartToItsLastGranule) {
             testsupport::OggEncodeOptions options;
             options.rate = p.rate;
             options.channels = p.channels;
-            options.serial = ++serial;
+            options.serial = c.oneSerial ? serial : ++serial;
             const auto frames = static_cast<size_t>(std::lround(p.seconds * static_cast<double>(p.rate)));
             const Bytes part = testsupport::EncodeSineOgg(frames, p.hz, options);
             if (c.onePage) {
