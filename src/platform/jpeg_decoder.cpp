@@ -54,20 +54,39 @@ struct JpegRun {
 
 enum class Stage { Failed, Header, Done };
 
+// libjpeg gives CMYK (and YCCK, which it turns into CMYK) only as CMYK. The samples are taken as Adobe
+// stores them, inverted (255 is no ink), whether or not the file has Adobe's marker, as ImageMagick
+// reads them: each colour is its inverted ink times the inverted black, rounded.
+void CmykRowToRgba(uint8_t* row, size_t width) {
+    for (size_t x = 0; x < width; ++x) {
+        uint8_t* p = row + x * 4;
+        const unsigned black = p[3];
+        for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>((p[i] * black + 127) / 255);
+        p[3] = 255;
+    }
+}
+
 // Reads the header (pixels == null) or the whole image into `pixels` (RGBA rows of width x 4 bytes).
 Stage Run(JpegRun& run, uint8_t* pixels) {
     if (setjmp(run.errors.jump) != 0) return Stage::Failed;
     if (pixels == nullptr) {
         jpeg_mem_src(&run.info, run.input, run.inputSize);
         jpeg_read_header(&run.info, TRUE);
-        run.info.out_color_space = JCS_EXT_RGBA;
+        const bool inks = run.info.jpeg_color_space == JCS_CMYK || run.info.jpeg_color_space == JCS_YCCK;
+        run.info.out_color_space = inks ? JCS_CMYK : JCS_EXT_RGBA;
         return Stage::Header;
     }
     jpeg_start_decompress(&run.info);
+    if (run.info.output_components != 4) {
+        std::snprintf(run.errors.message, sizeof run.errors.message, "%d components out, not 4",
+                      run.info.output_components);
+        return Stage::Failed;
+    }
     const size_t stride = size_t(run.info.output_width) * 4;
     while (run.info.output_scanline < run.info.output_height) {
         JSAMPROW row = pixels + size_t(run.info.output_scanline) * stride;
-        jpeg_read_scanlines(&run.info, &row, 1);
+        if (jpeg_read_scanlines(&run.info, &row, 1) == 1 && run.info.out_color_space == JCS_CMYK)
+            CmykRowToRgba(row, run.info.output_width);
     }
     jpeg_finish_decompress(&run.info);
     return Stage::Done;
