@@ -23,11 +23,12 @@ struct DecodedPixels {
 bool DecodeSizeAllowed(int width, int height, uint64_t inputBytes, uint64_t pixelsPerByte,
                        std::string& error);
 
-// PNG through libpng.
+// PNG through libpng: the samples the file stores, whatever its gamma or colour-space chunks say; 16-bit
+// samples are scaled to 8 bits.
 bool IsPng(std::span<const uint8_t> bytes);
 bool DecodePng(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
 
-// JPEG (baseline and progressive) through libjpeg-turbo.
+// JPEG (baseline and progressive) through libjpeg-turbo; CMYK and YCCK become RGB as ImageMagick reads them.
 bool IsJpeg(std::span<const uint8_t> bytes);
 bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
 
