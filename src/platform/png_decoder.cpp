@@ -33,6 +33,7 @@ struct PngRun {
     png_infop info;
     PngSource source;
     char message[256];
+    char firstWarning[256];  // says why libpng refused a header it only called invalid
 };
 
 // Owns libpng's two structures for the length of one decode.
@@ -56,7 +57,12 @@ private:
     png_longjmp(png, 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp) {}  // damaged ancillary chunks are dropped quietly
+// Damaged ancillary chunks are dropped quietly; the first warning is kept for the reason of a later error.
+void OnPngWarning(png_structp png, png_const_charp message) {
+    auto* run = static_cast<PngRun*>(png_get_error_ptr(png));
+    if (run->firstWarning[0] == '\0')
+        std::snprintf(run->firstWarning, sizeof run->firstWarning, "%s", message ? message : "warning");
+}
 
 void ReadPngBytes(png_structp png, png_bytep to, size_t count) {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
@@ -67,10 +73,18 @@ void ReadPngBytes(png_structp png, png_bytep to, size_t count) {
 
 enum class PngStage { Failed, Header, Done };
 
-// Reads the header and sets up the conversion to RGBA8 (rows == null), or reads every row into `rows`.
-PngStage RunPng(PngRun& run, png_bytepp rows) {
+// Reads the header and sets up the conversion to RGBA8 (rows == null), or reads every row of `width`
+// pixels into `rows`. Row buffers of libpng's own are taken only in the second call, once the caller has
+// checked the size.
+PngStage RunPng(PngRun& run, png_bytepp rows, png_uint_32 width) {
     if (setjmp(png_jmpbuf(run.png)) != 0) return PngStage::Failed;
     if (rows != nullptr) {
+        png_read_update_info(run.png, run.info);
+        if (png_get_rowbytes(run.png, run.info) != size_t(width) * 4 ||
+            png_get_channels(run.png, run.info) != 4 || png_get_bit_depth(run.png, run.info) != 8) {
+            std::snprintf(run.message, sizeof run.message, "no RGBA8 conversion for this kind");
+            return PngStage::Failed;
+        }
         png_read_image(run.png, rows);
         return PngStage::Done;
     }
@@ -94,7 +108,6 @@ PngStage RunPng(PngRun& run, png_bytepp rows) {
     if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(run.png, run.info, PNG_INFO_tRNS))
         png_set_add_alpha(run.png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(run.png);
-    png_read_update_info(run.png, run.info);
     return PngStage::Header;
 }
 
@@ -114,8 +127,9 @@ bool DecodePng(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& 
         error = "undecodable PNG: out of memory";
         return false;
     }
-    if (RunPng(run, nullptr) != PngStage::Header) {
+    if (RunPng(run, nullptr, 0) != PngStage::Header) {
         error = std::string("undecodable PNG: ") + run.message;
+        if (run.firstWarning[0] != '\0') error += std::string(" (") + run.firstWarning + ")";
         return false;
     }
     const png_uint_32 width = png_get_image_width(run.png, run.info);
@@ -126,16 +140,11 @@ bool DecodePng(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& 
     }
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     if (!DecodeSizeAllowed(w, h, bytes.size(), kPngPixelsPerByte, error)) return false;
-    if (png_get_rowbytes(run.png, run.info) != size_t(w) * 4 || png_get_channels(run.png, run.info) != 4 ||
-        png_get_bit_depth(run.png, run.info) != 8) {
-        error = "undecodable PNG: no RGBA8 conversion for this kind";
-        return false;
-    }
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));
     std::vector<png_bytep> rows(static_cast<size_t>(h));
     for (size_t y = 0; y < rows.size(); ++y)
         rows[y] = reinterpret_cast<png_bytep>(pixels.data() + y * size_t(w));
-    if (RunPng(run, rows.data()) != PngStage::Done) {
+    if (RunPng(run, rows.data(), width) != PngStage::Done) {
         error = std::string("undecodable PNG: ") + run.message;
         return false;
     }

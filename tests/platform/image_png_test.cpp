@@ -273,7 +273,7 @@ size_t PngChunkAt(const std::vector<uint8_t>& png, const char* type) {
     return 0;
 }
 
-TEST(ImagePngTest, DamageOutsideThePixelsIsDroppedAndDamageInsideIsAnError) {
+TEST(ImagePngTest, DamageOutsideThePixelsIsDroppedAndDamageInsideOrAnOversizedHeaderIsAnError) {
     const std::vector<uint8_t> good =
         EncodePngFixture(Png(8, PNG_COLOR_TYPE_RGB, 3, 2, std::vector<uint16_t>(18, 90)).Text());
     const size_t text = PngChunkAt(good, "tEXt"), idat = PngChunkAt(good, "IDAT"),
@@ -287,25 +287,30 @@ TEST(ImagePngTest, DamageOutsideThePixelsIsDroppedAndDamageInsideIsAnError) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-        bool decodes;
+        const char* why;  // null: decodes
     };
     const Case cases[] = {
-        {"text chunk with a bad CRC", withCrcBroken(text), true},
-        {"no IEND", std::vector<uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(iend)), true},
-        {"image data with a bad CRC", withCrcBroken(idat), false},
+        {"text chunk with a bad CRC", withCrcBroken(text), nullptr},
+        {"no IEND", std::vector<uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(iend)), nullptr},
+        {"image data with a bad CRC", withCrcBroken(idat), "IDAT: CRC error"},
         {"cut inside the image data",
-         std::vector<uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(idat + 12)), false},
+         std::vector<uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(idat + 12)), "undecodable PNG"},
+        // Refused on its header, before libpng or the decoder takes memory for its rows.
+        {"wider than the limit",
+         EncodePngFixture(
+             Png(1, PNG_COLOR_TYPE_GRAY, Image::kMaxSide + 1, 1, std::vector<uint16_t>(Image::kMaxSide + 1))),
+         "limit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
         const Image img = Image::DecodeMemory(c.bytes.data(), c.bytes.size(), &error);
-        if (c.decodes) {
+        if (c.why == nullptr) {
             ASSERT_EQ(img.Width(), 3) << error;
             EXPECT_EQ(img.GetPixel(2, 1), PackRGBA(90, 90, 90, 255));
         } else {
             EXPECT_TRUE(img.IsEmpty());
-            EXPECT_NE(error.find("undecodable PNG"), std::string::npos) << error;
+            EXPECT_NE(error.find(c.why), std::string::npos) << error;
         }
     }
 }
