@@ -26,7 +26,7 @@ struct PngSource {
     size_t offset;
 };
 
-// The part of the decoder that may jump back to its setjmp: it holds nothing with a destructor, so the
+// The state of the decoder that may jump back to its setjmp: it holds nothing with a destructor, so the
 // jump leaves no C++ object half alive. The pixel memory and the row pointers are the caller's.
 struct PngRun {
     png_structp png;
