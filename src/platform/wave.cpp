@@ -19,6 +19,7 @@ extern "C" {
 #include "platform/av_handles.h"
 #include "platform/av_log_bridge.h"
 #include "platform/log.h"
+#include "platform/sound_signature.h"
 #include "platform/vorbis_effect_decoder.h"
 #include "platform/wave_builder.h"
 #include "platform/wave_rifx.h"
@@ -87,54 +88,27 @@ int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
     return AVERROR(EPERM);
 }
 
-bool StartsWith(std::span<const uint8_t> data, size_t at, std::string_view magic) {
-    return data.size() >= at + magic.size() && std::memcmp(data.data() + at, magic.data(), magic.size()) == 0;
-}
-
-// An ADTS header: a 12-bit sync and the layer bits 00.
-bool IsAdtsSync(std::span<const uint8_t> data, size_t at) {
-    return data.size() >= at + 2 && data[at] == 0xFF && (data[at + 1] & 0xF6) == 0xF0;
-}
-
-// Past an ID3v2 tag at `at` (10 header bytes, a 28-bit size, an optional 10-byte footer); `at` itself when
-// there is none.
-size_t SkipId3(std::span<const uint8_t> data, size_t at) {
-    if (!StartsWith(data, at, "ID3") || data.size() < at + 10) return at;
-    uint64_t body = 0;
-    for (size_t i = 6; i < 10; ++i) body = (body << 7) | (data[at + i] & 0x7F);
-    const uint64_t size = 10 + body + ((data[at + 5] & 0x10) != 0 ? 10 : 0);
-    return static_cast<size_t>(std::min<uint64_t>(at + size, data.size()));
-}
-
 struct Container {
     const char* demuxer;
     Wave::Format format;
-    bool guessed;  // no known signature: tried as MPEG audio
 };
 
-// The container the data's first bytes name. Data with no known signature is tried as MPEG audio only,
-// whose frames may follow junk.
-Container ContainerOf(std::span<const uint8_t> data) {
-    static constexpr uint8_t kW64Riff[16] = {'r',  'i',  'f',  'f',  0x2E, 0x91, 0xCF, 0x11,
-                                             0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00};
-    static constexpr uint8_t kW64Wave[16] = {'w',  'a',  'v',  'e',  0xF3, 0xAC, 0xD3, 0x11,
-                                             0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
-    const std::string_view w64Riff(reinterpret_cast<const char*>(kW64Riff), sizeof kW64Riff);
-    const std::string_view w64Wave(reinterpret_cast<const char*>(kW64Wave), sizeof kW64Wave);
-    // RIFX is the big-endian WAVE of older Macintosh tools, read by the same demuxer.
-    if ((StartsWith(data, 0, "RIFF") || StartsWith(data, 0, "RF64") || StartsWith(data, 0, "RIFX")) &&
-        StartsWith(data, 8, "WAVE"))
-        return {"wav", Wave::Format::Wav, false};
-    if (StartsWith(data, 0, w64Riff) && StartsWith(data, 24, w64Wave))
-        return {"w64", Wave::Format::Wav, false};
-    if (StartsWith(data, 0, "OggS")) return {"ogg", Wave::Format::OggVorbis, false};
-    if (StartsWith(data, 4, "ftyp")) return {"mov", Wave::Format::Aac, false};
-    // An ID3 tag may head an ADTS stream as well as MP3; FFmpeg skips the tag before either demuxer reads.
-    const size_t audio = SkipId3(data, 0);
-    if (IsAdtsSync(data, audio)) return {"aac", Wave::Format::Aac, false};
-    const bool mpegSync = data.size() >= audio + 2 && data[audio] == 0xFF &&
-                          (data[audio + 1] & 0xE0) == 0xE0 && (data[audio + 1] & 0x06) != 0;
-    return {"mp3", Wave::Format::Mp3, audio == 0 && !mpegSync};
+Container ContainerOf(SoundContainer container) {
+    switch (container) {
+        case SoundContainer::Wave:
+        case SoundContainer::Wave64:
+            return {DemuxerOf(container), Wave::Format::Wav};
+        case SoundContainer::Ogg:
+            return {DemuxerOf(container), Wave::Format::OggVorbis};
+        case SoundContainer::IsoMedia:
+        case SoundContainer::Adts:
+            return {DemuxerOf(container), Wave::Format::Aac};
+        case SoundContainer::MpegAudio:
+            return {DemuxerOf(container), Wave::Format::Mp3};
+        case SoundContainer::None:
+            break;
+    }
+    return {nullptr, Wave::Format::None};
 }
 
 }  // namespace
@@ -155,9 +129,14 @@ public:
 
     Wave Run() {
         if (input_.size == 0) return Fail("no sound data");
-        container_ = ContainerOf(std::span<const uint8_t>(input_.data, input_.size));
-        // What FFmpeg says of bytes that were only tried as MP3 would name no real fault.
-        const AvLogScope logScope(label_, container_.guessed ? 0 : kDecoderLogLines);
+        const SoundSignature signature =
+            FindSoundSignature(std::span<const uint8_t>(input_.data, input_.size));
+        if (signature.container == SoundContainer::None) return Fail(kNotASoundFile);
+        container_ = ContainerOf(signature.container);
+        // Tags and junk in front of the audio never reach the demuxer, so no false frame sync in them can.
+        input_.data += signature.start;
+        input_.size -= signature.start;
+        const AvLogScope logScope(label_, kDecoderLogLines);
         static std::once_flag capAllocations;
         // No single FFmpeg allocation for a sound effect needs more; a header claiming more is hostile.
         std::call_once(capAllocations, [] { av_max_alloc(kMaxAllocation); });
@@ -167,8 +146,6 @@ public:
             Decode();
         wave_.samples_ = builder_.TakeSamples();
         if (!wave_.samples_.empty()) return std::move(wave_);
-        // Bytes without a signature that did not decode as MPEG audio were most likely never a sound.
-        if (container_.guessed) return Fail(kNotASoundFile);
         if (!why_.empty()) return Fail(why_);
         return Fail(builder_.Why().empty() ? std::string("no samples decoded") : builder_.Why());
     }
@@ -245,9 +222,8 @@ private:
         const AVCodec* codec = nullptr;
         const int stream = ChooseStream(*format, &codec);
         if (stream < 0) {
-            why_ = container_.guessed             ? kNotASoundFile
-                   : stream == kNoDecoderForAudio ? "audio in an encoding this player does not decode"
-                                                  : "no audio stream";
+            why_ = stream == kNoDecoderForAudio ? "audio in an encoding this player does not decode"
+                                                : "no audio stream";
             return;
         }
         // Only the stream that plays is read: no other stream's packets reach a parser or a decoder. The
