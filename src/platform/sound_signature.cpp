@@ -51,7 +51,9 @@ bool IsIsoBoxAt(std::span<const uint8_t> data, size_t at) {
 
 struct FrameHead {
     uint32_t length = 0;  // bytes, header included
-    uint32_t family = 0;  // the header fields every frame of one stream shares
+    uint32_t stream = 0;  // header fields every frame of one stream shares
+    uint32_t mode = 0;    // header fields the frames of one stream share, but for an encoder's info frame
+    bool info = false;  // the Xing, Info or VBRI frame an encoder puts first, written with a mode of its own
 };
 
 // kbit/s by [MPEG-1][layer I, II, III][bitrate index]; index 0 is free format, 15 is forbidden.
@@ -105,7 +107,16 @@ std::optional<FrameHead> MpegFrameAt(std::span<const uint8_t> data, size_t at) {
         frame.length = (12 * bitrate / rate + padding) * 4;
     else
         frame.length = (layer == 3 && !mpeg1 ? 72 : 144) * bitrate / rate + padding;
-    frame.family = uint32_t(h[1] & 0xFE) << 16 | uint32_t(h[2] & 0x0C) << 8 | (h[3] & 0xCF);
+    frame.stream = uint32_t(h[1] & 0xFE) << 8 | (h[2] & 0x0C);
+    frame.mode = h[3] & 0xCF;
+    if (layer == 3) {
+        // The info tag follows the side information (CRC or not), or stands 32 bytes in for VBRI.
+        const bool mono = (h[3] >> 6) == 3;
+        const size_t sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+        for (const size_t tagAt : {at + 4 + sideInfo, at + 6 + sideInfo})
+            frame.info = frame.info || SignatureAt(data, tagAt, "Xing") || SignatureAt(data, tagAt, "Info");
+        frame.info = frame.info || SignatureAt(data, at + 36, "VBRI");
+    }
     if (layer == 1 && !LayerOneAllocationsValid(data, at + 4 + ((h[1] & 1) == 0 ? 2 : 0), h[3]))
         return std::nullopt;
     return frame;
@@ -123,7 +134,7 @@ std::optional<FrameHead> AdtsFrameAt(std::span<const uint8_t> data, size_t at) {
     FrameHead frame;
     frame.length = uint32_t(h[3] & 3) << 11 | uint32_t(h[4]) << 3 | uint32_t(h[5]) >> 5;
     if (frame.length < header) return std::nullopt;
-    frame.family = uint32_t(h[1]) << 16 | uint32_t(h[2] & 0xFD) << 8 | (h[3] & 0xF0);
+    frame.stream = uint32_t(h[1]) << 16 | uint32_t(h[2] & 0xFD) << 8 | (h[3] & 0xF0);
     return frame;
 }
 
@@ -144,11 +155,16 @@ struct FrameRun {
 FrameRun FollowFrames(std::span<const uint8_t> data, size_t at, FrameReader read) {
     FrameRun run;
     run.next = at;
-    uint32_t family = 0;
+    std::optional<uint32_t> stream, mode;
     size_t previous = 0;
     while (run.frames < kSoundFrameRun) {
         const std::optional<FrameHead> frame = read(data, run.next);
-        if (!frame || (run.frames > 0 && frame->family != family)) return run;
+        if (!frame || (stream && frame->stream != *stream)) return run;
+        if (!frame->info) {
+            if (mode && frame->mode != *mode) return run;
+            mode = frame->mode;
+        }
+        stream = frame->stream;
         ++run.frames;
         if (frame->length >= data.size() - run.next) {
             run.pastTheEnd = true;
@@ -159,7 +175,6 @@ FrameRun FollowFrames(std::span<const uint8_t> data, size_t at, FrameReader read
         const size_t compared = std::min(length, kRepeatBytes);
         if (run.frames > 1 && std::memcmp(data.data() + previous, data.data() + run.next, compared) == 0)
             run.repeats = true;
-        family = frame->family;
         previous = run.next;
         run.next += length;
     }
@@ -176,25 +191,31 @@ bool OnlyTagsOrPaddingFrom(std::span<const uint8_t> data, size_t at) {
                        [](uint8_t b) { return b == 0; });
 }
 
-// The first run of MPEG audio or ADTS frames within kMaxSoundJunkBytes of `audio`. Right at `audio` a
-// shorter run counts too, when its frames (at least two) fill the data to its end or its trailing tags:
-// a tiny effect may hold only a few frames. Past junk, a run with a frame that starts like the one before it
-// is left alone: that is what repeated code and picture rows give, whose period may equal a frame's length;
-// real audio repeats itself so only in digital silence, and then its sound is found where it starts.
+// The first run of MPEG audio or ADTS frames within kMaxSoundJunkBytes of `audio`. Where nothing but zero
+// bytes (padding, which holds no false sync) stands before it, a shorter run counts too when its frames (at
+// least two) fill the data to its end or its trailing tags: a tiny effect may hold only a few frames. Past
+// junk, a run with a frame that starts like the one before it is left alone: that is what repeated code and
+// picture rows give, whose period may equal a frame's length; real audio repeats itself so only in digital
+// silence, and then its sound is found where it starts.
 SoundSignature FindFrameRun(std::span<const uint8_t> data, size_t audio) {
     static constexpr struct {
         FrameReader read;
         SoundContainer container;
     } kStreams[] = {{&MpegFrameAt, SoundContainer::MpegAudio}, {&AdtsFrameAt, SoundContainer::Adts}};
     const size_t end = audio + std::min(kMaxSoundJunkBytes, data.size() - audio);
+    bool onlyPadding = true;  // every byte from `audio` to `at` is zero
     for (size_t at = audio; at < end; ++at) {
-        if (data[at] != 0xFF) continue;
+        if (data[at] != 0xFF) {
+            onlyPadding = onlyPadding && data[at] == 0;
+            continue;
+        }
         for (const auto& stream : kStreams) {
             const FrameRun run = FollowFrames(data, at, stream.read);
-            if (run.frames >= kSoundFrameRun && (at == audio || !run.repeats)) return {stream.container, at};
-            if (at == audio && run.frames >= 2 && (run.pastTheEnd || OnlyTagsOrPaddingFrom(data, run.next)))
+            if (run.frames >= kSoundFrameRun && (onlyPadding || !run.repeats)) return {stream.container, at};
+            if (onlyPadding && run.frames >= 2 && (run.pastTheEnd || OnlyTagsOrPaddingFrom(data, run.next)))
                 return {stream.container, at};
         }
+        onlyPadding = false;
     }
     return {};
 }

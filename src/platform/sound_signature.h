@@ -35,7 +35,7 @@ struct SoundSignature {
 /// valid Layer I header, and among the 90,000 programs, libraries and data files of a desktop system four
 /// frames still let one library through where five let none. Five MPEG-1 Layer III frames are 0.13 s of
 /// sound; a short effect of fewer still plays when its frames run unbroken from its first byte (past any
-/// tags) to its end, as a real file does.
+/// tags and zero padding) to its end, as a real file does.
 inline constexpr int kSoundFrameRun = 5;
 
 /// How far past the tags a frame run is looked for. Junk in front of real effects (a damaged tag, padding,

@@ -90,6 +90,10 @@ TEST(AudioWaveSignature, FindsTheContainerAndWhereItStarts) {
     Bytes rateChange = Mp3Frames(3);
     const Bytes at48k = Frames(3, {0xFF, 0xFB, 0x94, 0x64}, 384);  // same stream fields, 48 kHz
     rateChange.insert(rateChange.end(), at48k.begin(), at48k.end());
+    // The Xing/Info frame an encoder puts first says "stereo" where the frames of sound say "joint stereo".
+    Bytes infoFrame = {0xFF, 0xFB, 0x90, 0x00};
+    infoFrame.resize(417, 0);
+    std::memcpy(infoFrame.data() + 36, "Info", 4);
     // MPEG-1 Layer I, 32 kbit/s, 48 kHz, one channel: 32 bytes a frame, 16 of them subband allocations.
     const Bytes layerOneHeader = {0xFF, 0xFF, 0x14, 0xC0};
     const struct {
@@ -111,11 +115,14 @@ TEST(AudioWaveSignature, FindsTheContainerAndWhereItStarts) {
         {"ADTS after zero bytes", Join({zeros, AdtsFrames(8)}), SoundContainer::Adts, 700},
         {"ADTS after a tag and zero bytes", Join({Id3Tag(30), zeros, AdtsFrames(8)}), SoundContainer::Adts,
          740},
+        {"MP3 after junk, from its info frame", Join({junk, infoFrame, Mp3Frames(plat::kSoundFrameRun)}),
+         SoundContainer::MpegAudio, 3000},
         {"a short run after junk", Join({junk, Mp3Frames(plat::kSoundFrameRun - 1)}), SoundContainer::None,
          0},
         {"a two-frame file", Mp3Frames(2), SoundContainer::MpegAudio, 0},
         {"a two-frame file with a trailing tag", Join({Mp3Frames(2), Text("TAG"), Bytes(125, ' ')}),
          SoundContainer::MpegAudio, 0},
+        {"a two-frame file behind zero padding", Join({zeros, Mp3Frames(2)}), SoundContainer::MpegAudio, 700},
         {"two frames, then junk", Join({Mp3Frames(2), junk}), SoundContainer::None, 0},
         {"one frame", Mp3Frames(1), SoundContainer::None, 0},
         {"the rate changes within the run", Join({junk, rateChange}), SoundContainer::None, 0},
@@ -233,6 +240,7 @@ TEST(AudioWaveSignature, SoundsBehindTagsJunkOrOtherFirstBoxesPlayTheirTone) {
         {"M4A starting with skip", firstBox("skip"), m4a, plat::Wave::Format::Aac},
         {"M4A starting with wide", firstBox("wide"), m4a, plat::Wave::Format::Aac},
         {"M4A starting with mdat", firstBox("mdat"), m4a, plat::Wave::Format::Aac},
+        // Handed over from its info frame, whose encoder delay and padding are trimmed: exactly one second.
         {"MP3 behind junk", Join({RandomBytes(5000, 9), mp3}), mp3, plat::Wave::Format::Mp3},
         {"MP3 without tag or Xing header behind junk", Join({RandomBytes(5000, 10), mp3Bare}), mp3Bare,
          plat::Wave::Format::Mp3},
@@ -247,6 +255,9 @@ TEST(AudioWaveSignature, SoundsBehindTagsJunkOrOtherFirstBoxesPlayTheirTone) {
         // Exactly the plain file's sound: nothing decoded from what is in front, nothing of the tone lost.
         EXPECT_EQ(w.Frames(), plain.Frames());
         EXPECT_TRUE(std::ranges::equal(w.Samples(), plain.Samples()));
+        if (&c.plain == &mp3) {
+            EXPECT_EQ(w.Frames(), 44100u);
+        }
     }
 }
 
