@@ -73,12 +73,10 @@ constexpr uint32_t kMpeg1Rates[3] = {44100, 48000, 32000};  // halved for MPEG-2
 bool LayerOneAllocationsValid(std::span<const uint8_t> data, size_t at, uint8_t modeByte) {
     const int mode = modeByte >> 6;  // 0 stereo, 1 joint stereo, 2 two channels, 3 one channel
     const int bound = mode == 1 ? 4 + 4 * ((modeByte >> 4) & 3) : mode == 3 ? 0 : 32;
-    const size_t nibbles = static_cast<size_t>(mode == 3 ? 32 : 32 + bound);
-    const size_t end = std::min(data.size(), at + (nibbles + 1) / 2);
-    for (size_t i = at; i < end; ++i) {
-        const bool lastHalf = (i - at) * 2 + 1 == nibbles;  // an odd count ends in the high nibble
-        if ((data[i] & 0xF0) == 0xF0 || (!lastHalf && (data[i] & 0x0F) == 0x0F)) return false;
-    }
+    const size_t bytes = static_cast<size_t>(mode == 3 ? 32 : 32 + bound) / 2;  // always whole bytes
+    const size_t end = at < data.size() ? at + std::min(bytes, data.size() - at) : at;
+    for (size_t i = at; i < end; ++i)
+        if ((data[i] & 0xF0) == 0xF0 || (data[i] & 0x0F) == 0x0F) return false;
     return true;
 }
 
