@@ -136,6 +136,8 @@ public:
         // Tags and junk in front of the audio never reach the demuxer, so no false frame sync in them can.
         input_.data += signature.start;
         input_.size -= signature.start;
+        rifxCopy_ = RifxWithShortFormatChunk(std::span<const uint8_t>(input_.data, input_.size));
+        if (!rifxCopy_.empty()) input_ = {rifxCopy_.data(), rifxCopy_.size(), 0};
         const AvLogScope logScope(label_, kDecoderLogLines);
         static std::once_flag capAllocations;
         // No single FFmpeg allocation for a sound effect needs more; a header claiming more is hostile.
@@ -334,6 +336,8 @@ private:
     }
 
     MemoryInput input_;
+    // A big-endian WAVE with a format chunk FFmpeg would refuse, made readable (see wave_rifx.h).
+    std::vector<uint8_t> rifxCopy_;
     std::string label_;
     std::chrono::steady_clock::time_point deadline_;
     uint64_t maxPackets_ = 0;

@@ -239,8 +239,10 @@ void PutBe(Bytes& b, uint64_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
-// A 0.2 s 440 Hz tone at half scale, mono at 44.1 kHz, as RIFX with format `tag` and `bits` per sample.
-Bytes MakeRifxTone(uint16_t tag, uint16_t bits) {
+// A 0.2 s 440 Hz tone at half scale, mono at 44.1 kHz, as RIFX with format `tag` and `bits` per sample, in a
+// format chunk of `formatBytes`: 16 (plain), 18 (with an empty extension, as sox writes float) or 40 (the
+// extensible format sox writes for 24 and 32 bits, the tag in its sub-format).
+Bytes MakeRifxTone(uint16_t tag, uint16_t bits, uint32_t formatBytes = 16) {
     constexpr uint32_t kRate = 44100;
     Bytes pcm;
     for (uint32_t i = 0; i < kRate / 5; ++i) {
@@ -265,13 +267,25 @@ Bytes MakeRifxTone(uint16_t tag, uint16_t bits) {
     }
     const uint16_t align = static_cast<uint16_t>(tag == 1 || tag == 3 ? bits / 8 : 256);
     Bytes b = {'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
-    PutBe(b, 16, 4);
-    PutBe(b, tag, 2);
+    PutBe(b, formatBytes, 4);
+    PutBe(b, formatBytes == 40 ? 0xFFFE : tag, 2);
     PutBe(b, 1, 2);
     PutBe(b, kRate, 4);
     PutBe(b, kRate * align, 4);
     PutBe(b, align, 2);
     PutBe(b, bits, 2);
+    if (formatBytes >= 18) PutBe(b, formatBytes - 18, 2);
+    if (formatBytes == 40) {
+        PutBe(b, bits, 2);  // valid bits
+        PutBe(b, 4, 4);     // front centre
+        // The sub-format GUID as sox writes it: the tag, then the fixed rest.
+        PutBe(b, tag, 2);
+        b.insert(b.end(), {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71});
+    }
+    // A chunk after the format, which must come through the format chunk's rewriting unchanged.
+    b.insert(b.end(), {'f', 'a', 'c', 't'});
+    PutBe(b, 4, 4);
+    PutBe(b, kRate / 5, 4);
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     PutBe(b, pcm.size(), 4);
     b.insert(b.end(), pcm.begin(), pcm.end());
@@ -290,14 +304,23 @@ TEST(AudioWaveLength, BigEndianWavePlaysTheToneOrIsRefused) {
         uint16_t tag;
         uint16_t bits;
         bool plays;  // false: refused
+        uint32_t formatBytes = 16;
     } cases[] = {
-        {"8-bit PCM", 1, 8, true},     {"16-bit PCM", 1, 16, true},   {"24-bit PCM", 1, 24, true},
-        {"32-bit PCM", 1, 32, true},   {"32-bit float", 3, 32, true}, {"64-bit float", 3, 64, true},
+        {"8-bit PCM", 1, 8, true},
+        {"16-bit PCM", 1, 16, true},
+        {"24-bit PCM", 1, 24, true},
+        {"32-bit PCM", 1, 32, true},
+        {"32-bit float", 3, 32, true},
+        {"64-bit float", 3, 64, true},
         {"IMA ADPCM", 0x11, 4, false},
+        {"32-bit float, 18-byte format", 3, 32, true, 18},
+        {"24-bit PCM, extensible format", 1, 24, true, 40},
+        {"32-bit PCM, extensible format", 1, 32, true, 40},
+        {"32-bit float, extensible format", 3, 32, true, 40},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes file = MakeRifxTone(c.tag, c.bits);
+        const Bytes file = MakeRifxTone(c.tag, c.bits, c.formatBytes);
         const testsupport::LogCapture log;
         const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size(), "se/mac.wav");
         if (!c.plays) {
