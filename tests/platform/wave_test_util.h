@@ -26,7 +26,7 @@ inline void PutTag(Bytes& b, const char* tag) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(tag[i]));
 }
 
-struct WavSpec {
+struct WavFormat {
     uint16_t tag = 1;
     uint16_t channels = 2;
     uint32_t rate = 44100;
@@ -34,7 +34,7 @@ struct WavSpec {
 };
 
 // A RIFF WAVE file with an extra chunk of odd size before the data (exercises padding).
-inline Bytes MakeWav(const WavSpec& s, const Bytes& pcm) {
+inline Bytes MakeWav(const WavFormat& s, const Bytes& pcm) {
     Bytes b;
     PutTag(b, "RIFF");
     Put32(b, 0);  // patched below
