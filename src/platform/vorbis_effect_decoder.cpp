@@ -139,6 +139,12 @@ VorbisEffectOpen DecodeVorbisEffect(std::span<const uint8_t> data, WaveBuilder& 
     uint64_t idleReads = 0;
     bool going = true;
     for (size_t part = 0; part < starts.size() && going; ++part) {
+        // Opening a part takes its headers apart even when it then fails: thousands of tiny parts must
+        // still end in time.
+        if (std::chrono::steady_clock::now() > deadline) {
+            builder.Cut("decoding took too long");
+            break;
+        }
         const size_t end = part + 1 < starts.size() ? starts[part + 1] : data.size();
         VorbisInput input{data.data() + starts[part], end - starts[part], 0};
         VorbisFile file;
