@@ -23,6 +23,7 @@
 #include "project_test_util.h"
 #include "sample_game.h"
 #include "sample_ogg.h"
+#include "sample_package_fixture.h"
 #include "support/headless_assets.h"
 
 TEST(SampleGameRecords, OggTunesCarryTheirLoopTags) {
@@ -44,15 +45,9 @@ TEST(SampleGameRecords, EveryKindIsReadLinkedLoadedAndBuilt) {
         ASSERT_TRUE(game.Write(dir.Path.string(), &error)) << error;
     }
 
-    KT_PACK pack;
-    pack.StartLoader();
-    ASSERT_TRUE(pack.Mount(dir.File(kSamplePackageName), &error)) << error;
-    std::unique_ptr<KT_PROJECT> project = KtLoadProjectFromPackage(pack, &error);
-    ASSERT_TRUE(project) << error;
-    testsupport::HeadlessAssetFactory factory;
-    project->SetPack(&pack);
-    project->SetAssets(&factory);
-    project->Link();
+    projecttest::LinkedSamplePackage sample;
+    ASSERT_TRUE(sample.Open(dir.File(kSamplePackageName), error)) << error;
+    KT_PROJECT* project = sample.Project.get();
     EXPECT_GT(KtInheritScriptSheets(*project), 0);
     ASSERT_NE(project->SystemScript, nullptr);
 
@@ -118,14 +113,8 @@ TEST(SampleGameRecords, EveryKindIsReadLinkedLoadedAndBuilt) {
             EXPECT_TRUE(map->TileAt(0, 0).Present());
         }
         if (auto* music = dynamic_cast<KT_MUSIC*>(record.get())) {
-            EXPECT_GT(pack.GetSize(music->MUSICNAME), 0) << music->MUSICNAME;
+            EXPECT_GT(sample.Pack.GetSize(music->MUSICNAME), 0) << music->MUSICNAME;
         }
     }
     EXPECT_EQ(maps, 3);  // the island sea, the fortress and the clouds
-
-    for (auto& record : project->Records) record->Release();
-    for (auto& record : project->Records)
-        if (auto* sound = dynamic_cast<KT_SOUND*>(record.get())) sound->ReleasePlayer();
-    project.reset();
-    pack.StopLoader();
 }

@@ -17,6 +17,7 @@
 #include "project/kt_sprite.h"
 #include "project_test_util.h"
 #include "sample_game.h"
+#include "sample_package_fixture.h"
 #include "support/headless_assets.h"
 #include "support/log_capture.h"
 
@@ -42,15 +43,9 @@ TEST(SamplePackage, EveryRecordLoadsAndBuilds) {
     std::string error;
     ASSERT_TRUE(WriteSampleGame(dir.Path.string(), &error)) << error;
 
-    KT_PACK pack;
-    pack.StartLoader();
-    ASSERT_TRUE(pack.Mount(dir.File(kSamplePackageName), &error)) << error;
-    std::unique_ptr<KT_PROJECT> project = KtLoadProjectFromPackage(pack, &error);
-    ASSERT_TRUE(project) << error;
-    testsupport::HeadlessAssetFactory factory;
-    project->SetPack(&pack);
-    project->SetAssets(&factory);
-    project->Link();
+    projecttest::LinkedSamplePackage sample;
+    ASSERT_TRUE(sample.Open(dir.File(kSamplePackageName), error)) << error;
+    KT_PROJECT* project = sample.Project.get();
 
     EXPECT_EQ(project->TITLE, "Tessaroon Sample");
     for (int32_t guid = -5; guid <= -1; ++guid) EXPECT_NE(project->FindByGuid(guid), nullptr) << guid;
@@ -90,7 +85,7 @@ TEST(SamplePackage, EveryRecordLoadsAndBuilds) {
     EXPECT_GE(sprites, 4);
     EXPECT_GE(banks, 5);
     EXPECT_GE(sounds, 4);
-    EXPECT_EQ(factory.ImagesMade, banks + scrollBanks);
+    EXPECT_EQ(sample.Factory.ImagesMade, banks + scrollBanks);
 
     const KT_SPRITE* ship = project->PreloadSprites[0].As<KT_SPRITE>();
     ASSERT_EQ(ship->Patterns.size(), 6u);
@@ -103,12 +98,6 @@ TEST(SamplePackage, EveryRecordLoadsAndBuilds) {
     }()));
     ASSERT_NE(boss, nullptr);
     EXPECT_EQ(boss->Patterns[0].pDefence->Count(), 14 * 6 + 7 * 4);
-
-    for (auto& record : project->Records) record->Release();
-    for (auto& record : project->Records)
-        if (auto* sound = dynamic_cast<KT_SOUND*>(record.get())) sound->ReleasePlayer();
-    project.reset();
-    pack.StopLoader();
 }
 
 // The sample game with its sea tiles cut short, as a broken copy would leave them: the title shows no sea,
@@ -130,15 +119,9 @@ TEST(SamplePackage, DamagedPictureIsNamedInTheLogOnce) {
     projecttest::TempDir dir;
     std::string error;
     ASSERT_TRUE(package.Write(dir.File(kSamplePackageName), &error)) << error;
-    KT_PACK pack;
-    pack.StartLoader();
-    ASSERT_TRUE(pack.Mount(dir.File(kSamplePackageName), &error)) << error;
-    std::unique_ptr<KT_PROJECT> project = KtLoadProjectFromPackage(pack, &error);
-    ASSERT_TRUE(project) << error;
-    testsupport::HeadlessAssetFactory factory;
-    project->SetPack(&pack);
-    project->SetAssets(&factory);
-    project->Link();
+    projecttest::LinkedSamplePackage sample;
+    ASSERT_TRUE(sample.Open(dir.File(kSamplePackageName), error)) << error;
+    KT_PROJECT* project = sample.Project.get();
     {
         const testsupport::LogCapture log;
         AcquireAndBuildEverySampleRecord(*project);
@@ -146,9 +129,4 @@ TEST(SamplePackage, DamagedPictureIsNamedInTheLogOnce) {
         for (const std::string& line : log.lines)
             EXPECT_TRUE(line.starts_with("image: " + damagedName + ": ")) << line;
     }
-    for (auto& record : project->Records) record->Release();
-    for (auto& record : project->Records)
-        if (auto* sound = dynamic_cast<KT_SOUND*>(record.get())) sound->ReleasePlayer();
-    project.reset();
-    pack.StopLoader();
 }
