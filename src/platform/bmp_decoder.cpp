@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/byte_fields.h"
 #include "platform/image.h"
 #include "platform/image_decoders.h"
 
@@ -36,13 +37,6 @@ constexpr size_t kBmpFileHeaderBytes = 14;
 constexpr uint32_t kOs2HeaderBytes = 12;
 constexpr uint32_t kInfoHeaderBytes = 40;
 
-uint32_t BmpRead16(std::span<const uint8_t> b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8;
-}
-uint32_t BmpRead32(std::span<const uint8_t> b, size_t at) {
-    return BmpRead16(b, at) | BmpRead16(b, at + 2) << 16;
-}
-
 // What the header says, in the terms SDL reads it: OS/2's 12-byte header has 16-bit unsigned sides, every
 // other header (40 bytes and up) starts with the Windows fields.
 struct BmpLayout {
@@ -59,16 +53,16 @@ bool ReadBmpLayout(std::span<const uint8_t> bytes, BmpLayout& layout, std::strin
         error = "BMP header cut short";
         return false;
     }
-    layout.dataOffset = BmpRead32(bytes, 10);
-    layout.headerBytes = BmpRead32(bytes, 14);
+    layout.dataOffset = LoadLe32(bytes, 10);
+    layout.headerBytes = LoadLe32(bytes, 14);
     if (layout.headerBytes == kOs2HeaderBytes) {
         if (bytes.size() < kBmpFileHeaderBytes + kOs2HeaderBytes) {
             error = "BMP header cut short";
             return false;
         }
-        layout.width = BmpRead16(bytes, 18);
-        layout.height = BmpRead16(bytes, 20);
-        layout.bitsPerPixel = BmpRead16(bytes, 24);
+        layout.width = LoadLe16(bytes, 18);
+        layout.height = LoadLe16(bytes, 20);
+        layout.bitsPerPixel = LoadLe16(bytes, 24);
         return true;
     }
     if (layout.headerBytes < kInfoHeaderBytes) {
@@ -79,10 +73,10 @@ bool ReadBmpLayout(std::span<const uint8_t> bytes, BmpLayout& layout, std::strin
         error = "BMP header cut short";
         return false;
     }
-    layout.width = int32_t(BmpRead32(bytes, 18));
-    layout.height = int32_t(BmpRead32(bytes, 22));
-    layout.bitsPerPixel = BmpRead16(bytes, 28);
-    layout.compression = BmpRead32(bytes, 30);
+    layout.width = int32_t(LoadLe32(bytes, 18));
+    layout.height = int32_t(LoadLe32(bytes, 22));
+    layout.bitsPerPixel = LoadLe16(bytes, 28);
+    layout.compression = LoadLe32(bytes, 30);
     return true;
 }
 

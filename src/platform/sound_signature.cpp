@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/byte_fields.h"
+
 namespace plat {
 
 namespace {
@@ -12,12 +14,6 @@ namespace {
 bool SignatureAt(std::span<const uint8_t> data, size_t at, std::string_view magic) {
     return at <= data.size() && data.size() - at >= magic.size() &&
            std::memcmp(data.data() + at, magic.data(), magic.size()) == 0;
-}
-
-uint64_t BigEndianAt(std::span<const uint8_t> data, size_t at, size_t bytes) {
-    uint64_t v = 0;
-    for (size_t i = 0; i < bytes; ++i) v = (v << 8) | data[at + i];
-    return v;
 }
 
 // Past the ID3v2 tag at `at` (10 header bytes, a 28-bit size in 7-bit bytes, an optional 10-byte footer);
@@ -43,9 +39,8 @@ bool IsIsoBoxAt(std::span<const uint8_t> data, size_t at) {
                      [&](std::string_view type) { return SignatureAt(data, at + 4, type); }))
         return false;
     const uint64_t left = data.size() - at;
-    const uint64_t size = BigEndianAt(data, at, 4);
-    if (size == 1)
-        return left >= 16 && BigEndianAt(data, at + 8, 8) >= 16 && BigEndianAt(data, at + 8, 8) <= left;
+    const uint64_t size = LoadBe(data, at, 4);
+    if (size == 1) return left >= 16 && LoadBe(data, at + 8, 8) >= 16 && LoadBe(data, at + 8, 8) <= left;
     return size == 0 || (size >= 8 && size <= left);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/byte_fields.h"
 #include "platform/image.h"
 #include "platform/image_decoders.h"
 
@@ -19,10 +20,6 @@ constexpr uint32_t kTgaBlack = 0xFF000000u;
 // Raw data holds at least a byte a pixel; a run-length packet of two bytes repeats a pixel 128 times.
 constexpr uint64_t kTgaRawPixelsPerByte = 1;
 constexpr uint64_t kTgaRlePixelsPerByte = 64;
-
-uint32_t TgaRead16(std::span<const uint8_t> b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8;
-}
 
 struct TgaHeader {
     uint32_t idBytes = 0;
@@ -47,11 +44,11 @@ TgaHeader ReadTgaHeader(std::span<const uint8_t> b) {
     h.idBytes = b[0];
     h.mapType = b[1];
     h.imageType = b[2];
-    h.mapFirst = TgaRead16(b, 3);
-    h.mapLength = TgaRead16(b, 5);
+    h.mapFirst = LoadLe16(b, 3);
+    h.mapLength = LoadLe16(b, 5);
     h.mapEntryBits = b[7];
-    h.width = int(TgaRead16(b, 12));
-    h.height = int(TgaRead16(b, 14));
+    h.width = int(LoadLe16(b, 12));
+    h.height = int(LoadLe16(b, 14));
     h.pixelBits = b[16];
     h.descriptor = b[17];
     return h;
@@ -135,7 +132,7 @@ bool DecodeTga(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& 
     size_t at = size_t(mapAt + mapBytes);
     auto readValue = [&](uint32_t& value) {
         if (bytes.size() - at < pixelBytes) return false;
-        value = pixelBytes == 1 ? bytes[at] : TgaRead16(bytes, at);
+        value = pixelBytes == 1 ? bytes[at] : LoadLe16(bytes, at);
         at += pixelBytes;
         return true;
     };

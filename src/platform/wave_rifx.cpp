@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/byte_fields.h"
+
 namespace plat {
 
 namespace {
@@ -14,14 +16,6 @@ constexpr uint16_t kExtensibleTag = 0xFFFE;
 // whose first two bytes (most significant first in RIFX) are the plain format tag of the samples.
 constexpr size_t kSubFormatOffset = 24;
 
-uint32_t ReadBe32(std::span<const uint8_t> b, size_t at) {
-    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | uint32_t(b[at + 3]);
-}
-
-void WriteBe32(uint8_t* at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
-
 }  // namespace
 
 bool IsRifx(std::span<const uint8_t> data) {
@@ -32,7 +26,7 @@ std::vector<uint8_t> RifxWithShortFormatChunk(std::span<const uint8_t> data) {
     if (!IsRifx(data) || data.size() < kRiffHeaderBytes) return {};
     size_t at = kRiffHeaderBytes;
     while (data.size() - at >= kChunkHeaderBytes) {
-        const uint64_t length = ReadBe32(data, at + 4);
+        const uint64_t length = LoadBe(data, at + 4, 4);
         const uint64_t padded = length + (length & 1);
         if (std::memcmp(data.data() + at, "fmt ", 4) != 0) {
             if (std::memcmp(data.data() + at, "data", 4) == 0) return {};  // no format before the samples
@@ -46,7 +40,7 @@ std::vector<uint8_t> RifxWithShortFormatChunk(std::span<const uint8_t> data) {
         std::vector<uint8_t> out;
         out.reserve(data.size());
         out.insert(out.end(), data.begin(), data.begin() + static_cast<ptrdiff_t>(body + kPlainFormatBytes));
-        WriteBe32(out.data() + at + 4, kPlainFormatBytes);
+        StoreBe32(out.data() + at + 4, kPlainFormatBytes);
         const uint16_t tag = static_cast<uint16_t>(out[body] << 8 | out[body + 1]);
         if (tag == kExtensibleTag) {
             if (length < kSubFormatOffset + 2) return {};
@@ -56,9 +50,9 @@ std::vector<uint8_t> RifxWithShortFormatChunk(std::span<const uint8_t> data) {
         out.insert(out.end(), data.begin() + static_cast<ptrdiff_t>(end), data.end());
         // The file's own size field loses what the format chunk lost (a size that was already wrong stays
         // so).
-        const uint32_t riffSize = ReadBe32(data, 4);
+        const auto riffSize = static_cast<uint32_t>(LoadBe(data, 4, 4));
         const auto removed = static_cast<uint32_t>(end - body - kPlainFormatBytes);
-        if (riffSize >= removed) WriteBe32(out.data() + 4, riffSize - removed);
+        if (riffSize >= removed) StoreBe32(out.data() + 4, riffSize - removed);
         return out;
     }
     return {};
