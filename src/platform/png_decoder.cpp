@@ -132,12 +132,9 @@ bool DecodePng(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& 
         if (run.firstWarning[0] != '\0') error += std::string(" (") + run.firstWarning + ")";
         return false;
     }
+    // libpng has refused a side over Image::kMaxSide (its user limits), so both fit an int.
     const png_uint_32 width = png_get_image_width(run.png, run.info);
     const png_uint_32 height = png_get_image_height(run.png, run.info);
-    if (width > uint32_t(Image::kMaxSide) || height > uint32_t(Image::kMaxSide)) {
-        error = "image size " + std::to_string(width) + "x" + std::to_string(height) + " exceeds the limit";
-        return false;
-    }
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     if (!DecodeSizeAllowed(w, h, bytes.size(), kPngPixelsPerByte, error)) return false;
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));
