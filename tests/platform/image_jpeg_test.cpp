@@ -8,11 +8,7 @@
 
 #include "platform/color.h"
 #include "platform/image.h"
-
-// jpeglib.h needs size_t and FILE declared before it.
-// clang-format off
-#include <jpeglib.h>
-// clang-format on
+#include "platform/jpeg_test_util.h"
 
 namespace {
 
@@ -28,33 +24,11 @@ struct Inks {
 // A flat picture of four stored ink samples, written by the system libjpeg: with Adobe's marker (as
 // Photoshop and ImageMagick write), without it, or as YCCK (which needs the marker).
 std::vector<uint8_t> EncodeInkJpeg(InkFile kind, int w, int h, Inks inks) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(w);
-    info.image_height = JDIMENSION(h);
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    if (kind == InkFile::AdobeYcck) jpeg_set_colorspace(&info, JCS_YCCK);
-    if (kind == InkFile::PlainCmyk) info.write_Adobe_marker = FALSE;
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row;
-    for (int x = 0; x < w; ++x) row.insert(row.end(), {inks.c, inks.m, inks.y, inks.k});
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&info, &p, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> bytes(out, out + size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return bytes;
+    return jpegtest::EncodeFlatJpeg(w, h, JCS_CMYK, {inks.c, inks.m, inks.y, inks.k}, 100,
+                                    [kind](jpeg_compress_struct& info) {
+                                        if (kind == InkFile::AdobeYcck) jpeg_set_colorspace(&info, JCS_YCCK);
+                                        if (kind == InkFile::PlainCmyk) info.write_Adobe_marker = FALSE;
+                                    });
 }
 
 TEST(ImageJpegTest, InkJpegsDecodeToRgbAsImageMagickReadsThem) {

@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "platform/color.h"
+#include "platform/jpeg_test_util.h"
 #include "support/temp_dir.h"
-
-// jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
 
 namespace {
 
@@ -185,35 +183,7 @@ TEST(ImageTest, PixelAccessOutOfRangeIsHarmless) {
 
 // A JPEG of one colour made by the system encoder.
 std::vector<uint8_t> MakeJpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(w);
-    info.image_height = JDIMENSION(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    for (int x = 0; x < w; ++x) {
-        row[size_t(x) * 3] = r;
-        row[size_t(x) * 3 + 1] = g;
-        row[size_t(x) * 3 + 2] = b;
-    }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&info, &p, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<uint8_t> bytes(out, out + size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return bytes;
+    return jpegtest::EncodeFlatJpeg(w, h, JCS_RGB, {r, g, b}, 95);
 }
 
 // The CRC of a PNG chunk, so a changed header still passes the decoder's check.
