@@ -34,6 +34,18 @@ int64_t PerformanceFrequency();
 // Milliseconds since an unspecified start, wrapping at 2^32 (random seeds only).
 uint32_t TickCount();
 
+// A moment on a clock by which some work must give up: a bound against hostile input, never something a
+// result is meant to depend on. Tests give it a clock they control. The clock must outlive the deadline.
+class Deadline {
+public:
+    Deadline(const Clock& clock, int64_t micros) : clock_(&clock), at_(clock.Microseconds() + micros) {}
+    bool Passed() const { return clock_->Microseconds() > at_; }
+
+private:
+    const Clock* clock_;
+    int64_t at_;
+};
+
 // Measures elapsed time on a clock. A new stopwatch is stopped at zero unless startNow is set.
 // The clock must outlive the stopwatch.
 class Stopwatch {

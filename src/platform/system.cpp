@@ -183,6 +183,7 @@ void System::ShowFrame() {
     }
     if (!vsync_ && pacing_ && lastPresentNs_ != 0) {
         const uint64_t due = lastPresentNs_ + kFrameNs;
+        ++pacedPresents_;
         for (uint64_t now = NowNs(); now < due; now = NowNs()) {
             if (due - now > 2'000'000)
                 std::this_thread::sleep_for(std::chrono::nanoseconds(due - now - 1'500'000));

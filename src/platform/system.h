@@ -74,6 +74,10 @@ public:
     // cost). On by default.
     void SetFramePacing(bool on) { pacing_ = on; }
     bool GetFramePacing() const { return pacing_; }
+    // Presents so far that went through the pacing (each waits out what is left of the 1/60 s since the one
+    // before, if anything): what the pacing did, for tests that must not judge it by the time a busy
+    // machine takes.
+    uint64_t PacedPresents() const { return pacedPresents_; }
 
     // Window.
     void SetTitle(const std::string& utf8);
@@ -170,6 +174,7 @@ private:
     int swapInterval_ = -1;
     uint64_t frames_ = 0;
     uint64_t lastPresentNs_ = 0;
+    uint64_t pacedPresents_ = 0;
 };
 
 }  // namespace plat

@@ -12,6 +12,7 @@ extern "C" {
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/sample_rate_limits.h"
 #include "platform/wave_builder.h"
 
@@ -131,7 +132,7 @@ std::vector<size_t> VorbisPartStarts(std::span<const uint8_t> data) {
 }  // namespace
 
 VorbisEffectOpen DecodeVorbisEffect(std::span<const uint8_t> data, WaveBuilder& builder,
-                                    std::chrono::steady_clock::time_point deadline) {
+                                    const Deadline& deadline) {
     const std::vector<size_t> starts = VorbisPartStarts(data);
     // Reads that give no audio (holes, damaged packets, parts that do not open) each consume input; more of
     // them than the size can hold means the stream is going nowhere.
@@ -141,7 +142,7 @@ VorbisEffectOpen DecodeVorbisEffect(std::span<const uint8_t> data, WaveBuilder& 
     for (size_t part = 0; part < starts.size() && going; ++part) {
         // Opening a part takes its headers apart even when it then fails: thousands of tiny parts must
         // still end in time.
-        if (std::chrono::steady_clock::now() > deadline) {
+        if (deadline.Passed()) {
             builder.Cut("decoding took too long");
             break;
         }
@@ -156,7 +157,7 @@ VorbisEffectOpen DecodeVorbisEffect(std::span<const uint8_t> data, WaveBuilder& 
             continue;
         }
         for (;;) {
-            if (std::chrono::steady_clock::now() > deadline) {
+            if (deadline.Passed()) {
                 builder.Cut("decoding took too long");
                 going = false;
                 break;

@@ -3,12 +3,12 @@
 // the other) plays every part, each exactly as long as its granule positions say, and a part in another
 // rate or channel count is converted as its own. Include only from the effect decoder.
 
-#include <chrono>
 #include <cstdint>
 #include <span>
 
 namespace plat {
 
+class Deadline;
 class WaveBuilder;
 
 enum class VorbisEffectOpen {
@@ -20,6 +20,6 @@ enum class VorbisEffectOpen {
 /// Decodes `data` into `builder` until the data ends, the builder's bound is reached, the number of damaged
 /// pages passes what the size can hold, or `deadline` passes (the sound is cut there).
 VorbisEffectOpen DecodeVorbisEffect(std::span<const uint8_t> data, WaveBuilder& builder,
-                                    std::chrono::steady_clock::time_point deadline);
+                                    const Deadline& deadline);
 
 }  // namespace plat

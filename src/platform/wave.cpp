@@ -8,7 +8,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -18,6 +17,7 @@ extern "C" {
 
 #include "platform/av_handles.h"
 #include "platform/av_log_bridge.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/sound_signature.h"
 #include "platform/vorbis_effect_decoder.h"
@@ -28,9 +28,6 @@ namespace plat {
 
 namespace {
 
-// Wall-clock bound on one decode, on top of the work caps below (which are what normally stop a hostile
-// file); it only ever cuts a sound short, nothing else depends on it.
-constexpr auto kMaxDecodeTime = std::chrono::seconds(5);
 // FFmpeg lines passed on per decode: enough to say what went wrong, never one per frame.
 constexpr int kDecoderLogLines = 3;
 constexpr size_t kMaxAllocation = size_t(256) << 20;
@@ -118,10 +115,10 @@ Container ContainerOf(SoundContainer container) {
 // the input.
 class WaveDecoder {
 public:
-    WaveDecoder(const void* data, size_t size, std::string_view name)
+    WaveDecoder(const void* data, size_t size, std::string_view name, const Clock& clock)
         : input_{static_cast<const uint8_t*>(data), data != nullptr ? size : 0, 0},
           label_(name.empty() ? std::string("sound data") : std::string(name)),
-          deadline_(std::chrono::steady_clock::now() + kMaxDecodeTime),
+          deadline_(clock, Wave::kMaxDecodeMicros),
           builder_(label_, input_.size) {
         maxPackets_ = input_.size / 2 + 256;
         maxPacketBytes_ = static_cast<uint64_t>(input_.size) * 2 + 65536;
@@ -161,7 +158,7 @@ private:
     }
 
     static int Interrupt(void* opaque) {
-        return std::chrono::steady_clock::now() > static_cast<WaveDecoder*>(opaque)->deadline_ ? 1 : 0;
+        return static_cast<WaveDecoder*>(opaque)->deadline_.Passed() ? 1 : 0;
     }
 
     // Ogg Vorbis goes to libvorbisfile, whose lengths follow the granule positions part by part.
@@ -339,7 +336,7 @@ private:
     // A big-endian WAVE with a format chunk FFmpeg would refuse, made readable (see wave_rifx.h).
     std::vector<uint8_t> rifxCopy_;
     std::string label_;
-    std::chrono::steady_clock::time_point deadline_;
+    Deadline deadline_;
     uint64_t maxPackets_ = 0;
     uint64_t maxPacketBytes_ = 0;
     Container container_{};
@@ -350,7 +347,11 @@ private:
 };
 
 Wave Wave::FromMemory(const void* data, size_t size, std::string_view name) {
-    return WaveDecoder(data, size, name).Run();
+    return FromMemory(data, size, name, SystemClock());
+}
+
+Wave Wave::FromMemory(const void* data, size_t size, std::string_view name, const Clock& clock) {
+    return WaveDecoder(data, size, name, clock).Run();
 }
 
 Wave Wave::FromStereoSamples(std::vector<int16_t> samples) {

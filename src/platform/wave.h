@@ -24,6 +24,8 @@
 
 namespace plat {
 
+class Clock;
+
 class Wave {
 public:
     enum class Format { None, Wav, OggVorbis, Mp3, Aac };
@@ -32,6 +34,9 @@ public:
 
     /// Decodes `size` bytes (not kept). `name` (the file's name, may be empty) only labels the log lines.
     static Wave FromMemory(const void* data, size_t size, std::string_view name = {});
+    /// The same, with the decoding deadline (kMaxDecodeMicros) measured on `clock` instead of the process's
+    /// steady clock: tests use a clock they control, so that a slow machine cannot cut a sound they check.
+    static Wave FromMemory(const void* data, size_t size, std::string_view name, const Clock& clock);
     /// A wave from ready 44.1 kHz interleaved stereo samples.
     static Wave FromStereoSamples(std::vector<int16_t> samples);
 
@@ -48,6 +53,9 @@ public:
     /// Longest wave kept: ten minutes. Longer input is cut there (with a log line; a sound of exactly ten
     /// minutes plays whole without one).
     static constexpr size_t kMaxFrames = size_t(44100) * 600;
+    /// Wall-clock bound on one decode, on top of the work caps (which are what normally stop a hostile file):
+    /// a decode still going after it is cut there, with a log line. Nothing else depends on it.
+    static constexpr int64_t kMaxDecodeMicros = 5'000'000;
     /// Most output frames one input byte may account for (about a 1.4 kbit/s stream); a 4 KiB allowance is
     /// added for the smallest files.
     static constexpr uint64_t kMaxFramesPerInputByte = 256;

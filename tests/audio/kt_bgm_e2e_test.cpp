@@ -10,6 +10,7 @@
 #include "bgm_test_util.h"
 #include "data/kt_pack.h"
 #include "platform/audio_device.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ TEST(KtBgmEndToEnd, LoopingMusicFromThePackageReachesTheDevice) {
         ASSERT_TRUE(bgm.Open(&device, "music/title.ogg"));
         bgm.SetVolume(100, 100, 100);
         bgm.Play(true);
-        std::this_thread::sleep_for(400ms);  // 17,640 frames: the 11,025-frame window has wrapped
+        // Until the device has pulled past the 11,025-frame window twice over (400 ms at its real-time pace).
+        testsupport::WaitUntil([&] { return bgm.RefillCount() >= 2 && mixer.RenderedFrames() >= 17640; });
         EXPECT_TRUE(bgm.IsPlaying());
         EXPECT_FALSE(bgm.IsFinished());
         EXPECT_GE(bgm.RefillCount(), 2u);

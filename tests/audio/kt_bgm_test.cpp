@@ -8,6 +8,7 @@
 #include "bgm_test_util.h"
 #include "data/kt_pack.h"
 #include "platform/audio_mixer.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ protected:
         const uint64_t before = bgm.RefillCount();
         std::vector<int16_t> out(kHalfFrames * 2);
         mixer_.Render(out.data(), kHalfFrames);
-        for (int i = 0; i < 5000 && bgm.RefillCount() == before && bgm.IsPlaying() && !bgm.IsPaused(); ++i)
-            std::this_thread::sleep_for(1ms);
+        testsupport::WaitUntil(
+            [&] { return bgm.RefillCount() != before || !bgm.IsPlaying() || bgm.IsPaused(); });
         return out;
     }
     std::vector<int16_t> PullHalves(KT_BGM& bgm, int halves) {
@@ -206,9 +207,7 @@ TEST_F(KtBgmTest, CloseEndsTheFeederAndIsHarmlessTwice) {
     EXPECT_EQ(mixer_.InputCount(), 1u);
     bgm.Play(true);
     PullHalf(bgm);
-    const auto start = std::chrono::steady_clock::now();
-    bgm.Close();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    bgm.Close();  // a close that never ends shows as the test's time limit
     EXPECT_FALSE(bgm.FeederRunning());
     EXPECT_FALSE(bgm.IsOpen());
     EXPECT_EQ(mixer_.InputCount(), 0u);
@@ -249,7 +248,7 @@ TEST_F(KtBgmTest, LateFeederRefillsTheRightHalfAndCarriesOn) {
     // Both halves go by before the feeder can answer the first notification.
     std::vector<int16_t> two(2 * kHalfFrames * 2);
     mixer_.Render(two.data(), 2 * kHalfFrames);
-    for (int i = 0; i < 5000 && bgm.RefillCount() == 0; ++i) std::this_thread::sleep_for(1ms);
+    testsupport::WaitUntil([&] { return bgm.RefillCount() != 0; });
     EXPECT_EQ(bgm.MissedHalves(), 1u);
     const auto ref = bgmtest::Reference(*loopOgg_);
     const auto out = PullHalves(bgm, 3);

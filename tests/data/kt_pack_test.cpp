@@ -12,6 +12,7 @@
 #include "data/data_test_util.h"
 #include "data/key_hash.h"
 #include "package_writer.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -284,9 +285,8 @@ TEST_F(KtPackTest, LoaderThreadServesInOrderAndStopsTwice) {
     std::vector<KT_PACK_DATA> buffers(8);
     for (int i = 0; i < 8; ++i)
         ids.push_back(pack.Load("f" + std::to_string(i), &buffers[static_cast<size_t>(i)]));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int lastDone = -1;
-    while (lastDone < 7 && std::chrono::steady_clock::now() < deadline) {
+    testsupport::WaitUntil([&] {
         for (int i = 0; i < 8; ++i) {
             if (pack.IsDone(ids[static_cast<size_t>(i)])) {
                 for (int j = 0; j < i; ++j)
@@ -294,8 +294,8 @@ TEST_F(KtPackTest, LoaderThreadServesInOrderAndStopsTwice) {
                 lastDone = std::max(lastDone, i);
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return lastDone == 7;
+    });
     ASSERT_EQ(lastDone, 7);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(buffers[static_cast<size_t>(i)]->Bytes, Ramp(static_cast<size_t>(100 * i + 1)));
@@ -309,7 +309,7 @@ TEST_F(KtPackTest, LoaderThreadServesInOrderAndStopsTwice) {
     KT_PACK_DATA late;
     const int32_t id = pack.Load("f3", &late);
     pack.StartLoader();
-    while (!pack.IsDone(id)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return pack.IsDone(id); }));
     EXPECT_EQ(late->Bytes, Ramp(301));
 }
 

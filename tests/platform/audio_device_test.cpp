@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "support/wait_until.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -40,7 +42,7 @@ TEST(AudioDevice, DummyDriverPullsTheMixer) {
     std::vector<int16_t> tone(44100 * 2, 1200);
     plat::SoundVoice voice(plat::Wave::FromStereoSamples(tone), mixer);
     voice.Play();
-    for (int i = 0; i < 100 && mixer.NonSilentFrames() == 0; ++i) std::this_thread::sleep_for(10ms);
+    testsupport::WaitUntil([&] { return mixer.NonSilentFrames() != 0; });
     EXPECT_GT(mixer.NonSilentFrames(), 0u);
     EXPECT_EQ(mixer.PeakSample(), 1200);
 }

@@ -220,7 +220,7 @@ TEST(AudioWaveLength, TheCutLineMeansFramesWereDropped) {
         SCOPED_TRACE(frames);
         const Bytes file = MakeWav({.channels = 1, .bits = 8}, Bytes(frames, 128 + 32));
         const testsupport::LogCapture log;
-        const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size(), "se/long.wav");
+        const plat::Wave w = DecodeUnhurried(file, "se/long.wav");
         EXPECT_EQ(w.Frames(), plat::Wave::kMaxFrames);
         if (frames == plat::Wave::kMaxFrames) {
             EXPECT_TRUE(log.lines.empty()) << log.lines.front();
@@ -228,6 +228,48 @@ TEST(AudioWaveLength, TheCutLineMeansFramesWereDropped) {
             ASSERT_EQ(log.lines.size(), 1u);
             EXPECT_EQ(log.lines[0], "audio: se/long.wav: longer than the longest kept sound, cut");
         }
+    }
+}
+
+// A clock that moves on by `step` microseconds each time it is read: a decode on it meets its deadline after
+// a fixed number of looks at the clock, however fast the machine is.
+class RunningClock final : public plat::Clock {
+public:
+    explicit RunningClock(int64_t step) : step_(step) {}
+    int64_t Microseconds() const override { return now_ += step_; }
+
+private:
+    int64_t step_;
+    mutable int64_t now_ = 0;
+};
+
+// A decode still going at its deadline keeps what it has, cut with one line: through FFmpeg (WAVE) and
+// through libvorbisfile (Ogg) alike.
+TEST(AudioWaveLength, ADecodePastItsDeadlineIsCutWithOneLine) {
+    constexpr size_t kFrames = 44100 * 5;
+    testsupport::OggEncodeOptions mono;
+    mono.channels = 1;
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"se/slow.wav", MakeWav({.channels = 1, .bits = 8}, Bytes(kFrames, 128 + 32))},
+        {"se/slow.ogg", testsupport::EncodeSineOgg(kFrames, 440.0, mono)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.empty());
+        // A twentieth of the time allowed a look: the deadline passes on the twenty-first, long before the
+        // last of the file's hundreds of packets.
+        const RunningClock clock(plat::Wave::kMaxDecodeMicros / 20);
+        const testsupport::LogCapture log;
+        const plat::Wave w = plat::Wave::FromMemory(c.file.data(), c.file.size(), c.name, clock);
+        EXPECT_GT(w.Frames(), 0u);
+        EXPECT_LT(w.Frames(), kFrames);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0], std::string("audio: ") + c.name + ": decoding took too long, cut");
+        // On a clock that stands still the same file plays whole.
+        EXPECT_EQ(DecodeUnhurried(c.file, c.name).Frames(), kFrames);
     }
 }
 

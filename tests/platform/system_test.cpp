@@ -163,6 +163,7 @@ TEST_F(SystemTest, ScaleModesAndMouseMapping) {
 TEST_F(SystemTest, VsyncOffPacesPresentsToASixtiethOfASecond) {
     System().SetVSync(false);
     ASSERT_TRUE(System().Update());
+    const uint64_t pacedBefore = System().PacedPresents();
     // Each of four presents comes at least 1/60 s after the one before it, so
     // the last three follow the first by 50 ms or more, however late t0 is.
     const auto t0 = std::chrono::steady_clock::now();
@@ -171,20 +172,21 @@ TEST_F(SystemTest, VsyncOffPacesPresentsToASixtiethOfASecond) {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_GE(ms, 3 * 16.6);
+    EXPECT_GE(System().PacedPresents() - pacedBefore, 4u);  // the first may follow no present at all
 }
 
 TEST_F(SystemTest, PacingOffPresentsWithoutWaiting) {
     System().SetVSync(false);
     System().SetFramePacing(false);
     bool running = System().Update();
-    // Twelve paced presents would take at least 183 ms; unpaced they take a few ms each.
-    const auto t0 = std::chrono::steady_clock::now();
+    // Unpaced, no present goes through the wait. (How long the presents take is not judged: on a busy
+    // machine they may take as long as paced ones.)
+    const uint64_t pacedBefore = System().PacedPresents();
     for (int i = 0; i < 12; ++i) running = System().Update() && running;
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    System().ShowFrame();
     System().SetFramePacing(true);
     EXPECT_TRUE(running);
-    EXPECT_LT(ms, 11 * 16.6);
+    EXPECT_EQ(System().PacedPresents(), pacedBefore);
 }
 
 TEST(SystemLoopTest, CloseButtonAndExitEndTheLoop) {

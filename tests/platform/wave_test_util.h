@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/sound_file_writer.h"
 #include "platform/wave.h"
+#include "support/fake_clock.h"
 
 namespace wavetest {
 
@@ -24,6 +26,13 @@ inline void Put16(Bytes& b, uint16_t v) {
 }
 inline void PutTag(Bytes& b, const char* tag) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(tag[i]));
+}
+
+// Decodes on a clock that stands still, so the decoder's deadline never cuts the sound: what a test checks
+// (a length, a log line, the samples) cannot change with how fast or busy the machine is.
+inline plat::Wave DecodeUnhurried(const Bytes& b, std::string_view name = {}) {
+    const tess::test::FakeClock stopped;
+    return plat::Wave::FromMemory(b.data(), b.size(), name, stopped);
 }
 
 struct WavFormat {

@@ -25,6 +25,7 @@
 #include "sample_ogg.h"
 #include "sample_package_fixture.h"
 #include "support/headless_assets.h"
+#include "support/wait_until.h"
 
 TEST(SampleGameRecords, OggTunesCarryTheirLoopTags) {
     const std::vector<uint8_t> ogg = MakeSampleOgg({1, 220.0, 1000, 2000});
@@ -96,12 +97,8 @@ TEST(SampleGameRecords, EveryKindIsReadLinkedLoadedAndBuilt) {
 
     // Every record through the life cycle, and the stages and player over what they collected.
     for (auto& record : project->Records) record->Acquire();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (auto& record : project->Records) {
-        while (!record->IsReady()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << record->TITLE;
-            std::this_thread::yield();
-        }
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return record->IsReady(); })) << record->TITLE;
         record->Build();
     }
     int maps = 0;

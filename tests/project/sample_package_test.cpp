@@ -20,18 +20,15 @@
 #include "sample_package_fixture.h"
 #include "support/headless_assets.h"
 #include "support/log_capture.h"
+#include "support/wait_until.h"
 
 namespace {
 
 // Every record acquired, waited for (the loader thread serves the package) and built, as a game start does.
 void AcquireAndBuildEverySampleRecord(KT_PROJECT& project) {
     for (auto& record : project.Records) record->Acquire();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (auto& record : project.Records) {
-        while (!record->IsReady()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << record->TITLE;
-            std::this_thread::yield();
-        }
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return record->IsReady(); })) << record->TITLE;
         record->Build();
     }
 }

@@ -26,6 +26,7 @@
 #include "sample_game.h"
 #include "sample_game_records.h"
 #include "support/gl_fixture.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ namespace {
 plat::Image LoadImage(KT_PACK& pack, const std::string& name) {
     KT_PACK_DATA data;
     const int32_t id = pack.Load(name, &data);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!pack.IsDone(id) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    testsupport::WaitUntil([&] { return pack.IsDone(id); });
     if (!pack.IsDone(id) || data == nullptr || data->Failed || data->Bytes.empty()) return {};
     return plat::Image::DecodeMemory(data->Bytes.data(), data->Bytes.size());
 }

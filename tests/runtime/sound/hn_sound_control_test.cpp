@@ -27,6 +27,7 @@
 #include "runtime/sound/sound_world_fixture.h"
 #include "support/ogg_encoder.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ protected:
         const uint64_t before = bgm.RefillCount();
         std::vector<int16_t> out(2048 * 2);
         mixer_.Render(out.data(), 2048);
-        for (int i = 0; i < 5000 && bgm.RefillCount() == before && bgm.IsPlaying() && !bgm.IsPaused(); ++i)
-            std::this_thread::sleep_for(1ms);
+        testsupport::WaitUntil(
+            [&] { return bgm.RefillCount() != before || !bgm.IsPlaying() || bgm.IsPaused(); });
     }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) W().UpdateBgmFade();
