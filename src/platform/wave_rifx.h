@@ -3,13 +3,14 @@
 // order, yet this system's FFmpeg names its samples' codec little-endian, which plays as full-scale noise.
 // Include only from the effect decoder.
 
-extern "C" {
-#include <libavcodec/codec_id.h>
-}
-
+// FFmpeg's headers use UINT64_C, which <cstdint> defines: it goes first.
 #include <cstdint>
 #include <span>
 #include <vector>
+
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
 
 namespace plat {
 
