@@ -8,7 +8,7 @@ tess_player_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 libgl1
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-ipafont-gothic
-  libstb-dev libbox2d-dev libvorbis-dev libogg-dev liblz4-dev libpng-dev libjpeg62-turbo-dev
+  libstb-dev libbox2d-dev libvorbis-dev libogg-dev liblz4-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
 )
 # The tests, besides.

@@ -1,7 +1,8 @@
 // BMP through SDL's reader, which takes every layout Windows and OS/2 tools write: top-down and bottom-up
 // rows, RLE4 and RLE8 with all their escapes, 12- to 124-byte headers and bitfields. Around it, this file
-// reads the header itself to cap the size before SDL allocates, refuses what SDL would misread, and
-// turns palette indexes into colours against the entries the file really holds.
+// reads the header itself to cap the size before SDL allocates, refuses what SDL would misread, turns
+// palette indexes into colours against the entries the file really holds, and reads the bitfield rows
+// whose masks SDL has no pixel format for.
 #include <SDL.h>
 
 #include <algorithm>
@@ -146,27 +147,78 @@ uint32_t BmpChannel(uint32_t pixel, uint32_t mask) {
     return repeated >> (filled - 8);
 }
 
+struct BmpMasks {
+    uint32_t r = 0, g = 0, b = 0, a = 0;
+};
+
+// One row of 16-, 24- or 32-bit pixels as stored; gives the alpha bits seen.
+uint32_t ConvertBmpDirectRow(const uint8_t* row, int width, int bytesPerPixel, const BmpMasks& m,
+                             uint32_t* dst) {
+    uint32_t alphaSeen = 0;
+    for (int x = 0; x < width; ++x) {
+        uint32_t p = 0;
+        for (int i = 0; i < bytesPerPixel; ++i) p |= uint32_t(row[x * bytesPerPixel + i]) << (8 * i);
+        const uint32_t a = BmpChannel(p, m.a);
+        alphaSeen |= m.a ? a : 0;
+        dst[x] = BmpChannel(p, m.r) | BmpChannel(p, m.g) << 8 | BmpChannel(p, m.b) << 16 | a << 24;
+    }
+    return alphaSeen;
+}
+
+// Most 32-bit BMPs leave the fourth byte at zero and mean opaque; only one with some alpha in it has an
+// alpha channel.
+void MakeBmpOpaqueWithoutAlpha(uint32_t bitsPerPixel, uint32_t alphaSeen, DecodedPixels& out) {
+    if (bitsPerPixel == 32 && alphaSeen == 0)
+        for (uint32_t& p : out.pixels) p |= 0xFF000000u;
+}
+
 // SDL keeps 16-, 24- and 32-bit pixels as stored, with the file's masks (or the defaults of the depth).
 void CopyDirectPixels(const SDL_Surface& s, uint32_t bitsPerPixel, DecodedPixels& out) {
     const SDL_PixelFormat& f = *s.format;
-    const int bytesPerPixel = f.BytesPerPixel;
+    const BmpMasks masks{f.Rmask, f.Gmask, f.Bmask, f.Amask};
     uint32_t alphaSeen = 0;
     for (int y = 0; y < s.h; ++y) {
         const auto* row = static_cast<const uint8_t*>(s.pixels) + ptrdiff_t(y) * s.pitch;
-        uint32_t* dst = out.pixels.data() + size_t(y) * size_t(s.w);
-        for (int x = 0; x < s.w; ++x) {
-            uint32_t p = 0;
-            for (int i = 0; i < bytesPerPixel; ++i) p |= uint32_t(row[x * bytesPerPixel + i]) << (8 * i);
-            const uint32_t a = BmpChannel(p, f.Amask);
-            alphaSeen |= f.Amask ? a : 0;
-            dst[x] =
-                BmpChannel(p, f.Rmask) | BmpChannel(p, f.Gmask) << 8 | BmpChannel(p, f.Bmask) << 16 | a << 24;
-        }
+        alphaSeen |= ConvertBmpDirectRow(row, s.w, f.BytesPerPixel, masks,
+                                         out.pixels.data() + size_t(y) * size_t(s.w));
     }
-    // Most 32-bit BMPs leave the fourth byte at zero and mean opaque; only one with some alpha in it has
-    // an alpha channel.
-    if (bitsPerPixel == 32 && alphaSeen == 0)
-        for (uint32_t& p : out.pixels) p |= 0xFF000000u;
+    MakeBmpOpaqueWithoutAlpha(bitsPerPixel, alphaSeen, out);
+}
+
+// The bitfield masks of a 16- or 32-bit BMP that SDL has no pixel format for (4-4-4 without alpha among
+// them, which SDL refuses as an unknown pixel format), read where SDL reads them: after a 40-byte header,
+// inside a longer one, with the alpha mask only in headers of 56 bytes and up. False when SDL takes them.
+bool BmpMasksSdlRefuses(std::span<const uint8_t> bytes, const BmpLayout& layout, BmpMasks& masks) {
+    constexpr size_t kMasksAt = kBmpFileHeaderBytes + kInfoHeaderBytes;
+    if (layout.compression != kBmpBitfields || bytes.size() < kMasksAt + 16) return false;
+    masks.r = LoadLe32(bytes, kMasksAt);
+    masks.g = LoadLe32(bytes, kMasksAt + 4);
+    masks.b = LoadLe32(bytes, kMasksAt + 8);
+    masks.a = layout.headerBytes >= 56 ? LoadLe32(bytes, kMasksAt + 12) : 0;
+    return SDL_MasksToPixelFormatEnum(int(layout.bitsPerPixel), masks.r, masks.g, masks.b, masks.a) ==
+           SDL_PIXELFORMAT_UNKNOWN;
+}
+
+// Uncompressed rows of such a file: each padded to 4 bytes, bottom row first unless the height is negative.
+bool ReadBmpMaskedRows(std::span<const uint8_t> bytes, const BmpLayout& layout, const BmpMasks& masks,
+                       DecodedPixels& out, std::string& error) {
+    const size_t w = size_t(out.width), h = size_t(out.height);
+    const size_t bytesPerPixel = layout.bitsPerPixel / 8;
+    const uint64_t stride = (uint64_t(w) * bytesPerPixel + 3) / 4 * 4;
+    if (layout.dataOffset > bytes.size() || stride * h > bytes.size() - layout.dataOffset) {
+        error = "BMP pixel rows cut short";
+        return false;
+    }
+    out.pixels.assign(w * h, 0);
+    uint32_t alphaSeen = 0;
+    for (size_t y = 0; y < h; ++y) {
+        const size_t stored = layout.height < 0 ? y : h - 1 - y;
+        const uint8_t* row = bytes.data() + layout.dataOffset + stored * stride;
+        alphaSeen |=
+            ConvertBmpDirectRow(row, out.width, int(bytesPerPixel), masks, out.pixels.data() + y * w);
+    }
+    MakeBmpOpaqueWithoutAlpha(layout.bitsPerPixel, alphaSeen, out);
+    return true;
 }
 
 }  // namespace
@@ -194,6 +246,14 @@ bool DecodeBmp(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& 
     if (!DecodeSizeAllowed(w, h, bytes.size(), rle ? kBmpRlePixelsPerByte : kBmpRowPixelsPerByte, error))
         return false;
 
+    BmpMasks masks;
+    if (BmpMasksSdlRefuses(bytes, layout, masks)) {
+        out.width = w;
+        out.height = h;
+        const bool ok = ReadBmpMaskedRows(bytes, layout, masks, out, error);
+        if (!ok) out = DecodedPixels();
+        return ok;
+    }
     SDL_ClearError();
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     const SurfacePtr surface(source ? SDL_LoadBMP_RW(source, 1) : nullptr);

@@ -87,10 +87,12 @@ Image Image::DecodeMemory(const void* data, size_t size, std::string* error) {
         ok = DecodeJpeg(bytes, decoded, why);
     else if (IsBmp(bytes))
         ok = DecodeBmp(bytes, decoded, why);
-    else if (IsTgaForOwnReader(bytes))
+    else if (IsGif(bytes))
+        ok = DecodeGif(bytes, decoded, why);
+    else if (IsTga(bytes))
         ok = DecodeTga(bytes, decoded, why);
     else
-        ok = DecodeGifTga(bytes, decoded, why);
+        why = "undecodable image: unknown format";
     if (!ok || !SizeAllowed(decoded.width, decoded.height) ||
         decoded.pixels.size() != size_t(decoded.width) * size_t(decoded.height)) {
         SetError(error, why.empty() ? "undecodable image" : why);

@@ -36,12 +36,14 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedPixels& out, std::string&
 bool IsBmp(std::span<const uint8_t> bytes);
 bool DecodeBmp(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
 
-// The TGA kinds stb_image misreads: 15- and 16-bit true colour (whose top bit is alpha when the header
-// gives one attribute bit) and colour maps whose first entry has an index other than 0.
-bool IsTgaForOwnReader(std::span<const uint8_t> bytes);
-bool DecodeTga(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
+// GIF through giflib: the first image on its logical screen, the screen outside it transparent.
+bool IsGif(std::span<const uint8_t> bytes);
+bool DecodeGif(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
 
-// GIF (first frame) and every other TGA through stb_image built with only these two formats.
-bool DecodeGifTga(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
+// TGA, every kind (TGA has no signature: a header whose map type and image type are valid is taken as
+// one). Colour maps from any first index, 15- to 32-bit true colour (a 16-bit pixel's top bit is alpha
+// when the header gives one attribute bit), 8-bit grey and grey with alpha; raw and run-length.
+bool IsTga(std::span<const uint8_t> bytes);
+bool DecodeTga(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
 
 }  // namespace plat

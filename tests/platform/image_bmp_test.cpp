@@ -4,11 +4,13 @@
 
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/color.h"
 #include "platform/image.h"
+#include "support/file_bytes.h"
 
 namespace bmp_fixture {
 
@@ -354,6 +356,64 @@ TEST(ImageBmpTest, NarrowFieldsSpreadOverTheByteAndAZeroFourthByteMeansOpaque) {
         EXPECT_EQ(img.GetPixel(0, 0), c.expected[0]);
         EXPECT_EQ(img.GetPixel(1, 0), c.expected[1]);
     }
+}
+
+TEST(ImageBmpTest, FourBitFieldsWithoutAlphaWidenEachFieldInEveryHeaderAndRowOrder) {
+    // 4-4-4 in 16 bits, as ffmpeg's rgb444 writes it: SDL has no pixel format for these masks. Each 4-bit
+    // field repeats its bits down the byte (v * 17); the top 4 bits are unused, not alpha.
+    const std::vector<uint32_t> masks = {0x0F00, 0x00F0, 0x000F};
+    const uint32_t topFirst[4] = {0xF1A2, 0x0F00, 0x00F0, 0x000F};  // top-left, top-right, bottom-left, ...
+    const uint32_t expected[4] = {PackRGBA(17, 170, 34, 255), PackRGBA(255, 0, 0, 255),
+                                  PackRGBA(0, 255, 0, 255), PackRGBA(0, 0, 255, 255)};
+    struct Case {
+        const char* name;
+        uint32_t headerBytes;
+        bool rowsTopFirst;
+    };
+    const Case cases[] = {
+        {"40-byte header, masks after it", 40, false},
+        {"56-byte header, alpha mask 0", 56, false},
+        {"124-byte header", 124, false},
+        {"124-byte header, rows top first", 124, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpFields fields{.headerBytes = c.headerBytes,
+                         .width = 2,
+                         .height = c.rowsTopFirst ? -2 : 2,
+                         .bits = 16,
+                         .compression = 3,
+                         .masks = masks};
+        for (int row = 0; row < 2; ++row) {
+            const int y = c.rowsTopFirst ? row : 1 - row;
+            BmpPut(fields.data, topFirst[y * 2], 2);
+            BmpPut(fields.data, topFirst[y * 2 + 1], 2);
+        }
+        std::string error;
+        const plat::Image img = DecodeBmp(BuildBmp(fields), error);
+        ASSERT_EQ(img.Width(), 2) << error;
+        ASSERT_EQ(img.Height(), 2);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(img.GetPixel(i % 2, i / 2), expected[i]) << i;
+
+        // The same rows one byte short: refused, nothing read past the end.
+        std::vector<uint8_t> cut = BuildBmp(fields);
+        cut.pop_back();
+        EXPECT_TRUE(DecodeBmp(cut, error).IsEmpty());
+        EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+    }
+
+    // ffmpeg's own file (-pix_fmt rgb444, 67x45). ImageMagick, which widens a field as v * 16, reads its
+    // pixels (0,0) and (10,40) as 144,208,80 and 144,48,112: the fields 9, 13, 5 and 9, 3, 7.
+    const std::vector<uint8_t> file = testsupport::ReadBytes(
+        (std::filesystem::path(TESS_TEST_DATA_DIR) / ".." / "fuzz" / "corpus" / "image" / "bmp-x4r4g4b4.bmp")
+            .string());
+    ASSERT_FALSE(file.empty());
+    std::string error;
+    const plat::Image img = DecodeBmp(file, error);
+    ASSERT_EQ(img.Width(), 67) << error;
+    ASSERT_EQ(img.Height(), 45);
+    EXPECT_EQ(img.GetPixel(0, 0), PackRGBA(9 * 17, 13 * 17, 5 * 17, 255));
+    EXPECT_EQ(img.GetPixel(10, 40), PackRGBA(9 * 17, 3 * 17, 7 * 17, 255));
 }
 
 TEST(ImageBmpTest, BadFilesGiveAReasonWithoutReadingPastThePalette) {

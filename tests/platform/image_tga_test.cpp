@@ -1,13 +1,15 @@
-// TGA kinds whose bytes stb_image misreads, built byte by byte: 16-bit pixels with an alpha bit, and
-// colour maps whose first entry has an index other than 0.
+// TGA kinds built byte by byte: every depth and origin corner, 16-bit pixels with an alpha bit, colour
+// maps whose first entry has an index other than 0, and files that claim more pixels than they hold.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/color.h"
 #include "platform/image.h"
+#include "support/file_bytes.h"
 
 namespace tga_fixture {
 
@@ -54,6 +56,10 @@ std::vector<uint8_t> BuildTga(const TgaFields& s) {
 void TgaPut16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
+}
+
+void TgaPut(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
 }  // namespace tga_fixture
@@ -172,6 +178,121 @@ TEST(ImageTgaTest, CutShortOrOversizedFilesGiveAReason) {
          "limit"},
         {"run-length header claiming 4000 x 4000", BuildTga({.imageType = 10, .width = 4000, .height = 4000}),
          "bytes can hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const plat::Image img = plat::Image::DecodeMemory(c.bytes.data(), c.bytes.size(), &error);
+        EXPECT_TRUE(img.IsEmpty());
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+}
+
+TEST(ImageTgaTest, EveryDepthAndOriginCornerGivesThePictureTheRightWayRound) {
+    // Four pixels in picture order (top-left, top-right, bottom-left, bottom-right), as each kind stores
+    // them, and the colours they are.
+    const uint32_t colours[4] = {PackRGBA(250, 10, 20, 255), PackRGBA(30, 240, 40, 255),
+                                 PackRGBA(50, 60, 230, 255), PackRGBA(7, 8, 9, 255)};
+    auto bgr = [&](int i, uint32_t alpha) {
+        const uint32_t c = colours[i];
+        return (c >> 16 & 0xFF) | (c & 0xFF00) | (c & 0xFF) << 16 | alpha << 24;
+    };
+    std::vector<uint8_t> map24;
+    for (int i = 0; i < 4; ++i) TgaPut(map24, bgr(i, 0), 3);
+    struct Kind {
+        const char* name;
+        TgaFields fields;
+        uint32_t stored[4];
+        uint32_t expected[4];
+    };
+    const Kind kinds[] = {
+        {"24-bit",
+         {.pixelBits = 24},
+         {bgr(0, 0), bgr(1, 0), bgr(2, 0), bgr(3, 0)},
+         {colours[0], colours[1], colours[2], colours[3]}},
+        {"32-bit with alpha",
+         {.pixelBits = 32, .descriptor = 8},
+         {bgr(0, 255), bgr(1, 128), bgr(2, 1), bgr(3, 0)},
+         {colours[0], colours[1] & 0x80FFFFFFu, colours[2] & 0x01FFFFFFu, colours[3] & 0x00FFFFFFu}},
+        // A true-colour file may carry a colour map it does not use; it is skipped.
+        {"24-bit beside an unused colour map",
+         {.mapLength = 4, .mapEntryBits = 24, .pixelBits = 24},
+         {bgr(0, 0), bgr(1, 0), bgr(2, 0), bgr(3, 0)},
+         {colours[0], colours[1], colours[2], colours[3]}},
+        {"8-bit indexes into a map from 0",
+         {.imageType = 1, .mapLength = 4, .mapEntryBits = 24, .pixelBits = 8},
+         {0, 1, 2, 3},
+         {colours[0], colours[1], colours[2], colours[3]}},
+        {"8-bit grey",
+         {.imageType = 3, .pixelBits = 8},
+         {0, 255, 100, 7},
+         {PackRGBA(0, 0, 0, 255), PackRGBA(255, 255, 255, 255), PackRGBA(100, 100, 100, 255),
+          PackRGBA(7, 7, 7, 255)}},
+        {"16-bit grey and alpha",
+         {.imageType = 3, .pixelBits = 16, .descriptor = 8},
+         {0xFF00, 0x80FF, 0x0064, 0x4007},
+         {PackRGBA(0, 0, 0, 255), PackRGBA(255, 255, 255, 128), PackRGBA(100, 100, 100, 0),
+          PackRGBA(7, 7, 7, 64)}},
+    };
+    const uint8_t corners[4] = {0x00, 0x10, 0x20, 0x30};  // bottom-left, bottom-right, top-left, top-right
+    for (const Kind& k : kinds) {
+        for (bool runLength : {false, true})
+            for (uint8_t corner : corners) {
+                SCOPED_TRACE(std::string(k.name) + (runLength ? ", run-length" : ", raw") + ", origin " +
+                             std::to_string(corner >> 4));
+                TgaFields fields = k.fields;
+                if (fields.mapLength > 0) fields.map = map24;
+                if (runLength) fields.imageType = uint8_t(fields.imageType + 8);
+                fields.descriptor = uint8_t((fields.descriptor & 0x0F) | corner);
+                const bool top = corner & 0x20, right = corner & 0x10;
+                for (int row = 0; row < 2; ++row) {
+                    const int y = top ? row : 1 - row;
+                    if (runLength) fields.data.push_back(1);  // a raw packet of two pixels
+                    for (int col = 0; col < 2; ++col)
+                        TgaPut(fields.data, k.stored[y * 2 + (right ? 1 - col : col)],
+                               (fields.pixelBits + 7) / 8);
+                }
+                const std::vector<uint8_t> bytes = BuildTga(fields);
+                std::string error;
+                const plat::Image img = plat::Image::DecodeMemory(bytes.data(), bytes.size(), &error);
+                ASSERT_EQ(img.Width(), 2) << error;
+                ASSERT_EQ(img.Height(), 2);
+                for (int i = 0; i < 4; ++i) EXPECT_EQ(img.GetPixel(i % 2, i / 2), k.expected[i]) << i;
+            }
+    }
+}
+
+TEST(ImageTgaTest, DataCutShortOrFarBelowWhatTheHeaderClaimsIsRefusedBeforeThePictureIsFilled) {
+    // Pillow's 67x45 24-bit run-length TGA cut to 4,567 bytes, and its 18-byte header alone.
+    const std::vector<uint8_t> cut =
+        testsupport::ReadBytes((std::filesystem::path(TESS_TEST_DATA_DIR) / ".." / "fuzz" / "corpus" /
+                                "image" / "tga-cut-in-half.tga")
+                                   .string());
+    ASSERT_EQ(cut.size(), 4567u);
+    // 16 KB files claiming 8192 x 8192 pixels (256 MB): refused on the header, before any pixel memory.
+    auto claiming = [](uint8_t imageType, uint8_t pixelBits) {
+        TgaFields fields{.imageType = imageType, .width = 8192, .height = 8192, .pixelBits = pixelBits};
+        fields.data.assign(16 * 1024 - 18, 0x7F);
+        return BuildTga(fields);
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"run-length cut in half", cut, "cut short"},
+        {"its header alone", std::vector<uint8_t>(cut.begin(), cut.begin() + 18), "bytes can hold"},
+        {"raw 24-bit one byte short",
+         BuildTga(
+             {.width = 67, .height = 45, .pixelBits = 24, .data = std::vector<uint8_t>(67 * 45 * 3 - 1, 9)}),
+         "cut short"},
+        {"raw 24-bit claiming 8192 x 8192", claiming(2, 24), "bytes can hold"},
+        {"run-length 24-bit claiming 8192 x 8192", claiming(10, 24), "bytes can hold"},
+        {"raw 8-bit grey claiming 8192 x 8192", claiming(3, 8), "bytes can hold"},
+        {"run-length 8-bit grey claiming 8192 x 8192", claiming(11, 8), "bytes can hold"},
+        {"8-bit true colour", BuildTga({.width = 1, .height = 1, .pixelBits = 8, .data = {1}}),
+         "bits a pixel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
