@@ -216,6 +216,52 @@ TEST(ReadConfig, ReadsConfigIniFromTheCurrentDirectory) {
     EXPECT_EQ(dev.Size, 2);
 }
 
+// The current folder made a fresh one for a test, and put back afterwards.
+class ConfigFolder {
+public:
+    ConfigFolder() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(dir.Path); }
+    ~ConfigFolder() { std::filesystem::current_path(previous_); }
+    ConfigFolder(const ConfigFolder&) = delete;
+    ConfigFolder& operator=(const ConfigFolder&) = delete;
+
+    void Write(const std::string& name, std::string_view text) const {
+        std::ofstream out(dir.File(name), std::ios::binary);
+        out << text;
+    }
+
+    const testsupport::TempDir dir;
+
+private:
+    std::filesystem::path previous_;
+};
+
+// Old Mac editors end lines with CR alone, and Notepad keeps the ends a file came with.
+TEST(ReadConfig, LinesEndAtCrLfLfOrALoneCr) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::string crOnly = "[KEYCONFIG]\rDIRU=38\r\r; note\r[SCREEN]\rSIZE=2\r[SOUND]\rVOLUMESE=7\r";
+    const Case cases[] = {
+        {"CR only", crOnly},
+        {"CR only, no last line end", crOnly.substr(0, crOnly.size() - 1)},
+        {"mixed", "[KEYCONFIG]\r\nDIRU=38\n[SCREEN]\rSIZE=2\r\n\r\n[SOUND]\nVOLUMESE=7"},
+        {"CR only in UTF-16", EncodeIni(crOnly, IniEncoding::Utf16Le)},
+    };
+    for (const Case& c : cases) {
+        const ConfigFolder folder;
+        folder.Write("CONFIG.INI", c.bytes);
+        KT_DEVICE dev;
+        dev.ReadConfig();
+        EXPECT_EQ(dev.KeyDir[0], 38) << c.name;
+        EXPECT_EQ(dev.Size, 2) << c.name;
+        EXPECT_EQ(dev.VolumeSe, 7) << c.name;
+        EXPECT_EQ(dev.VolumeBgm, 50) << c.name;  // a key no line sets keeps its default
+    }
+    // A value never runs on past a lone CR into the next line.
+    EXPECT_EQ(INI_READER("[A]\rX=1\rY=2").GetString("A", "X"), "1");
+}
+
 KT_SETTINGS_LAYER ProjectLayer() {
     KT_SETTINGS_LAYER p;
     for (int i = 0; i < 16; ++i) {
