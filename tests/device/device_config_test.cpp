@@ -11,6 +11,7 @@
 #include "device/kt_device.h"
 #include "device/kt_key_names.h"
 #include "device/kt_pad_codes.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -234,6 +235,43 @@ public:
 private:
     std::filesystem::path previous_;
 };
+
+// Windows opens CONFIG.INI whatever the case of its name; a game copied from a CD or FAT media often
+// carries it as config.ini.
+TEST(ReadConfig, FindsConfigIniInAnyLetterCase) {
+    for (const char* name : {"CONFIG.INI", "config.ini", "Config.ini", "CONFIG.ini"}) {
+        const ConfigFolder folder;
+        folder.Write(name, "[SCREEN]\nSIZE=2\nFILTER=1\n[KEYCONFIG]\nDIRU=38\n");
+        KT_DEVICE dev;
+        dev.ReadConfig();
+        EXPECT_EQ(dev.Size, 2) << name;
+        EXPECT_EQ(dev.Filter, 1) << name;
+        EXPECT_EQ(dev.KeyDir[0], 38) << name;
+    }
+}
+
+TEST(ReadConfig, OfSeveralNamesDifferingInCaseTheExactOneElseTheSmallestIsReadAndLogged) {
+    {
+        const ConfigFolder folder;
+        folder.Write("config.ini", "[SCREEN]\nSIZE=1\n");
+        folder.Write("Config.ini", "[SCREEN]\nSIZE=3\n");  // "C" sorts before "c"
+        const testsupport::LogCapture log;
+        KT_DEVICE dev;
+        dev.ReadConfig();
+        EXPECT_EQ(dev.Size, 3);
+        EXPECT_TRUE(log.Has("using Config.ini")) << (log.lines.empty() ? "" : log.lines.front());
+    }
+    {
+        const ConfigFolder folder;
+        folder.Write("CONFIG.ini", "[SCREEN]\nSIZE=1\n");
+        folder.Write("CONFIG.INI", "[SCREEN]\nSIZE=2\n");
+        const testsupport::LogCapture log;
+        KT_DEVICE dev;
+        dev.ReadConfig();
+        EXPECT_EQ(dev.Size, 2);
+        EXPECT_TRUE(log.Has("using CONFIG.INI"));
+    }
+}
 
 // Old Mac editors end lines with CR alone, and Notepad keeps the ends a file came with.
 TEST(ReadConfig, LinesEndAtCrLfLfOrALoneCr) {
