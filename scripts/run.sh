@@ -3,20 +3,26 @@
 # outside the source tree, and plays a game.
 #   scripts/run.sh [DIR] [--headless] [--frames N]     (JOBS=n limits the parallel build jobs;
 #                                                      TESS_WERROR=ON makes warnings errors)
-# DIR holds Tessaroon.DAT (Tessaroon.BIN beside it is optional). Without DIR: the current folder when it
-# holds a Tessaroon.DAT, else the sample game that the build makes. The options go to the player.
+# DIR holds Tessaroon.DAT (Tessaroon.BIN beside it is optional), in any letter case as the player finds
+# it. Without DIR: the current folder when it holds a Tessaroon.DAT, else the sample game that the build
+# makes. The options go to the player.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+
+# Whether the folder holds the package under any letter case (TESSAROON.DAT, tessaroon.dat ...).
+holds_package() {
+  [ -n "$(find "$1" -maxdepth 1 -iname Tessaroon.DAT -type f -print -quit 2>/dev/null)" ]
+}
 
 game_dir=
 if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
   game_dir=$1
   shift
-  if [ ! -f "$game_dir/Tessaroon.DAT" ]; then
+  if ! holds_package "$game_dir"; then
     echo "There is no Tessaroon.DAT in $game_dir" >&2
     exit 1
   fi
-elif [ -f "$PWD/Tessaroon.DAT" ]; then
+elif holds_package "$PWD"; then
   game_dir=$PWD
 fi
 

@@ -1,10 +1,12 @@
-// Text conversion between the game data's code page, UTF-8, UTF-16 and UTF-32.
+// Text conversion between the game data's code page, UTF-8, UTF-16 and UTF-32, and the letter-case folding
+// of file names (names on disk and the project's SAVEFOLDER are outside bytes too).
 #include "platform/text_convert.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/any_case_path.h"
 #include "support/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)plat::Utf32ToAnsi(fromAnsi);
     (void)plat::AnsiToUtf8(bytes);
     (void)plat::Utf8ToAnsi(bytes);
+    if (plat::FoldNameCase(bytes).size() != size) __builtin_trap();  // folding keeps a name's length
     std::u16string utf16(size / 2, u'\0');
     for (size_t i = 0; i < utf16.size(); ++i) utf16[i] = char16_t(data[2 * i] | data[2 * i + 1] << 8);
     (void)plat::Utf16ToUtf32(utf16);

@@ -49,9 +49,16 @@ INI_READER::INI_READER(std::string_view bytes) {
     std::string section;
     bool inSection = false;
     while (!text.empty()) {
-        std::size_t end = text.find('\n');
+        // A line ends at CR LF, LF or a CR alone: old Mac editors end lines with CR only, and Notepad
+        // keeps the ends a file came with.
+        const std::size_t end = text.find_first_of("\r\n");
         std::string_view line = Trim(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (end == std::string_view::npos) {
+            text = {};
+        } else {
+            const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+            text = text.substr(end + (crLf ? 2 : 1));
+        }
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             std::size_t close = line.find(']');

@@ -1,8 +1,9 @@
 // Reader for Windows-style private-profile (INI) files with the integer rules of
 // GetPrivateProfileInt: section and key names match without regard to case, the first
 // matching section and the first matching key inside it win, and a value converts from
-// its leading decimal digits only. A text editor may have saved the file with a byte-order mark: a
-// UTF-8 mark is skipped and UTF-16 (either byte order, with its mark) is read as well.
+// its leading decimal digits only. Lines end at CR LF, LF or a lone CR. A text editor may have saved the file
+// with a byte-order mark: a UTF-8 mark is skipped and UTF-16 (either byte order, with its mark) is read as
+// well.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "device/ini_reader.h"
+#include "platform/any_case_path.h"
 #include "platform/audio_device.h"
 #include "platform/render_texture.h"
 
@@ -32,8 +33,9 @@ KT_DEVICE::~KT_DEVICE() {
 void KT_DEVICE::ReadConfig() {
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::current_path(ec);
-    std::string path = ec ? std::string("CONFIG.INI") : (dir / "CONFIG.INI").string();
-    ReadConfig(INI_READER::FromFile(path));
+    const std::string folder = ec ? std::string() : dir.string();
+    const std::string name = plat::FindNameAnyCase(folder, "CONFIG.INI").value_or("CONFIG.INI");
+    ReadConfig(INI_READER::FromFile(folder.empty() ? name : (dir / name).string()));
 }
 
 void KT_DEVICE::ReadConfig(const INI_READER& ini) {

@@ -114,7 +114,8 @@ public:
     KT_DEVICE& operator=(const KT_DEVICE&) = delete;
 
     // ---- Settings ----
-    // Reads CONFIG.INI from the current directory and derives the frame values; sets VSyncEnabled.
+    // Reads CONFIG.INI from the current directory, under that name in any letter case (config.ini,
+    // Config.ini ...), and derives the frame values; sets VSyncEnabled.
     void ReadConfig();
     // The same from an already parsed file.
     void ReadConfig(const INI_READER& ini);

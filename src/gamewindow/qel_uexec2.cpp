@@ -13,11 +13,11 @@
 #include "platform/render_texture.h"
 #include "platform/renderer.h"
 #include "platform/system.h"
-#include "platform/text_convert.h"
 #include "platform/vk_codes.h"
 #include "project/kt_project.h"
 #include "project/kt_texture.h"
 #include "runtime/hn_runtime.h"
+#include "runtime/saves/hn_save_path.h"
 #include "runtime/world/hn_world.h"
 
 namespace qel {
@@ -74,7 +74,7 @@ void UEXEC2::Paint() {
     // 1-3. Keys.
     if (in.WentDown(plat::vk::kEscape)) HandleEscape();
     if (in.WentDown(kVkF12) && CurrentProject != nullptr)
-        screenshot_.Request(*system, plat::AnsiToUtf8(CurrentProject->SAVEFOLDER), plat::LocalNow());
+        screenshot_.Request(*system, SaveFolderName(CurrentProject->SAVEFOLDER), plat::LocalNow());
 
     // 4. The state the toolkit drew with is put back at the end.
     const plat::BlendState blend = renderer.GetBlend();

@@ -7,6 +7,7 @@
 
 #include "data/kt_pack.h"
 #include "device/kt_device.h"
+#include "platform/any_case_path.h"
 #include "platform/audio_device.h"
 #include "platform/log.h"
 #include "platform/render_texture.h"
@@ -160,9 +161,12 @@ int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run)
     system.SetTitle("");
     system.GetScene().SetTextureFilterLinear(DpiPercent != 100);
 
-    // 4. File names.
-    ArchiveFileName = options.archiveFileName.empty() ? TESS_ARCHIVE_FILE_NAME : options.archiveFileName;
-    SplashFileName = options.splashFileName.empty() ? TESS_SPLASH_FILE_NAME : options.splashFileName;
+    // 4. File names, as the game folder spells them: a game copied from Windows or a CD may carry
+    // "TESSAROON.DAT" or "tessaroon.dat", which Windows opens as "Tessaroon.DAT".
+    ArchiveFileName =
+        plat::PathAnyCase(options.archiveFileName.empty() ? TESS_ARCHIVE_FILE_NAME : options.archiveFileName);
+    SplashFileName =
+        plat::PathAnyCase(options.splashFileName.empty() ? TESS_SPLASH_FILE_NAME : options.splashFileName);
 
     // 5-6. Splash, and its start time whether or not one was shown.
     {

@@ -10,8 +10,8 @@
 class FRAME_CLOCK;
 class KT_PACK;
 
-// The package and splash file names, relative to the current directory; set once by Main (the package is
-// unmounted by the same name).
+// The package and splash file names, relative to the current directory, as found there in any letter
+// case (plat::PathAnyCase); set once by Main (the package is unmounted by the same name).
 extern std::string ArchiveFileName;
 extern std::string SplashFileName;
 

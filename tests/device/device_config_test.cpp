@@ -11,6 +11,7 @@
 #include "device/kt_device.h"
 #include "device/kt_key_names.h"
 #include "device/kt_pad_codes.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -214,6 +215,89 @@ TEST(ReadConfig, ReadsConfigIniFromTheCurrentDirectory) {
     dev.ReadConfig();
     std::filesystem::current_path(old);
     EXPECT_EQ(dev.Size, 2);
+}
+
+// The current folder made a fresh one for a test, and put back afterwards.
+class ConfigFolder {
+public:
+    ConfigFolder() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(dir.Path); }
+    ~ConfigFolder() { std::filesystem::current_path(previous_); }
+    ConfigFolder(const ConfigFolder&) = delete;
+    ConfigFolder& operator=(const ConfigFolder&) = delete;
+
+    void Write(const std::string& name, std::string_view text) const {
+        std::ofstream out(dir.File(name), std::ios::binary);
+        out << text;
+    }
+
+    const testsupport::TempDir dir;
+
+private:
+    std::filesystem::path previous_;
+};
+
+// Windows opens CONFIG.INI whatever the case of its name; a game copied from a CD or FAT media often
+// carries it as config.ini.
+TEST(ReadConfig, FindsConfigIniInAnyLetterCase) {
+    for (const char* name : {"CONFIG.INI", "config.ini", "Config.ini", "CONFIG.ini"}) {
+        const ConfigFolder folder;
+        folder.Write(name, "[SCREEN]\nSIZE=2\nFILTER=1\n[KEYCONFIG]\nDIRU=38\n");
+        KT_DEVICE dev;
+        dev.ReadConfig();
+        EXPECT_EQ(dev.Size, 2) << name;
+        EXPECT_EQ(dev.Filter, 1) << name;
+        EXPECT_EQ(dev.KeyDir[0], 38) << name;
+    }
+}
+
+TEST(ReadConfig, OfSeveralNamesDifferingInCaseTheExactOneElseTheSmallestIsReadAndLogged) {
+    {
+        const ConfigFolder folder;
+        folder.Write("config.ini", "[SCREEN]\nSIZE=1\n");
+        folder.Write("Config.ini", "[SCREEN]\nSIZE=3\n");  // "C" sorts before "c"
+        const testsupport::LogCapture log;
+        KT_DEVICE dev;
+        dev.ReadConfig();
+        EXPECT_EQ(dev.Size, 3);
+        EXPECT_TRUE(log.Has("using Config.ini")) << (log.lines.empty() ? "" : log.lines.front());
+    }
+    {
+        const ConfigFolder folder;
+        folder.Write("CONFIG.ini", "[SCREEN]\nSIZE=1\n");
+        folder.Write("CONFIG.INI", "[SCREEN]\nSIZE=2\n");
+        const testsupport::LogCapture log;
+        KT_DEVICE dev;
+        dev.ReadConfig();
+        EXPECT_EQ(dev.Size, 2);
+        EXPECT_TRUE(log.Has("using CONFIG.INI"));
+    }
+}
+
+// Old Mac editors end lines with CR alone, and Notepad keeps the ends a file came with.
+TEST(ReadConfig, LinesEndAtCrLfLfOrALoneCr) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::string crOnly = "[KEYCONFIG]\rDIRU=38\r\r; note\r[SCREEN]\rSIZE=2\r[SOUND]\rVOLUMESE=7\r";
+    const Case cases[] = {
+        {"CR only", crOnly},
+        {"CR only, no last line end", crOnly.substr(0, crOnly.size() - 1)},
+        {"mixed", "[KEYCONFIG]\r\nDIRU=38\n[SCREEN]\rSIZE=2\r\n\r\n[SOUND]\nVOLUMESE=7"},
+        {"CR only in UTF-16", EncodeIni(crOnly, IniEncoding::Utf16Le)},
+    };
+    for (const Case& c : cases) {
+        const ConfigFolder folder;
+        folder.Write("CONFIG.INI", c.bytes);
+        KT_DEVICE dev;
+        dev.ReadConfig();
+        EXPECT_EQ(dev.KeyDir[0], 38) << c.name;
+        EXPECT_EQ(dev.Size, 2) << c.name;
+        EXPECT_EQ(dev.VolumeSe, 7) << c.name;
+        EXPECT_EQ(dev.VolumeBgm, 50) << c.name;  // a key no line sets keeps its default
+    }
+    // A value never runs on past a lone CR into the next line.
+    EXPECT_EQ(INI_READER("[A]\rX=1\rY=2").GetString("A", "X"), "1");
 }
 
 KT_SETTINGS_LAYER ProjectLayer() {

@@ -29,11 +29,14 @@ protected:
     }
 
     // The package Main opens, whose entry 0 is a small flat project tree: a 320 x 240 window at scale 1,
-    // no full screen, no vertical sync.
-    void WritePackage(const std::string& title) {
+    // no full screen, no vertical sync, and the given save folder (none when empty). `fileName` is the
+    // package's name in the folder.
+    void WritePackage(const std::string& title, const std::string& fileName = "Tessaroon.DAT",
+                      const std::string& saveFolder = {}) {
         KT_NODE root;
         root.Init();
         root.WriteString("TITLE", title);
+        if (!saveFolder.empty()) root.WriteString("SAVEFOLDER", saveFolder);
         root.WriteInt("SCREENW", 320);
         root.WriteInt("SCREENH", 240);
         root.WriteInt("SIZESCALE", 1);
@@ -42,7 +45,7 @@ protected:
         PackageWriter writer;
         writer.Add("project", root.Flatten());
         std::string error;
-        ASSERT_TRUE(writer.Write((dir / "Tessaroon.DAT").string(), &error)) << error;
+        ASSERT_TRUE(writer.Write((dir / fileName).string(), &error)) << error;
     }
 
     std::filesystem::path dir, oldCwd;

@@ -13,6 +13,8 @@
 #include "platform/render_texture.h"
 #include "platform/renderer.h"
 #include "platform/vk_codes.h"
+#include "runtime/saves/hn_score.h"
+#include "support/names_any_case.h"
 
 namespace {
 
@@ -163,6 +165,26 @@ TEST_F(GameWindow, F12SavesThePresentedGameScreenIntoTheSaveFolder) {
     Frames(90);
     const plat::Image game = System().GetScene().Target().ReadPixels();
     EXPECT_TRUE(game.SavePNG((out / "game_window.png").string(), &error)) << error;
+}
+
+// Scores, replays and screenshots share one save folder: a Windows backslash in SAVEFOLDER separates
+// folders for all of them, and a folder already there in another letter case is used, not doubled.
+TEST_F(GameWindow, F12SavesIntoTheSaveFolderScoresUseWhateverItsCase) {
+    const std::filesystem::path base = std::filesystem::path(project->SAVEFOLDER).parent_path();
+    const std::filesystem::path shots = base / "Save" / "SHOTS";
+    std::filesystem::create_directories(shots);
+    project->SAVEFOLDER = base.string() + "/save\\shots";
+    EXPECT_EQ(World->Score->Path(), (shots / "score.bin").string());
+    Frames(1);
+    Frame([&] { input.OnVirtualKey(plat::vk::kF1 + 11, true); });
+    System().Update();  // presents: the shot is taken of this frame
+
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(shots))
+        names.push_back(e.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(names[0]).extension(), ".png");
+    EXPECT_EQ(testsupport::NamesAnyCase(base, "save"), std::vector<std::string>{"Save"});
 }
 
 class PortraitGameWindow : public tess::test::GameWindowFixture {

@@ -8,6 +8,7 @@
 #include "project/kt_stage.h"
 #include "runtime/modes/hn_mode_buttons.h"
 #include "runtime/saves/hn_replay.h"
+#include "runtime/saves/hn_save_path.h"
 #include "runtime/saves/hn_score.h"
 #include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
@@ -49,7 +50,7 @@ void HN_WORLD::EndGame() {
             ReplayNo = entry.REPLAY;
         }
         if (project.EXECREPLAY && Replay)
-            Replay->SaveReplay(ReplayNo, RecordedPlayerType, project.SAVEFOLDER);
+            Replay->SaveReplay(ReplayNo, RecordedPlayerType, SaveFolderName(project.SAVEFOLDER));
         if (project.SAVESCORE && Score) Score->Save();
     }
     if (Playback) {

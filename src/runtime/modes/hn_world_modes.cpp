@@ -9,6 +9,7 @@
 #include "project/kt_stage.h"
 #include "runtime/modes/hn_mode_buttons.h"
 #include "runtime/saves/hn_replay.h"
+#include "runtime/saves/hn_save_path.h"
 #include "runtime/saves/hn_score.h"
 #include "runtime/world/hn_numbers.h"
 #include "runtime/world/hn_world.h"
@@ -257,8 +258,8 @@ bool HN_WORLD::ModeRanking() {
                 if (Replay && Score && project.EXECREPLAY && cursor < HN_SCORE::ENTRIES) {
                     const int32_t number = Score->Entry(0, cursor).REPLAY;
                     int32_t playerType = 0, highScore = 0;
-                    if (number != -1 &&
-                        Replay->LoadReplay(number, playerType, highScore, project.SAVEFOLDER)) {
+                    if (number != -1 && Replay->LoadReplay(number, playerType, highScore,
+                                                           SaveFolderName(project.SAVEFOLDER))) {
                         PlayerType = playerType;
                         BackUpPlayerFlags();
                         GlobalFlag = Replay->GlobalFlag;
@@ -302,7 +303,7 @@ bool HN_WORLD::ModeNameEntry() {
         case 1:
             if (NameEntryActive()) return true;
             if (project.EXECREPLAY && Replay)
-                Replay->SaveReplay(ReplayNo, RecordedPlayerType, project.SAVEFOLDER);
+                Replay->SaveReplay(ReplayNo, RecordedPlayerType, SaveFolderName(project.SAVEFOLDER));
             if (project.SAVESCORE && Score) Score->Save();
             SubState = 999;
             return false;

@@ -3,7 +3,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/any_case_path.h"
 #include "platform/log.h"
+#include "platform/text_convert.h"
+
+std::string SaveFolderName(std::string_view projectSaveFolder) {
+    std::string folder = plat::AnsiToUtf8(projectSaveFolder);
+    for (char& c : folder)
+        if (c == '\\') c = '/';
+    return folder;
+}
 
 std::string SaveFilePath(const std::string& folder, const std::string& name) {
     std::string path = folder.empty() ? std::string(".") : folder;
@@ -17,16 +26,18 @@ std::string SaveFilePath(const std::string& folder, const std::string& name) {
                       std::to_string(kMaxSavePathLength) + ", no zero byte): " + shown + "...");
         return {};
     }
-    return path;
+    // Folding keeps every name's length, so the found path is as long as the one checked.
+    return plat::PathAnyCase(path);
 }
 
 bool EnsureSaveFolder(const std::string& folder) {
     if (folder.empty()) return true;
     if (folder.size() > kMaxSavePathLength || folder.find('\0') != std::string::npos) return false;
+    const std::string onDisk = plat::PathAnyCase(folder);
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(onDisk, ec);
     if (ec) {
-        plat::LogLine("create_directories: " + folder + ": " + ec.message() + " (nothing saved)");
+        plat::LogLine("create_directories: " + onDisk + ": " + ec.message() + " (nothing saved)");
         return false;
     }
     return true;

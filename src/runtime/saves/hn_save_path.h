@@ -1,19 +1,29 @@
-// Where the game's own save files go: score.bin and the replay files live in the project's SAVEFOLDER
-// ("" means the current folder), demo files in the current folder.
+// Where the game's own save files go: score.bin, the replay files and the screenshots live in the
+// project's SAVEFOLDER ("" means the current folder), demo files in the current folder. Like Windows, the
+// player finds the folder and the files in it whatever their letter case (plat::PathAnyCase), and makes
+// what is missing under the name the game gives, never a second folder beside one that differs only in
+// case.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Paths longer than this are refused rather than cut (a cut path would name another file).
 inline constexpr size_t kMaxSavePathLength = 259;
 
-// "<folder>/<name>", with "." for an empty folder. Empty when the result is longer than
-// kMaxSavePathLength or holds a zero byte: the caller then reads and writes nothing.
+// The save folder that the project's SAVEFOLDER names, for every save file alike: the text converted
+// from the game's code page to UTF-8, and a Windows backslash made a '/' (after the conversion, so the
+// second byte of a double-byte character, which may be 0x5C, is never taken for one).
+std::string SaveFolderName(std::string_view projectSaveFolder);
+
+// "<folder>/<name>", with "." for an empty folder, each part as it is spelled on disk when it exists
+// in another letter case. Empty when the result is longer than kMaxSavePathLength or holds a zero byte:
+// the caller then reads and writes nothing.
 std::string SaveFilePath(const std::string& folder, const std::string& name);
 
-// Creates the folder with every missing parent (nothing to do for an empty folder). False, with a log
-// line naming "create_directories" and the folder, when it cannot be created: the caller then writes
-// nothing.
+// Creates the folder with every missing parent (nothing to do for an empty folder); parts that exist in
+// another letter case are used as they are. False, with a log line naming "create_directories" and the
+// folder, when it cannot be created: the caller then writes nothing.
 bool EnsureSaveFolder(const std::string& folder);
 
 // Sets a save file that cannot be read aside before anything is written over it: renames

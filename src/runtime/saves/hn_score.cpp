@@ -173,7 +173,7 @@ std::string HN_SCORE::Path() const {
 }
 
 std::string HN_SCORE::SaveFolder() const {
-    return World->Project != nullptr ? World->Project->SAVEFOLDER : std::string();
+    return World->Project != nullptr ? SaveFolderName(World->Project->SAVEFOLDER) : std::string();
 }
 
 void HN_SCORE::Load() {

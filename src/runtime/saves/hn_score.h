@@ -47,7 +47,7 @@ public:
     // "<SAVEFOLDER>/score.bin", "./score.bin" without a folder; empty (nothing read or written) when the
     // path would be longer than 259 characters.
     std::string Path() const;
-    // The project's SAVEFOLDER ("" without a project).
+    // The save folder the project's SAVEFOLDER names (SaveFolderName; "" without a project).
     std::string SaveFolder() const;
 
     // Unchecked: table 0..9, index 0..100.

@@ -12,6 +12,7 @@
 #include "data/kt_node.h"
 #include "runtime/runtime_test_util.h"
 #include "support/file_bytes.h"
+#include "support/names_any_case.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -325,6 +326,40 @@ TEST(HnReplay, DemoFilesAreReadFromTheCurrentFolder) {
     EXPECT_EQ(player, 1);
     demo.SetMode(HN_REPLAY::PLAYBACK);
     EXPECT_EQ(Sample(demo, 0), 0x2u);
+}
+
+// Replays in a save folder and demos in the game folder, under names in other letter cases: found, and a
+// replay saved again goes back into the same folder and file.
+TEST(HnReplay, ReplayAndDemoFilesInAnyLetterCase) {
+    testsupport::TempDir dir;
+    HN_REPLAY r;
+    r.SetMode(HN_REPLAY::RECORDING);
+    for (int i = 0; i < 5; ++i) Sample(r, 0x4);
+    r.Finish();
+    const fs::path folder = dir.Path / "SAVEDATA";
+    ASSERT_TRUE(r.SaveReplay(3, 2, folder.string()));
+    fs::rename(folder / "replay03.bin", folder / "Replay03.BIN");
+
+    const std::string projectFolder = (dir.Path / "savedata").string();
+    HN_REPLAY back;
+    int32_t player = 0, high = 0;
+    ASSERT_TRUE(back.LoadReplay(3, player, high, projectFolder));
+    EXPECT_EQ(player, 2);
+    ASSERT_TRUE(r.SaveReplay(3, 4, projectFolder));
+    EXPECT_EQ(testsupport::NamesAnyCase(dir.Path, "savedata"), std::vector<std::string>{"SAVEDATA"});
+    EXPECT_EQ(testsupport::NamesAnyCase(folder, "replay03.bin"), std::vector<std::string>{"Replay03.BIN"});
+    ASSERT_TRUE(back.LoadReplay(3, player, high, projectFolder));
+    EXPECT_EQ(player, 4);
+
+    fs::rename(folder / "Replay03.BIN", dir.Path / "DEMO02.BIN");
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.Path);
+    HN_REPLAY demo;
+    const bool loaded = demo.LoadDemo(2, player, high);
+    fs::current_path(previous);
+    ASSERT_TRUE(loaded);
+    demo.SetMode(HN_REPLAY::PLAYBACK);
+    EXPECT_EQ(Sample(demo, 0), 0x4u);
 }
 
 TEST(HnReplay, ReadChecksEveryCount) {

@@ -19,6 +19,7 @@
 #include "runtime/saves/hn_save_path.h"
 #include "support/file_bytes.h"
 #include "support/log_capture.h"
+#include "support/names_any_case.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -288,6 +289,56 @@ TEST(HnScore, WrittenTreeHasTheDocumentedKeys) {
     for (const char* key : {"VSYNC", "FULLSCREEN", "LANG", "VOLBGM", "VOLSE", "SIZESCALE", "PORTRAIT",
                             "BTN_PAD00", "BTN_KEY00", "BTN_PAD15", "BTN_KEY15"})
         EXPECT_TRUE(root.HasKey(key)) << key;
+}
+
+// The save folder as a Windows game names it: found whatever its letter case and that of score.bin in it,
+// a backslash separating folders, its name converted from the game's code page; score.bin is read from
+// where it lies and written back there, never into a second folder or file beside it.
+TEST(HnScore, SaveFolderInAnyCaseWithBackslashesAndTheGamesCodePage) {
+    struct Case {
+        const char* name;
+        std::string projectFolder;  // SAVEFOLDER as the project stores it (code page 932)
+        std::string onDisk;         // UTF-8, '/' between folders
+        std::string file;
+    };
+    const Case cases[] = {
+        {"folder in upper case", "savedata", "SAVEDATA", "score.bin"},
+        {"folder in lower case", "SAVEDATA", "savedata", "score.bin"},
+        {"file in upper case", "savedata", "savedata", "SCORE.BIN"},
+        {"backslash", "save\\data", "Save/Data", "Score.bin"},
+        // 表 is 0x95 0x5C: its second byte is no separator; the one after it is.
+        {"code page 932", "\x95\x5C\\\x83\x5A\x81\x5B\x83\x75",
+         "\xE8\xA1\xA8/\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96", "score.bin"},
+    };
+    for (const Case& c : cases) {
+        RuntimeFixture f;
+        const testsupport::TempDir dir;
+        const fs::path folder = dir.Path / c.onDisk;
+        fs::create_directories(folder);
+        {
+            KT_NODE root;
+            root.Init();
+            root.CreateIndexedChild("BUF", 0)->WriteInt("SCORE", 765432);
+            root.WriteInt("VOLBGM", 33);
+            const std::vector<uint8_t> flat = root.Flatten();
+            root.Free();
+            ASSERT_TRUE(WritePackedFile((folder / c.file).string(), flat.data(), flat.size())) << c.name;
+        }
+        f.project->SAVEFOLDER = dir.Path.string() + "/" + c.projectFolder;
+        f.world->Score->Load();
+        EXPECT_EQ(f.world->Score->Entry(0, 0).SCORE, 765432) << c.name;
+        EXPECT_EQ(f.device->VolumeBgm, 33) << c.name;
+        EXPECT_EQ(f.world->Score->Path(), (folder / c.file).string()) << c.name;
+
+        f.world->Score->Entry(0, 0).SCORE = 98765;
+        f.world->Score->Save();
+        EXPECT_EQ(testsupport::NamesAnyCase(folder.parent_path(), folder.filename().string()),
+                  std::vector<std::string>{folder.filename().string()})
+            << c.name;
+        EXPECT_EQ(testsupport::NamesAnyCase(folder, "score.bin"), std::vector<std::string>{c.file}) << c.name;
+        f.world->Score->Load();
+        EXPECT_EQ(f.world->Score->Entry(0, 0).SCORE, 98765) << c.name;
+    }
 }
 
 TEST(HnScore, EmptySaveFolderIsTheCurrentFolder) {
