@@ -7,10 +7,27 @@
 #include "platform/log.h"
 #include "platform/text_convert.h"
 
+namespace {
+
+// Whether `folder` holds a score file, in any letter case.
+bool HoldsScoreFile(const std::string& folder) {
+    if (folder.size() > kMaxSavePathLength || folder.find('\0') != std::string::npos) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(plat::PathAnyCase(folder + "/score.bin"), ec);
+}
+
+}  // namespace
+
 std::string SaveFolderName(std::string_view projectSaveFolder) {
     std::string folder = plat::AnsiToUtf8(projectSaveFolder);
     for (char& c : folder)
         if (c == '\\') c = '/';
+    // Scores and replays once went to a folder named by SAVEFOLDER's own bytes, unconverted and with its
+    // backslashes kept. Where that folder holds a score file and the converted one does not, it stays the
+    // one save folder, so no player's rankings and replays are left behind under the old name.
+    const std::string asStored(projectSaveFolder);
+    if (asStored != folder && !asStored.empty() && HoldsScoreFile(asStored) && !HoldsScoreFile(folder))
+        return asStored;
     return folder;
 }
 

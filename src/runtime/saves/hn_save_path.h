@@ -13,7 +13,9 @@ inline constexpr size_t kMaxSavePathLength = 259;
 
 // The save folder that the project's SAVEFOLDER names, for every save file alike: the text converted
 // from the game's code page to UTF-8, and a Windows backslash made a '/' (after the conversion, so the
-// second byte of a double-byte character, which may be 0x5C, is never taken for one).
+// second byte of a double-byte character, which may be 0x5C, is never taken for one). Saves written before
+// the name was converted keep their folder: when the folder named by SAVEFOLDER's bytes as stored holds a
+// score.bin and the converted one does not, that folder is the save folder.
 std::string SaveFolderName(std::string_view projectSaveFolder);
 
 // "<folder>/<name>", with "." for an empty folder, each part as it is spelled on disk when it exists

@@ -14,6 +14,7 @@
 #include "data/codec.h"
 #include "data/kt_node.h"
 #include "platform/log.h"
+#include "platform/text_convert.h"
 #include "project/kt_buttondef.h"
 #include "runtime/runtime_test_util.h"
 #include "runtime/saves/hn_save_path.h"
@@ -338,6 +339,41 @@ TEST(HnScore, SaveFolderInAnyCaseWithBackslashesAndTheGamesCodePage) {
         EXPECT_EQ(testsupport::NamesAnyCase(folder, "score.bin"), std::vector<std::string>{c.file}) << c.name;
         f.world->Score->Load();
         EXPECT_EQ(f.world->Score->Entry(0, 0).SCORE, 98765) << c.name;
+    }
+}
+
+// Scores saved under SAVEFOLDER's bytes as stored (before the name was converted, backslashes and code
+// page kept) are still found and saved in place, for every save file alike; once the converted folder holds
+// the scores, it is the one.
+TEST(HnScore, ScoresSavedUnderTheUnconvertedFolderNameStayFound) {
+    for (const std::string& stored : {std::string("save\\data"), std::string("\x95\x5C\\\x83\x5A")}) {
+        RuntimeFixture f;
+        const testsupport::TempDir dir;
+        const fs::path old = dir.Path / stored;
+        fs::create_directories(old);
+        {
+            KT_NODE root;
+            root.Init();
+            root.CreateIndexedChild("BUF", 0)->WriteInt("SCORE", 424242);
+            const std::vector<uint8_t> flat = root.Flatten();
+            root.Free();
+            ASSERT_TRUE(WritePackedFile((old / "score.bin").string(), flat.data(), flat.size()));
+        }
+        f.project->SAVEFOLDER = dir.Path.string() + "/" + stored;
+        EXPECT_EQ(SaveFolderName(f.project->SAVEFOLDER), old.string());
+        f.world->Score->Load();
+        EXPECT_EQ(f.world->Score->Entry(0, 0).SCORE, 424242);
+        EXPECT_EQ(f.world->Score->Path(), (old / "score.bin").string());
+
+        // A converted folder that holds no scores yet (screenshots made it) does not hide them.
+        std::string convertedOnDisk = dir.Path.string() + "/" + plat::AnsiToUtf8(stored);
+        for (char& c : convertedOnDisk)
+            if (c == '\\') c = '/';
+        fs::create_directories(convertedOnDisk);
+        EXPECT_EQ(SaveFolderName(f.project->SAVEFOLDER), old.string());
+        // Once it holds them, it is the save folder.
+        fs::copy_file(old / "score.bin", fs::path(convertedOnDisk) / "score.bin");
+        EXPECT_EQ(SaveFolderName(f.project->SAVEFOLDER), convertedOnDisk);
     }
 }
 
