@@ -166,7 +166,9 @@ private:
 
     // Ogg Vorbis goes to libvorbisfile, whose lengths follow the granule positions part by part.
     void DecodeVorbis() {
-        switch (DecodeVorbisEffect(std::span<const uint8_t>(input_.data, input_.size), builder_, deadline_)) {
+        std::string refused;
+        switch (DecodeVorbisEffect(std::span<const uint8_t>(input_.data, input_.size), builder_, deadline_,
+                                   &refused)) {
             case VorbisEffectOpen::Opened:
                 wave_.format_ = Wave::Format::OggVorbis;
                 break;
@@ -175,6 +177,10 @@ private:
                 break;
             case VorbisEffectOpen::NotVorbis:
                 why_ = kNotASoundFile;
+                break;
+            case VorbisEffectOpen::Refused:
+                wave_.format_ = Wave::Format::OggVorbis;
+                why_ = std::move(refused);
                 break;
         }
     }
