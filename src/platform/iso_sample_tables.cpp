@@ -12,12 +12,12 @@ namespace plat {
 
 namespace {
 
-constexpr uint32_t Tag(const char (&s)[5]) {
+constexpr uint32_t BoxTag(const char (&s)[5]) {
     return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
            uint32_t(uint8_t(s[3]));
 }
 
-std::string TagText(uint32_t tag) {
+std::string BoxTagText(uint32_t tag) {
     std::string s = "'";
     for (int shift = 24; shift >= 0; shift -= 8) {
         const auto c = static_cast<char>((tag >> shift) & 0xFF);
@@ -27,25 +27,26 @@ std::string TagText(uint32_t tag) {
 }
 
 // Boxes FFmpeg reads as a list of boxes, wherever they stand.
-constexpr uint32_t kContainers[] = {
-    Tag("moov"), Tag("trak"), Tag("mdia"), Tag("minf"), Tag("edts"), Tag("dinf"), Tag("mvex"), Tag("moof"),
-    Tag("traf"), Tag("mfra"), Tag("udta"), Tag("tref"), Tag("sinf"), Tag("schi"), Tag("wave"), Tag("ilst"),
+constexpr uint32_t kIsoContainerBoxes[] = {
+    BoxTag("moov"), BoxTag("trak"), BoxTag("mdia"), BoxTag("minf"), BoxTag("edts"), BoxTag("dinf"),
+    BoxTag("mvex"), BoxTag("moof"), BoxTag("traf"), BoxTag("mfra"), BoxTag("udta"), BoxTag("tref"),
+    BoxTag("sinf"), BoxTag("schi"), BoxTag("wave"), BoxTag("ilst"),
 };
 
 // The tables checked: every box whose count FFmpeg allocates by.
-constexpr uint32_t kTables[] = {
-    Tag("stts"), Tag("ctts"), Tag("stsc"), Tag("stsz"), Tag("stz2"), Tag("stco"),
-    Tag("co64"), Tag("stss"), Tag("stps"), Tag("elst"), Tag("sbgp"), Tag("sgpd"),
-    Tag("trun"), Tag("senc"), Tag("saiz"), Tag("saio"), Tag("tfra"),
+constexpr uint32_t kIsoTableBoxes[] = {
+    BoxTag("stts"), BoxTag("ctts"), BoxTag("stsc"), BoxTag("stsz"), BoxTag("stz2"), BoxTag("stco"),
+    BoxTag("co64"), BoxTag("stss"), BoxTag("stps"), BoxTag("elst"), BoxTag("sbgp"), BoxTag("sgpd"),
+    BoxTag("trun"), BoxTag("senc"), BoxTag("saiz"), BoxTag("saio"), BoxTag("tfra"),
 };
 
 template <size_t N>
-bool IsOneOf(uint32_t tag, const uint32_t (&list)[N]) {
+bool IsBoxOneOf(uint32_t tag, const uint32_t (&list)[N]) {
     return std::find(std::begin(list), std::end(list), tag) != std::end(list);
 }
 
 // A box nested deeper than this is not read (FFmpeg itself stops at ten levels).
-constexpr int kMaxDepth = 16;
+constexpr int kMaxBoxDepth = 16;
 // The most samples one track or fragment may declare: ten minutes at the highest accepted rate, one frame
 // a sample (PCM in QuickTime).
 constexpr uint64_t kMaxTrackSamples = uint64_t(600) * uint64_t(kMaxSampleRate);
@@ -77,7 +78,7 @@ private:
     }
 
     void Walk(size_t at, size_t end, int depth, SampleTable* table) {
-        if (depth > kMaxDepth) return;
+        if (depth > kMaxBoxDepth) return;
         while (why_.empty() && end - at >= 8) {
             uint64_t size = Field(at, 4);
             const auto type = static_cast<uint32_t>(Field(at + 4, 4));
@@ -97,26 +98,26 @@ private:
     }
 
     void Box(uint32_t type, size_t payload, size_t end, int depth, SampleTable* table) {
-        if (type == Tag("cmov")) {
+        if (type == BoxTag("cmov")) {
             why_ = "its movie header is compressed";
-        } else if (type == Tag("stbl")) {
+        } else if (type == BoxTag("stbl")) {
             SampleTable own;
             Walk(payload, end, depth + 1, &own);
             if (why_.empty()) CheckChunkRuns(own);
-        } else if (IsOneOf(type, kContainers)) {
+        } else if (IsBoxOneOf(type, kIsoContainerBoxes)) {
             Walk(payload, end, depth + 1, nullptr);
-        } else if (type == Tag("meta")) {
+        } else if (type == BoxTag("meta")) {
             // ISO's meta box has a version and flags before its boxes, QuickTime's none: FFmpeg reads the
             // boxes from the first 'hdlr' it finds at a multiple of four bytes in.
             for (size_t at = payload; at < end && end - at > 8; at += 4) {
-                if (Field(at, 4) == Tag("hdlr")) {
+                if (Field(at, 4) == BoxTag("hdlr")) {
                     Walk(at - 4, end, depth + 1, nullptr);
                     break;
                 }
             }
-        } else if (type == Tag("stsd")) {
+        } else if (type == BoxTag("stsd")) {
             ScanSampleDescriptions(payload, end, depth);
-        } else if (IsOneOf(type, kTables)) {
+        } else if (IsBoxOneOf(type, kIsoTableBoxes)) {
             Table(type, payload, end, table);
         }
     }
@@ -127,7 +128,7 @@ private:
         for (size_t at = payload; why_.empty() && end - at >= 16; ++at) {
             const auto type = static_cast<uint32_t>(Field(at + 4, 4));
             const uint64_t size = Field(at, 4);
-            if (!IsOneOf(type, kTables) || size < 16 || size > end - at) continue;
+            if (!IsBoxOneOf(type, kIsoTableBoxes) || size < 16 || size > end - at) continue;
             Box(type, at + 8, at + static_cast<size_t>(size), depth + 1, nullptr);
         }
     }
@@ -139,7 +140,7 @@ private:
         const uint64_t count = Field(payload + countAt, 4);
         const uint64_t room = end - payload > header ? end - payload - header : 0;
         if (entryBytes > 0 && count > room / entryBytes) {
-            why_ = "the sample table " + TagText(type) + " declares " + std::to_string(count) +
+            why_ = "the sample table " + BoxTagText(type) + " declares " + std::to_string(count) +
                    " entries in " + std::to_string(room) + " bytes";
             return std::nullopt;
         }
@@ -148,7 +149,7 @@ private:
 
     bool Samples(uint32_t type, uint64_t samples) {
         if (samples <= bound_) return true;
-        why_ = TagText(type) + " declares " + std::to_string(samples) + " samples, more than " +
+        why_ = BoxTagText(type) + " declares " + std::to_string(samples) + " samples, more than " +
                (bound_ < kMaxTrackSamples ? "the file's " + std::to_string(fileBytes_) + " bytes can hold"
                                           : "ten minutes of sound");
         return false;
@@ -157,32 +158,32 @@ private:
     void Table(uint32_t type, size_t payload, size_t end, SampleTable* table) {
         const uint64_t version = Field(payload, 1);
         const uint64_t flags = Field(payload, 4) & 0xFFFFFF;
-        if (type == Tag("stts")) {
+        if (type == BoxTag("stts")) {
             const auto count = Entries(type, payload, end, 4, 8, 8);
             if (!count) return;
             uint64_t samples = 0;
             for (uint64_t i = 0; i < *count && samples <= bound_; ++i)
                 samples += Field(payload + 8 + i * 8, 4);
             Samples(type, samples);
-        } else if (type == Tag("stsz") || type == Tag("stz2")) {
-            const bool compact = type == Tag("stz2");
+        } else if (type == BoxTag("stsz") || type == BoxTag("stz2")) {
+            const bool compact = type == BoxTag("stz2");
             const uint64_t fixedSize = compact ? 0 : Field(payload + 4, 4);
             const uint64_t fieldBits = compact ? Field(payload + 7, 1) : 32;
             const uint64_t count = Field(payload + 8, 4);
             if (fixedSize == 0) {
                 const uint64_t room = end - payload > 12 ? end - payload - 12 : 0;
                 if (fieldBits > 0 && count > room * 8 / fieldBits) {
-                    why_ = "the sample table " + TagText(type) + " declares " + std::to_string(count) +
+                    why_ = "the sample table " + BoxTagText(type) + " declares " + std::to_string(count) +
                            " entries in " + std::to_string(room) + " bytes";
                     return;
                 }
             } else if (count > fileBytes_ / fixedSize) {
-                why_ = TagText(type) + " declares " + std::to_string(count) + " samples of " +
+                why_ = BoxTagText(type) + " declares " + std::to_string(count) + " samples of " +
                        std::to_string(fixedSize) + " bytes in a file of " + std::to_string(fileBytes_);
                 return;
             }
             if (Samples(type, count)) totalSamples_ += count;
-        } else if (type == Tag("stsc")) {
+        } else if (type == BoxTag("stsc")) {
             const auto count = Entries(type, payload, end, 4, 8, 12);
             if (!count) return;
             for (uint64_t i = 0; i < *count; ++i) {
@@ -190,37 +191,37 @@ private:
                 if (!Samples(type, perChunk)) return;
                 if (table != nullptr) table->runs.emplace_back(Field(payload + 8 + i * 12, 4), perChunk);
             }
-        } else if (type == Tag("stco") || type == Tag("co64")) {
-            const auto count = Entries(type, payload, end, 4, 8, type == Tag("stco") ? 4 : 8);
+        } else if (type == BoxTag("stco") || type == BoxTag("co64")) {
+            const auto count = Entries(type, payload, end, 4, 8, type == BoxTag("stco") ? 4 : 8);
             if (count && table != nullptr) table->chunks = *count;
-        } else if (type == Tag("ctts")) {
+        } else if (type == BoxTag("ctts")) {
             Entries(type, payload, end, 4, 8, 8);
-        } else if (type == Tag("stss") || type == Tag("stps")) {
+        } else if (type == BoxTag("stss") || type == BoxTag("stps")) {
             Entries(type, payload, end, 4, 8, 4);
-        } else if (type == Tag("elst")) {
+        } else if (type == BoxTag("elst")) {
             Entries(type, payload, end, 4, 8, version == 1 ? 20 : 12);
-        } else if (type == Tag("sbgp")) {
+        } else if (type == BoxTag("sbgp")) {
             const size_t at = version == 1 ? 12 : 8;
             Entries(type, payload, end, at, at + 4, 8);
-        } else if (type == Tag("sgpd")) {
+        } else if (type == BoxTag("sgpd")) {
             const size_t at = 8 + (version == 1 ? 4 : 0) + (version >= 2 ? 4 : 0);
             Entries(type, payload, end, at, at + 4, 1);
-        } else if (type == Tag("trun")) {
+        } else if (type == BoxTag("trun")) {
             const size_t header = 8 + ((flags & 0x1) != 0 ? 4 : 0) + ((flags & 0x4) != 0 ? 4 : 0);
             const auto perSample = static_cast<uint64_t>(4 * std::popcount(flags & 0xF00));
             const auto count = Entries(type, payload, end, 4, header, perSample);
             if (count && Samples(type, *count)) totalSamples_ += *count;
-        } else if (type == Tag("senc")) {
+        } else if (type == BoxTag("senc")) {
             Samples(type, Field(payload + 4, 4));
-        } else if (type == Tag("saiz")) {
+        } else if (type == BoxTag("saiz")) {
             const size_t at = (flags & 1) != 0 ? 13 : 5;
             const bool sized = Field(payload + at - 1, 1) != 0;
             const auto count = Entries(type, payload, end, at, at + 4, sized ? 0 : 1);
             if (count) Samples(type, *count);
-        } else if (type == Tag("saio")) {
+        } else if (type == BoxTag("saio")) {
             const size_t at = (flags & 1) != 0 ? 12 : 4;
             Entries(type, payload, end, at, at + 4, version == 0 ? 4 : 8);
-        } else if (type == Tag("tfra")) {
+        } else if (type == BoxTag("tfra")) {
             const uint64_t lengths = Field(payload + 8, 4);
             const uint64_t entry =
                 (version == 1 ? 16 : 8) + ((lengths >> 4) & 3) + ((lengths >> 2) & 3) + (lengths & 3) + 3;
@@ -239,7 +240,7 @@ private:
             const uint64_t chunks = next > first ? std::min(next - first, *table.chunks) : 0;
             samples += chunks * table.runs[i].second;  // both below 2^32: no overflow
         }
-        Samples(Tag("stsc"), samples);
+        Samples(BoxTag("stsc"), samples);
     }
 
     std::span<const uint8_t> file_;

@@ -128,7 +128,7 @@ BookRead ReadCodebook(SetupBits& bits, int index, SetupTotals& totals, std::stri
     return bits.Skip(stored * (valueBits + 1)) ? BookRead::Ok : BookRead::Malformed;
 }
 
-bool StartsWith(const ogg_packet& packet, std::string_view prefix) {
+bool PacketStartsWith(const ogg_packet& packet, std::string_view prefix) {
     return packet.bytes >= static_cast<long>(prefix.size()) &&
            std::memcmp(packet.packet, prefix.data(), prefix.size()) == 0;
 }
@@ -222,12 +222,12 @@ struct VorbisSetupGate::Ogg {
             if (got == 0) break;
             if (got < 0) continue;  // a hole: libvorbisfile gives the stream up there
             ++stream->packets;
-            if (StartsWith(packet, kSetupPrefix)) {
+            if (PacketStartsWith(packet, kSetupPrefix)) {
                 std::string why = CheckVorbisSetupHeader(
                     std::span<const uint8_t>(packet.packet, static_cast<size_t>(packet.bytes)));
                 if (!why.empty()) return why;
             }
-            if (stream->packets >= 3 || (stream->packets == 1 && !StartsWith(packet, kIdentPrefix))) {
+            if (stream->packets >= 3 || (stream->packets == 1 && !PacketStartsWith(packet, kIdentPrefix))) {
                 Drop(stream);
                 break;
             }

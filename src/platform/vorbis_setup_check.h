@@ -17,8 +17,8 @@ namespace plat {
 /// use while it builds a book is 8 bytes an entry: 512 KiB at this bound.
 inline constexpr uint32_t kMaxVorbisBookEntries = 65536;
 /// Most entries all codebooks of one setup header may declare together, and most values (entries times
-/// dimensions) the books with a value lookup may unpack together. libvorbis's encoder writes some 20,000
-/// entries and 60,000 values at most.
+/// dimensions) the books with a value lookup may unpack together. libvorbis's encoder writes about 19,000
+/// entries and 86,000 values at most.
 inline constexpr uint64_t kMaxVorbisSetupEntries = uint64_t(1) << 20;
 inline constexpr uint64_t kMaxVorbisSetupValues = uint64_t(1) << 21;
 
