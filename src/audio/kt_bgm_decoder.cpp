@@ -3,6 +3,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 #include <type_traits>
@@ -11,6 +12,47 @@
 #include "platform/log.h"
 #include "platform/pcm_converter.h"
 #include "platform/sample_rate_limits.h"
+#include "platform/vorbis_setup_check.h"
+
+// The caller's byte source, every byte of it checked on its way to libvorbisfile: the bytes that would
+// complete a refused setup header read as a read error, and so does everything after them.
+struct KT_BGM_GATED_SOURCE {
+    KT_BGM_SOURCE source;
+    plat::VorbisSetupGate gate;
+
+    static size_t Read(void* destination, size_t size, size_t count, void* handle) {
+        auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
+        if (size == 0) return 0;
+        if (g->gate.Refused()) {
+            errno = EIO;
+            return 0;
+        }
+        const size_t n = std::min(count, g->source.read(destination, size, count, g->source.handle));
+        if (n == 0) return 0;
+        const size_t passed =
+            g->gate.Feed(std::span<const uint8_t>(static_cast<const uint8_t*>(destination), n * size));
+        if (passed == n * size) return n;
+        // The bytes before the refused header's page still go on (a previous link's last pages may share
+        // the read with it); after them the source reads as failed, which libvorbisfile tells from the
+        // stream's end by errno.
+        if (passed < size) errno = EIO;
+        return passed / size;  // the next read fails
+    }
+    static int Seek(void* handle, int64_t offset, int origin) {
+        auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
+        g->gate.Restart();
+        return g->source.seek(g->source.handle, offset, origin);
+    }
+    static int Close(void* handle) {
+        auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
+        return g->source.close != nullptr && g->source.handle != nullptr ? g->source.close(g->source.handle)
+                                                                         : 0;
+    }
+    static long Tell(void* handle) {
+        auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
+        return g->source.tell(g->source.handle);
+    }
+};
 
 namespace {
 
@@ -40,22 +82,31 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
         if (source.close != nullptr && source.handle != nullptr) source.close(source.handle);
         return false;
     }
+    gated_ = std::make_unique<KT_BGM_GATED_SOURCE>();
+    gated_->source = source;
     ov_callbacks callbacks{};
-    callbacks.read_func = source.read;
+    callbacks.read_func = &KT_BGM_GATED_SOURCE::Read;
     static_assert(std::is_same_v<ogg_int64_t, int64_t>);
-    callbacks.seek_func = source.seek;
-    callbacks.close_func = source.close;
-    callbacks.tell_func = source.tell;
+    callbacks.seek_func = source.seek != nullptr ? &KT_BGM_GATED_SOURCE::Seek : nullptr;
+    callbacks.close_func = &KT_BGM_GATED_SOURCE::Close;
+    callbacks.tell_func = source.tell != nullptr ? &KT_BGM_GATED_SOURCE::Tell : nullptr;
 
+    name_.assign(name);
     auto* vf = new OggVorbis_File;
     // On failure libvorbisfile does not call close: the handle is still ours.
-    if (ov_open_callbacks(source.handle, vf, nullptr, 0, callbacks) != 0) {
+    if (ov_open_callbacks(gated_.get(), vf, nullptr, 0, callbacks) != 0) {
         delete vf;
-        if (source.close != nullptr && source.handle != nullptr) source.close(source.handle);
+        if (gated_->gate.Refused()) LogRefusal("not played");
+        KT_BGM_GATED_SOURCE::Close(gated_.get());
+        Clear();
         return false;
     }
     vf_ = vf;
-    name_.assign(name);
+    if (gated_->gate.Refused()) {  // a later link's header, met while libvorbisfile measured the links
+        LogRefusal("not played");
+        Clear();  // closes the source through the gate
+        return false;
+    }
     const vorbis_info* info = ov_info(vf_, -1);
     if (info == nullptr || info->channels < 1 || info->channels > kMaxChannels ||
         info->rate < plat::kMinSampleRate || info->rate > plat::kMaxSampleRate) {
@@ -88,6 +139,7 @@ void KT_BGM_DECODER::Clear() {
         delete vf_;
         vf_ = nullptr;
     }
+    gated_.reset();
     name_.clear();
     converter_.reset();
     channels_ = 0;
@@ -98,9 +150,16 @@ void KT_BGM_DECODER::Clear() {
     loop_ = false;
     returnedIdle_ = false;
     tailStaged_ = false;
+    refusalLogged_ = false;
     finished_ = false;
     pending_.clear();
     staged_.fill(0);
+}
+
+void KT_BGM_DECODER::LogRefusal(std::string_view outcome) {
+    if (refusalLogged_) return;
+    refusalLogged_ = true;
+    plat::LogLine(LogPrefix() + gated_->gate.Why() + "; " + std::string(outcome));
 }
 
 std::string KT_BGM_DECODER::LogPrefix() const {
@@ -203,6 +262,13 @@ void KT_BGM_DECODER::Decode() {
         int section = 0;
         const long n = ov_read(vf_, reinterpret_cast<char*>(readBuffer_.data()), static_cast<int>(readBytes_),
                                0, 2, 1, &section);
+        if (n <= 0 && gated_->gate.Refused()) {
+            // A later link's setup header was refused: the source reads as failed from here on, so no
+            // loop return could decode anything either.
+            LogRefusal("the music ends there");
+            finished_ = true;
+            continue;
+        }
         const vorbis_info* info = n > 0 ? ov_info(vf_, -1) : nullptr;
         if (n > 0 && (info == nullptr || info->channels != channels_ || info->rate != rate_)) {
             // A chained stream whose next part has another layout: treat it as the end.

@@ -30,6 +30,7 @@ struct OggVorbis_File;
 namespace plat {
 class PcmConverter;
 }
+struct KT_BGM_GATED_SOURCE;
 
 // A byte source for the decoder, shaped like libvorbisfile's callbacks (and like the package's stream
 // callbacks). The decoder owns `handle` once Open is called and releases it through `close`.
@@ -59,6 +60,9 @@ public:
     /// Opens an Ogg Vorbis stream (Clear first). On failure the source is closed and false returned.
     /// Streams of 1..8 channels at 4 kHz..768 kHz are accepted (mixed to stereo, resampled to 44.1 kHz);
     /// others are refused with a log line (a lower rate would make each read expand into megabytes).
+    /// Every setup header read from the source, this stream's and any later link's, is checked before
+    /// libvorbis sees it (platform/vorbis_setup_check.h): a refused one fails the open, or ends the music
+    /// at that link, with one log line.
     /// `name` (the music's file name) identifies the stream in log lines; empty leaves it unnamed.
     bool Open(const KT_BGM_SOURCE& source, std::string_view name = {});
     /// Closes the stream (through the source's close callback) and forgets everything.
@@ -109,8 +113,12 @@ private:
     // nothing was kept since the previous return (logged once).
     bool LoopBack(LoopTarget target);
     std::string LogPrefix() const;
+    // Logs, once a stream, why the setup-header check refused the source.
+    void LogRefusal(std::string_view outcome);
 
     OggVorbis_File* vf_ = nullptr;
+    // The caller's source behind the setup-header check; what libvorbisfile reads through. Outlives vf_.
+    std::unique_ptr<KT_BGM_GATED_SOURCE> gated_;
     std::string name_;
     std::unique_ptr<plat::PcmConverter> converter_;
     int channels_ = 0;
@@ -124,6 +132,7 @@ private:
     bool loop_ = false;
     bool returnedIdle_ = false;  // a loop return happened and no frame has been kept since
     bool tailStaged_ = false;
+    bool refusalLogged_ = false;
     std::atomic<bool> finished_{false};
 
     std::vector<int16_t> pending_;     // decoded device-format samples not yet staged

@@ -14,6 +14,7 @@ extern "C" {
 
 #include "platform/clock.h"
 #include "platform/sample_rate_limits.h"
+#include "platform/vorbis_setup_check.h"
 #include "platform/wave_builder.h"
 
 namespace plat {
@@ -132,7 +133,13 @@ std::vector<size_t> VorbisPartStarts(std::span<const uint8_t> data) {
 }  // namespace
 
 VorbisEffectOpen DecodeVorbisEffect(std::span<const uint8_t> data, WaveBuilder& builder,
-                                    const Deadline& deadline) {
+                                    const Deadline& deadline, std::string* why) {
+    // libvorbis must never see a setup header it would build on the stack past any thread's size: the
+    // whole file is in memory, so every part's headers are checked before the first is opened.
+    if (std::string refused = CheckVorbisSetupHeaders(data); !refused.empty()) {
+        *why = std::move(refused);
+        return VorbisEffectOpen::Refused;
+    }
     const std::vector<size_t> starts = VorbisPartStarts(data);
     // Reads that give no audio (holes, damaged packets, parts that do not open) each consume input; more of
     // them than the size can hold means the stream is going nowhere.

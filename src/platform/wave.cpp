@@ -18,6 +18,7 @@ extern "C" {
 #include "platform/av_handles.h"
 #include "platform/av_log_bridge.h"
 #include "platform/clock.h"
+#include "platform/iso_sample_tables.h"
 #include "platform/log.h"
 #include "platform/sound_signature.h"
 #include "platform/vorbis_effect_decoder.h"
@@ -133,6 +134,11 @@ public:
         // Tags and junk in front of the audio never reach the demuxer, so no false frame sync in them can.
         input_.data += signature.start;
         input_.size -= signature.start;
+        if (signature.container == SoundContainer::IsoMedia) {
+            // FFmpeg builds its whole index while it opens the file, before the deadline can be checked.
+            std::string refused = CheckIsoSampleTables(std::span<const uint8_t>(input_.data, input_.size));
+            if (!refused.empty()) return Fail(std::move(refused));
+        }
         rifxCopy_ = RifxWithShortFormatChunk(std::span<const uint8_t>(input_.data, input_.size));
         if (!rifxCopy_.empty()) input_ = {rifxCopy_.data(), rifxCopy_.size(), 0};
         const AvLogScope logScope(label_, kDecoderLogLines);
@@ -163,7 +169,9 @@ private:
 
     // Ogg Vorbis goes to libvorbisfile, whose lengths follow the granule positions part by part.
     void DecodeVorbis() {
-        switch (DecodeVorbisEffect(std::span<const uint8_t>(input_.data, input_.size), builder_, deadline_)) {
+        std::string refused;
+        switch (DecodeVorbisEffect(std::span<const uint8_t>(input_.data, input_.size), builder_, deadline_,
+                                   &refused)) {
             case VorbisEffectOpen::Opened:
                 wave_.format_ = Wave::Format::OggVorbis;
                 break;
@@ -172,6 +180,10 @@ private:
                 break;
             case VorbisEffectOpen::NotVorbis:
                 why_ = kNotASoundFile;
+                break;
+            case VorbisEffectOpen::Refused:
+                wave_.format_ = Wave::Format::OggVorbis;
+                why_ = std::move(refused);
                 break;
         }
     }

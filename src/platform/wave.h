@@ -8,10 +8,13 @@
 // ADTS frames. Any rate from 4,000 Hz up is resampled and more than two channels are mixed down to stereo;
 // the wave is as long as the decoded frames last at their own rate (to the nearest frame; a sound of one
 // frame keeps one). A sound declaring a lower rate is refused whole. Anything else, and corrupt or truncated
-// data, gives an empty wave and a log line naming the file; never a crash. Only the audio stream that plays
-// is read, and the file can never make the decoder open another. Bounds: a decoded sound is at most ten
-// minutes long and never longer than its input size could plausibly hold; the decoding work is capped in
-// proportion to the input, so a hostile file cannot stall the caller.
+// data, gives an empty wave and a log line naming the file; never a crash. So does a file that asks a
+// library to build far more than it holds: a Vorbis setup header beyond what encoders write
+// (platform/vorbis_setup_check.h), an MP4 whose sample tables claim more samples than its bytes
+// (platform/iso_sample_tables.h). Only the audio stream that plays is read, and the file can never make the
+// decoder open another. Bounds: a decoded sound is at most ten minutes long and never longer than its input
+// size could plausibly hold; the decoding work is capped in proportion to the input, so a hostile file
+// cannot stall the caller.
 
 #include <cstddef>
 #include <cstdint>
