@@ -210,7 +210,8 @@ bool OnlyTagsOrPaddingFrom(std::span<const uint8_t> data, size_t at) {
 // bytes (padding, which holds no false sync) stands before it, a shorter run counts too when its frames (at
 // least two) fill the data to its end or its trailing tags and hold what an encoder writes: a tiny effect
 // may hold only a few frames, and a few hundred bytes of a program behind zeros may look like them. Layer I,
-// which no encoder in use writes and whose header is code's "ff ff", takes a whole run. Past
+// which no encoder in use writes and whose header is code's "ff ff", takes a whole run, and one FFmpeg finds
+// no damage in: a table of pointers, mostly zero, passes for Layer I frames whose bits fit. Past
 // junk, a run with a frame that starts like the one before it is left alone: that is what repeated code and
 // picture rows give, whose period may equal a frame's length; real audio repeats itself so only in digital
 // silence, and then its sound is found where it starts.
@@ -229,7 +230,7 @@ SoundSignature FindFrameRun(std::span<const uint8_t> data, size_t audio) {
         for (const auto& stream : kStreams) {
             const FrameRun run = FollowFrames(data, at, stream.read);
             if (run.frames >= kSoundFrameRun && (onlyPadding || !run.repeats))
-                return {stream.container, at, run.encoded};
+                return {stream.container, at, run.encoded && !run.layerOne};
             if (onlyPadding && run.frames >= 2 && run.encoded && !run.layerOne &&
                 (run.pastTheEnd || OnlyTagsOrPaddingFrom(data, run.next)))
                 return {stream.container, at, true};

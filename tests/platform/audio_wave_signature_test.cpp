@@ -313,6 +313,19 @@ TEST(AudioWaveSignature, ProgramBytesWithFrameHeadersAreNoSound) {
         const Bytes header = {0xFF, 0xFF, rate[rng() % 5], mode[rng() % 3]};
         std::copy(header.begin(), header.end(), rest.begin() + static_cast<std::ptrdiff_t>(at));
     }
+    // A table of pointers, mostly zero bytes, makes Layer I frames whose few bits fit.
+    Bytes pointerTable;
+    for (int i = 0; i < 6; ++i) {
+        Bytes frame = {0xFF, 0xFF, 0x70, 0xC0};  // MPEG-1 Layer I, 224 kbit/s, 44.1 kHz: 240 bytes
+        while (frame.size() < 240) {
+            const Bytes entry = {
+                static_cast<unsigned char>((rng() % 5) << 4 | rng() % 5), 0, 0x5B, 0, 0, 0, 0, 0};
+            frame.insert(frame.end(), entry.begin(), entry.end());
+        }
+        frame.resize(240);
+        pointerTable.insert(pointerTable.end(), frame.begin(), frame.end());
+    }
+    pointerTable = Join({CodeLikeBytes(3000, rng), pointerTable, rest});
     cutProgram = Join({cutProgram, rest});
     const struct {
         const char* name;
@@ -324,6 +337,7 @@ TEST(AudioWaveSignature, ProgramBytesWithFrameHeadersAreNoSound) {
         {"se/zeros-and-2-layer-3-frames", Join({zeros, CodeFrames(2, layerThree, 417, rng)})},
         {"se/zeros-and-3-adts-frames", Join({zeros, CodeFrames(3, adts, 200, rng)})},
         {"se/cut-program", cutProgram},
+        {"se/cut-program-at-a-pointer-table", pointerTable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
