@@ -4,6 +4,7 @@
 // or encode, labelled with the file they concern; nothing reaches the terminal once per frame.
 
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -11,13 +12,23 @@ namespace plat {
 // "audio: LABEL: decoder: ..." up to `lines` of them. Outside such a scope they are dropped.
 class AvLogScope {
 public:
-    AvLogScope(std::string label, int lines);
+    /// Held: the lines wait until Release (or are dropped with the scope), for a caller that decides only
+    /// after decoding whether the data was sound at all.
+    enum class Lines { Logged, Held };
+
+    AvLogScope(std::string label, int lines, Lines mode = Lines::Logged);
     ~AvLogScope();
     AvLogScope(const AvLogScope&) = delete;
     AvLogScope& operator=(const AvLogScope&) = delete;
 
+    /// FFmpeg's error messages in this scope so far, those past the line budget included.
+    int Errors() const;
+    /// Logs the lines held so far; later ones are logged as they come.
+    void Release();
+
 private:
     std::string label_;
+    std::vector<std::string> held_;
 };
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/audio_frame_content.h"
 #include "platform/byte_fields.h"
 
 namespace plat {
@@ -49,6 +50,7 @@ struct FrameHead {
     uint32_t stream = 0;  // header fields every frame of one stream shares
     uint32_t mode = 0;    // header fields the frames of one stream share, but for an encoder's info frame
     bool info = false;  // the Xing, Info or VBRI frame an encoder puts first, written with a mode of its own
+    MpegFrameLayout layout;  // MPEG audio; layer 0 for ADTS
 };
 
 // kbit/s by [MPEG-1][layer I, II, III][bitrate index]; index 0 is free format, 15 is forbidden.
@@ -102,6 +104,14 @@ std::optional<FrameHead> MpegFrameAt(std::span<const uint8_t> data, size_t at) {
         frame.length = (layer == 3 && !mpeg1 ? 72 : 144) * bitrate / rate + padding;
     frame.stream = uint32_t(h[1] & 0xFE) << 8 | (h[2] & 0x0C);
     frame.mode = h[3] & 0xCF;
+    frame.layout = {.layer = layer,
+                    .mpeg1 = mpeg1,
+                    .crc = (h[1] & 1) == 0,
+                    .mode = h[3] >> 6,
+                    .modeExtension = (h[3] >> 4) & 3,
+                    .rate = rate,
+                    .bitrate = bitrate,
+                    .length = frame.length};
     if (layer == 3) {
         // The info tag follows the side information (CRC or not), or stands 32 bytes in for VBRI.
         const bool mono = (h[3] >> 6) == 3;
@@ -141,6 +151,8 @@ struct FrameRun {
     int frames = 0;
     bool pastTheEnd = false;  // the last frame ends at or runs past the end of the data
     bool repeats = false;     // some frame starts with the same kRepeatBytes as the one before it
+    bool encoded = true;      // every frame holds what an encoder writes (audio_frame_content.h)
+    bool layerOne = false;    // MPEG audio Layer I
     size_t next = 0;          // where the run broke off
 };
 
@@ -150,6 +162,8 @@ FrameRun FollowFrames(std::span<const uint8_t> data, size_t at, FrameReader read
     run.next = at;
     std::optional<uint32_t> stream, mode;
     size_t previous = 0;
+    MpegFrameContent mpegContent;
+    AdtsFrameContent adtsContent;
     while (run.frames < kSoundFrameRun) {
         const std::optional<FrameHead> frame = read(data, run.next);
         if (!frame || (stream && frame->stream != *stream)) return run;
@@ -158,7 +172,15 @@ FrameRun FollowFrames(std::span<const uint8_t> data, size_t at, FrameReader read
             mode = frame->mode;
         }
         stream = frame->stream;
+        run.layerOne = frame->layout.layer == 1;
         ++run.frames;
+        const std::span<const uint8_t> bytes =
+            data.subspan(run.next, std::min<size_t>(frame->length, data.size() - run.next));
+        // An encoder's info frame is a tag, not audio (the demuxer reads it as such); lame writes its side
+        // information as if there were no CRC.
+        if (!frame->info)
+            run.encoded = run.encoded && (frame->layout.layer == 0 ? adtsContent.Next(bytes)
+                                                                   : mpegContent.Next(bytes, frame->layout));
         if (frame->length >= data.size() - run.next) {
             run.pastTheEnd = true;
             return run;
@@ -186,7 +208,10 @@ bool OnlyTagsOrPaddingFrom(std::span<const uint8_t> data, size_t at) {
 
 // The first run of MPEG audio or ADTS frames within kMaxSoundJunkBytes of `audio`. Where nothing but zero
 // bytes (padding, which holds no false sync) stands before it, a shorter run counts too when its frames (at
-// least two) fill the data to its end or its trailing tags: a tiny effect may hold only a few frames. Past
+// least two) fill the data to its end or its trailing tags and hold what an encoder writes: a tiny effect
+// may hold only a few frames, and a few hundred bytes of a program behind zeros may look like them. Layer I,
+// which no encoder in use writes and whose header is code's "ff ff", takes a whole run, and one FFmpeg finds
+// no damage in: a table of pointers, mostly zero, passes for Layer I frames whose bits fit. Past
 // junk, a run with a frame that starts like the one before it is left alone: that is what repeated code and
 // picture rows give, whose period may equal a frame's length; real audio repeats itself so only in digital
 // silence, and then its sound is found where it starts.
@@ -204,9 +229,11 @@ SoundSignature FindFrameRun(std::span<const uint8_t> data, size_t audio) {
         }
         for (const auto& stream : kStreams) {
             const FrameRun run = FollowFrames(data, at, stream.read);
-            if (run.frames >= kSoundFrameRun && (onlyPadding || !run.repeats)) return {stream.container, at};
-            if (onlyPadding && run.frames >= 2 && (run.pastTheEnd || OnlyTagsOrPaddingFrom(data, run.next)))
-                return {stream.container, at};
+            if (run.frames >= kSoundFrameRun && (onlyPadding || !run.repeats))
+                return {stream.container, at, run.encoded && !run.layerOne};
+            if (onlyPadding && run.frames >= 2 && run.encoded && !run.layerOne &&
+                (run.pastTheEnd || OnlyTagsOrPaddingFrom(data, run.next)))
+                return {stream.container, at, true};
         }
         onlyPadding = false;
     }

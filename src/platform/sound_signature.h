@@ -26,6 +26,10 @@ struct SoundSignature {
     /// Byte offset where the container or the first audio frame begins; what is before it (tags, junk) is
     /// never handed to a demuxer.
     size_t start = 0;
+    /// MPEG audio or ADTS: the first frames hold what real encoders write (platform/audio_frame_content.h).
+    /// When they do not, the frame run may be program bytes after all, and frames the decoder finds
+    /// damaged make the whole data no sound.
+    bool encoderFrames = true;
 };
 
 /// Frames in a row, each header where the previous frame's length puts it, that make data without a
@@ -35,7 +39,7 @@ struct SoundSignature {
 /// valid Layer I header, and among the 90,000 programs, libraries and data files of a desktop system four
 /// frames still let one library through where five let none. Five MPEG-1 Layer III frames are 0.13 s of
 /// sound; a short effect of fewer still plays when its frames run unbroken from its first byte (past any
-/// tags and zero padding) to its end, as a real file does.
+/// tags and zero padding) to its end, as a real file does, and hold what an encoder writes.
 inline constexpr int kSoundFrameRun = 5;
 
 /// How far past the tags a frame run is looked for. Junk in front of real effects (a damaged tag, padding,

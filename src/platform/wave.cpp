@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,9 @@ namespace plat {
 
 namespace {
 
+// Stretches of one format a sound effect may hold (files joined end to end): real ones hold two or three;
+// each costs a resampler, so a stream whose format flips every frame is not followed through.
+constexpr int kMaxStretches = 64;
 // FFmpeg lines passed on per decode: enough to say what went wrong, never one per frame.
 constexpr int kDecoderLogLines = 3;
 constexpr size_t kMaxAllocation = size_t(256) << 20;
@@ -141,7 +145,12 @@ public:
         }
         rifxCopy_ = RifxWithShortFormatChunk(std::span<const uint8_t>(input_.data, input_.size));
         if (!rifxCopy_.empty()) input_ = {rifxCopy_.data(), rifxCopy_.size(), 0};
-        const AvLogScope logScope(label_, kDecoderLogLines);
+        // Frames that do not start as an encoder's might be program bytes after all: if FFmpeg finds them
+        // damaged, the data is no sound, and its messages about the false frames are not worth a line.
+        refuseDamage_ = !signature.encoderFrames;
+        AvLogScope logScope(label_, kDecoderLogLines,
+                            refuseDamage_ ? AvLogScope::Lines::Held : AvLogScope::Lines::Logged);
+        logScope_ = &logScope;
         static std::once_flag capAllocations;
         // No single FFmpeg allocation for a sound effect needs more; a header claiming more is hostile.
         std::call_once(capAllocations, [] { av_max_alloc(kMaxAllocation); });
@@ -149,7 +158,10 @@ public:
             DecodeVorbis();
         else
             Decode();
+        logScope_ = nullptr;
         wave_.samples_ = builder_.TakeSamples();
+        if (damaged_) return Fail(kNotASoundFile);
+        logScope.Release();
         if (!wave_.samples_.empty()) return std::move(wave_);
         if (!why_.empty()) return Fail(why_);
         return Fail(builder_.Why().empty() ? std::string("no samples decoded") : builder_.Why());
@@ -233,8 +245,10 @@ private:
         const AVCodec* codec = nullptr;
         const int stream = ChooseStream(*format, &codec);
         if (stream < 0) {
-            why_ = stream == kNoDecoderForAudio ? "audio in an encoding this player does not decode"
-                                                : "no audio stream";
+            // A game maker must know what to convert the file from.
+            why_ = stream == kNoDecoderForAudio
+                       ? "audio in an encoding this player does not decode (" + RefusedEncoding(*format) + ")"
+                       : "no audio stream";
             return;
         }
         // Only the stream that plays is read: no other stream's packets reach a parser or a decoder. The
@@ -298,17 +312,30 @@ private:
                 }
                 const int sent = ours ? avcodec_send_packet(decoder.get(), packet.get()) : 0;
                 av_packet_unref(packet.get());
-                if (sent < 0 && sent != AVERROR(EAGAIN)) continue;  // a damaged packet: go on with the next
+                if (sent < 0 && sent != AVERROR(EAGAIN)) {
+                    if (FoundDamage()) break;
+                    continue;  // a damaged packet: go on with the next
+                }
             }
             for (;;) {
                 const int got = avcodec_receive_frame(decoder.get(), frame.get());
-                if (got < 0) break;
+                if (got < 0) {
+                    if (got != AVERROR(EAGAIN) && got != AVERROR_EOF && FoundDamage()) going = false;
+                    break;
+                }
                 going = Consume(*frame);
                 av_frame_unref(frame.get());
                 if (!going) break;
             }
+            if (going && logScope_->Errors() > 0 && FoundDamage()) break;
             if (flushed) break;
         }
+    }
+
+    // FFmpeg found a frame damaged; true when that makes the data no sound (see Run).
+    bool FoundDamage() {
+        damaged_ = damaged_ || refuseDamage_;
+        return damaged_;
     }
 
     static constexpr int kNoDecoderForAudio = -2;
@@ -330,7 +357,23 @@ private:
         return result;
     }
 
-    // Converts one decoded frame; false when decoding should stop.
+    // The encoding of the first audio stream, by FFmpeg's codec name (what its tools call it), or by its
+    // container tag when FFmpeg does not know the codec at all.
+    static std::string RefusedEncoding(const AVFormatContext& format) {
+        for (unsigned i = 0; i < format.nb_streams; ++i) {
+            const AVCodecParameters& p = *format.streams[i]->codecpar;
+            if (p.codec_type != AVMEDIA_TYPE_AUDIO) continue;
+            if (p.codec_id != AV_CODEC_ID_NONE) return avcodec_get_name(p.codec_id);
+            char tag[16];
+            std::snprintf(tag, sizeof tag, "0x%04X", static_cast<unsigned>(p.codec_tag));
+            return std::string("unknown format tag ") + tag;
+        }
+        return "unknown";
+    }
+
+    // Converts one decoded frame; false when decoding should stop. A frame in another format than the one
+    // before starts a stretch of its own, as two files joined end to end (another rate, mono after stereo)
+    // are: each is converted on its own, up to kMaxStretches of them.
     bool Consume(const AVFrame& f) {
         const auto format = static_cast<AVSampleFormat>(f.format);
         if (!builder_.InStretch()) {
@@ -338,8 +381,12 @@ private:
                 return false;
             started_ = true;
         } else if (!builder_.Matches(f.ch_layout.nb_channels, f.sample_rate, format)) {
-            LogLine("audio: " + label_ + ": the sound's format changes inside the stream, rest ignored");
-            return false;
+            // False frames in program bytes change their format at random.
+            if (FoundDamage()) return false;
+            if (++stretches_ >= kMaxStretches)
+                return builder_.Stop("the sound's format changes more than " +
+                                     std::to_string(kMaxStretches - 1) + " times inside the stream");
+            if (!builder_.Begin(f.ch_layout.nb_channels, f.sample_rate, format, &f.ch_layout)) return false;
         }
         return builder_.Add(const_cast<const uint8_t* const*>(f.extended_data), f.nb_samples);
     }
@@ -352,7 +399,11 @@ private:
     uint64_t maxPackets_ = 0;
     uint64_t maxPacketBytes_ = 0;
     Container container_{};
-    bool started_ = false;  // the builder's one stretch has begun
+    bool started_ = false;                  // the builder's first stretch has begun
+    int stretches_ = 1;                     // stretches in one format begun so far, once started
+    bool refuseDamage_ = false;             // a damaged frame makes the data no sound
+    bool damaged_ = false;                  // ... and one was found
+    const AvLogScope* logScope_ = nullptr;  // FFmpeg's messages during Decode
     WaveBuilder builder_;
     std::string why_;
     Wave wave_;

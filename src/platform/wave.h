@@ -5,16 +5,18 @@
 // without an ID3 tag), AAC (ADTS or MP4/M4A) and Ogg Vorbis (every part of a chained file, each as long as
 // its granule positions say), behind any number of ID3v2 tags. The container is named from the data's
 // signature (platform/sound_signature.h); data without one plays only when it holds a run of MPEG audio or
-// ADTS frames. Any rate from 4,000 Hz up is resampled and more than two channels are mixed down to stereo;
-// the wave is as long as the decoded frames last at their own rate (to the nearest frame; a sound of one
-// frame keeps one). A sound declaring a lower rate is refused whole. Anything else, and corrupt or truncated
-// data, gives an empty wave and a log line naming the file; never a crash. So does a file that asks a
-// library to build far more than it holds: a Vorbis setup header beyond what encoders write
-// (platform/vorbis_setup_check.h), an MP4 whose sample tables claim more samples than its bytes
-// (platform/iso_sample_tables.h). Only the audio stream that plays is read, and the file can never make the
-// decoder open another. Bounds: a decoded sound is at most ten minutes long and never longer than its input
-// size could plausibly hold; the decoding work is capped in proportion to the input, so a hostile file
-// cannot stall the caller.
+// ADTS frames (a short one, or one whose frames FFmpeg finds damaged, only when its frames hold what an
+// encoder writes: platform/audio_frame_content.h). A stream whose rate or channels change (files joined end
+// to end) plays every stretch, each converted on its own. Any rate from 4,000 Hz up is resampled and more
+// than two channels are mixed down to stereo; the wave is as long as the decoded frames last at their own
+// rate (to the nearest frame; a sound of one frame keeps one). A sound declaring a lower rate is refused
+// whole. Anything else, and corrupt or truncated data, gives an empty wave and a log line naming the file;
+// never a crash. So does a file that asks a library to build far more than it holds: a Vorbis setup header
+// beyond what encoders write (platform/vorbis_setup_check.h), an MP4 whose sample tables claim more samples
+// than its bytes (platform/iso_sample_tables.h). Only the audio stream that plays is read, and the file can
+// never make the decoder open another. Bounds: a decoded sound is at most ten minutes long and never longer
+// than its input size could plausibly hold; the decoding work is capped in proportion to the input, so a
+// hostile file cannot stall the caller.
 
 #include <cstddef>
 #include <cstdint>

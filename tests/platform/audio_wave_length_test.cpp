@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/av_tone_file.h"
 #include "platform/wave.h"
 #include "platform/wave_test_util.h"
 #include "support/log_capture.h"
@@ -182,6 +183,46 @@ TEST(AudioWaveLength, OggOfAnotherCodecIsRefusedWithOneLine) {
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_TRUE(log.lines[0].starts_with("audio: se/other.ogg: ")) << log.lines[0];
         EXPECT_NE(log.lines[0].find(c.why), std::string::npos) << log.lines[0];
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// MP3 and ADTS files joined end to end: each part in its own format is converted on its own, and the whole
+// lasts as long as FFmpeg decodes it.
+
+TEST(AudioWaveLength, JoinedMp3AndAdtsPlayEveryPart) {
+    using platformtest::ToneFileSpec;
+    const struct {
+        const char* name;
+        ToneFileSpec first, second;
+        const char* demuxer;
+    } cases[] = {
+        {"MP3 at 44.1 kHz, then 22.05 kHz",
+         {"libmp3lame", "mp3", 2, 44100, 0.5, 440},
+         {"libmp3lame", "mp3", 2, 22050, 0.5, 880},
+         "mp3"},
+        {"stereo MP3, then mono",
+         {"libmp3lame", "mp3", 2, 44100, 0.5, 440},
+         {"libmp3lame", "mp3", 1, 44100, 0.5, 880},
+         "mp3"},
+        {"ADTS at 44.1 kHz stereo, then 8 kHz mono",
+         {"aac", "adts", 2, 44100, 0.5, 440},
+         {"aac", "adts", 1, 8000, 0.5, 880},
+         "aac"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = platformtest::EncodeToneFile(c.first);
+        const Bytes second = platformtest::EncodeToneFile(c.second);
+        ASSERT_FALSE(file.empty() || second.empty());
+        file.insert(file.end(), second.begin(), second.end());
+        const size_t ffmpeg = platformtest::FfmpegFrames(file, c.demuxer);
+        ASSERT_GT(ffmpeg, size_t(44100 * 0.95));
+        const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size(), "se/joined");
+        ASSERT_FALSE(w.IsEmpty()) << w.Error();
+        EXPECT_NEAR(static_cast<double>(w.Frames()), static_cast<double>(ffmpeg), 4.0);
+        // It ends on the second part's tone.
+        EXPECT_NEAR(HzBetween(w, w.Frames() - 44100 * 4 / 10, w.Frames() - 44100 / 10), 880, 880 * 0.03);
     }
 }
 

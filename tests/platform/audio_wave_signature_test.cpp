@@ -5,16 +5,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/av_tone_file.h"
 #include "platform/sound_file_writer.h"
 #include "platform/sound_signature.h"
 #include "platform/wave.h"
 #include "platform/wave_test_util.h"
+#include "support/file_bytes.h"
 #include "support/log_capture.h"
 #include "support/ogg_encoder.h"
 
@@ -258,6 +261,136 @@ TEST(AudioWaveSignature, SoundsBehindTagsJunkOrOtherFirstBoxesPlayTheirTone) {
         if (&c.plain == &mp3) {
             EXPECT_EQ(w.Frames(), 44100u);
         }
+    }
+}
+
+// A seed of the sound fuzz target (fuzz/corpus/sound); empty when missing.
+Bytes SoundCorpusFile(const char* name) {
+    return testsupport::ReadBytes(
+        (std::filesystem::path(TESS_TEST_DATA_DIR) / ".." / "fuzz" / "corpus" / "sound" / name).string());
+}
+
+// Bytes as machine code has them: about a third zero, the rest anything.
+Bytes CodeLikeBytes(size_t n, std::mt19937& rng) {
+    Bytes b(n);
+    for (auto& c : b) c = rng() % 3 == 0 ? 0 : static_cast<unsigned char>(rng());
+    return b;
+}
+
+// `count` frames of `length` bytes behind `header`, their bodies code-like; a Layer I frame's allocations are
+// kept off the forbidden 15, so that the frame headers make a run.
+Bytes CodeFrames(int count, Bytes header, size_t length, std::mt19937& rng) {
+    const bool layerOne = header[0] == 0xFF && (header[1] & 0x06) == 0x06;
+    Bytes b;
+    for (int i = 0; i < count; ++i) {
+        Bytes frame = Join({header, CodeLikeBytes(length - header.size(), rng)});
+        for (size_t at = 4; layerOne && at < 20; ++at) {
+            if ((frame[at] & 0xF0) == 0xF0) frame[at] &= 0x7F;
+            if ((frame[at] & 0x0F) == 0x0F) frame[at] &= 0xF7;
+        }
+        b.insert(b.end(), frame.begin(), frame.end());
+    }
+    return b;
+}
+
+// Two shapes of program bytes that held frame headers enough to pass for sound: a few hundred bytes behind
+// zero bytes (2 to 4 frames filling them to their end), and a program cut short, whose first run of frames is
+// followed by false frames FFmpeg finds damaged. Frames of sound hold what an encoder writes past their
+// headers; these do not, and each is refused whole with one line.
+TEST(AudioWaveSignature, ProgramBytesWithFrameHeadersAreNoSound) {
+    std::mt19937 rng(7);
+    const Bytes zeros(4096, 0);
+    const Bytes layerOne = {0xFF, 0xFF, 0x84, 0xC0};    // MPEG-1 Layer I, 256 kbit/s, 48 kHz: 256 bytes
+    const Bytes layerTwo = {0xFF, 0xE5, 0x14, 0xFD};    // MPEG-2.5 Layer II, 8 kbit/s, 12 kHz: 96 bytes
+    const Bytes layerThree = {0xFF, 0xFB, 0x90, 0x64};  // MPEG-1 Layer III, 128 kbit/s, 44.1 kHz: 417 bytes
+    const Bytes adts = {0xFF, 0xF1, 0x50, 0x80, 200 >> 3, (200 & 7) << 5 | 0x1F, 0xFC};  // 200 bytes
+    Bytes cutProgram = Join({CodeLikeBytes(3000, rng), CodeFrames(6, layerOne, 256, rng)});
+    Bytes rest = CodeLikeBytes(8800, rng);
+    for (size_t at = 0; at + 4 <= rest.size(); at += 700) {
+        // False frame headers of other rates and layouts, as code holds them.
+        const unsigned char rate[] = {0x14, 0x24, 0x84, 0x98, 0x58};
+        const unsigned char mode[] = {0xC0, 0x00, 0x40};
+        const Bytes header = {0xFF, 0xFF, rate[rng() % 5], mode[rng() % 3]};
+        std::copy(header.begin(), header.end(), rest.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    // A table of pointers, mostly zero bytes, makes Layer I frames whose few bits fit.
+    Bytes pointerTable;
+    for (int i = 0; i < 6; ++i) {
+        Bytes frame = {0xFF, 0xFF, 0x70, 0xC0};  // MPEG-1 Layer I, 224 kbit/s, 44.1 kHz: 240 bytes
+        while (frame.size() < 240) {
+            const Bytes entry = {
+                static_cast<unsigned char>((rng() % 5) << 4 | rng() % 5), 0, 0x5B, 0, 0, 0, 0, 0};
+            frame.insert(frame.end(), entry.begin(), entry.end());
+        }
+        frame.resize(240);
+        pointerTable.insert(pointerTable.end(), frame.begin(), frame.end());
+    }
+    pointerTable = Join({CodeLikeBytes(3000, rng), pointerTable, rest});
+    cutProgram = Join({cutProgram, rest});
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"se/zeros-and-2-layer-1-frames", Join({zeros, CodeFrames(2, layerOne, 256, rng)})},
+        {"se/zeros-and-4-layer-1-frames", Join({zeros, CodeFrames(4, layerOne, 256, rng)})},
+        {"se/zeros-and-3-layer-2-frames", Join({zeros, CodeFrames(3, layerTwo, 96, rng)})},
+        {"se/zeros-and-2-layer-3-frames", Join({zeros, CodeFrames(2, layerThree, 417, rng)})},
+        {"se/zeros-and-3-adts-frames", Join({zeros, CodeFrames(3, adts, 200, rng)})},
+        {"se/cut-program", cutProgram},
+        {"se/cut-program-at-a-pointer-table", pointerTable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::LogCapture log;
+        const plat::Wave w = plat::Wave::FromMemory(c.bytes.data(), c.bytes.size(), c.name);
+        EXPECT_TRUE(w.IsEmpty()) << w.Frames() << " frames";
+        EXPECT_EQ(log.lines.size(), 1u);
+        for (const std::string& line : log.lines)
+            EXPECT_TRUE(line.starts_with(std::string("audio: ") + c.name + ": not a sound file")) << line;
+    }
+}
+
+// Real short effects of a few frames, as encoders write them (with and without an info frame, with a CRC,
+// Layer II, ADTS with the encoder's fill element first), play whole, also behind zero bytes.
+TEST(AudioWaveSignature, ShortRealEffectsStillPlay) {
+    constexpr const char* kBare = "write_xing=0:id3v2_version=0";
+    constexpr const char* kNoTag = "id3v2_version=0";  // zero bytes in front of a tag would make it junk
+    const struct {
+        const char* name;
+        Bytes bytes;
+        double seconds;
+    } cases[] = {
+        {"lame, 10 ms", platformtest::EncodeToneFile({"libmp3lame", "mp3", 2, 44100, 0.01, 440, kNoTag}),
+         0.01},
+        {"lame, 50 ms, mono",
+         platformtest::EncodeToneFile({"libmp3lame", "mp3", 1, 44100, 0.05, 440, kNoTag}), 0.05},
+        {"lame, 20 ms at 22.05 kHz",
+         platformtest::EncodeToneFile({"libmp3lame", "mp3", 1, 22050, 0.02, 440, kNoTag}), 0.02},
+        {"lame, 100 ms at 8 kHz",
+         platformtest::EncodeToneFile({"libmp3lame", "mp3", 2, 8000, 0.1, 440, kNoTag}), 0.1},
+        {"lame without info frame, 10 ms",
+         platformtest::EncodeToneFile({"libmp3lame", "mp3", 2, 44100, 0.01, 440, kBare}), 0.01},
+        {"lame without info frame, 50 ms at 24 kHz",
+         platformtest::EncodeToneFile({"libmp3lame", "mp3", 1, 24000, 0.05, 440, kBare}), 0.05},
+        {"shine, 50 ms", platformtest::EncodeToneFile({"libshine", "mp3", 1, 44100, 0.05, 440, kBare}), 0.05},
+        {"Layer II, 100 ms", platformtest::EncodeToneFile({"mp2", "mp2", 2, 44100, 0.1, 440, kNoTag}), 0.1},
+        {"ADTS, 10 ms", platformtest::EncodeToneFile({"aac", "adts", 2, 44100, 0.01}), 0.01},
+        {"ADTS, 50 ms, mono at 22.05 kHz", platformtest::EncodeToneFile({"aac", "adts", 1, 22050, 0.05}),
+         0.05},
+        {"lame -p (CRC), 20 ms at 22.05 kHz", SoundCorpusFile("lame-crc-20ms-22k-stereo.mp3"), 0.02},
+        {"lame -p -t (CRC, no tag), 50 ms", SoundCorpusFile("lame-crc-notag-50ms-44k-mono.mp3"), 0.05},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), 100u);
+        const Bytes padded = Join({Bytes(4096, 0), c.bytes});
+        const plat::Wave plain = plat::Wave::FromMemory(c.bytes.data(), c.bytes.size());
+        ASSERT_FALSE(plain.IsEmpty()) << plain.Error();
+        EXPECT_GE(static_cast<double>(plain.Frames()), c.seconds * 44100 * 0.95);
+        const testsupport::LogCapture log;
+        const plat::Wave behindZeros = plat::Wave::FromMemory(padded.data(), padded.size(), "se/short");
+        EXPECT_EQ(behindZeros.Frames(), plain.Frames()) << behindZeros.Error();
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     }
 }
 

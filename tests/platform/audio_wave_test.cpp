@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/av_tone_file.h"
 #include "platform/mp4_with_video.h"
 #include "platform/pcm_converter.h"
 #include "platform/sound_file_writer.h"
@@ -175,6 +176,32 @@ TEST(AudioWave, UndecodableDataIsLogged) {
     const std::vector<std::string>& lines = log.lines;
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("not a sound file"), std::string::npos);
+}
+
+// A WAVE file in an encoding the player does not decode is refused with a line that says which, so a game
+// maker knows what to convert it from.
+TEST(AudioWave, RefusedEncodingIsNamed) {
+    const struct {
+        const char* name;
+        Bytes file;
+        const char* encoding;
+    } cases[] = {
+        {"GSM", platformtest::EncodeToneFile({"libgsm_ms", "wav", 1, 8000, 0.2}), "gsm_ms"},
+        {"64-bit PCM", platformtest::EncodeToneFile({"pcm_s64le", "wav", 2, 44100, 0.2}), "pcm_s64le"},
+        {"a format tag FFmpeg does not know", MakeWav({.tag = 0x1234}, Pcm16({1, 2, 3, 4})),
+         "unknown format tag 0x1234"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.empty());
+        const testsupport::LogCapture log;
+        const plat::Wave w = plat::Wave::FromMemory(c.file.data(), c.file.size(), "se/shot.wav");
+        EXPECT_TRUE(w.IsEmpty());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0],
+                  std::string("audio: se/shot.wav: audio in an encoding this player does not decode (") +
+                      c.encoding + "); it plays nothing");
+    }
 }
 
 TEST(AudioWave, UnknownOrGarbageDataGivesEmptyWave) {
