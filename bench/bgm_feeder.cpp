@@ -20,7 +20,7 @@
 #include "audio/kt_bgm_decoder.h"
 #include "data/kt_pack.h"
 #include "package_writer.h"
-#include "platform/audio_mixer.h"
+#include "platform/audio/audio_mixer.h"
 #include "support/temp_dir.h"
 // The benchmarks link no test library; the fixture encoder is one self-contained source.
 #include "support/ogg_encoder.cpp"

@@ -7,10 +7,10 @@
 #include "device/ini_reader.h"
 #include "device/kt_device.h"
 #include "headless_system.h"
-#include "platform/render_texture.h"
-#include "platform/renderer.h"
-#include "platform/system.h"
-#include "platform/texture.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/renderer.h"
+#include "platform/render/texture.h"
+#include "platform/window/system.h"
 #include "support/scripted_input_source.h"
 
 namespace {

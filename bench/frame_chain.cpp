@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/sleep.h"
-#include "platform/system.h"
+#include "platform/system/clock.h"
+#include "platform/system/sleep.h"
+#include "platform/window/system.h"
 #include "sample_game.h"
 #include "startup/frame_clock.h"
 #include "startup/main.h"

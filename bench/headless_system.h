@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/system.h"
+#include "platform/window/system.h"
 
 inline std::unique_ptr<plat::System> MakeHeadlessSystem(int width = 640, int height = 480) {
     plat::SystemOptions options;

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "headless_system.h"
-#include "platform/color.h"
-#include "platform/render_texture.h"
-#include "platform/renderer.h"
-#include "platform/system.h"
-#include "platform/texture.h"
+#include "platform/render/color.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/renderer.h"
+#include "platform/render/texture.h"
+#include "platform/window/system.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "headless_system.h"
-#include "platform/color.h"
-#include "platform/font.h"
-#include "platform/render_texture.h"
-#include "platform/renderer.h"
-#include "platform/shape_mesh.h"
-#include "platform/shapes.h"
-#include "platform/system.h"
+#include "platform/render/color.h"
+#include "platform/render/font.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shape_mesh.h"
+#include "platform/render/shapes.h"
+#include "platform/window/system.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 if(CMAKE_SCRIPT_MODE_FILE)
   # Script mode: -DRES_DIR=<folder> -DRES_LIST=<file with one relative name a line> -DRES_OUT=<cpp>
   file(STRINGS "${RES_LIST}" names ENCODING UTF-8)
-  set(body "// Generated from the resources folder; do not edit.\n#include \"platform/embedded_files.h\"\n\nnamespace plat::detail {\nnamespace {\n")
+  set(body "// Generated from the resources folder; do not edit.\n#include \"platform/system/embedded_files.h\"\n\nnamespace plat::detail {\nnamespace {\n")
   set(table "")
   set(index 0)
   foreach(name IN LISTS names)

@@ -6,7 +6,7 @@
 
 #include "data/debug.h"
 #include "data/kt_pack.h"
-#include "platform/log.h"
+#include "platform/system/log.h"
 #include "project/kt_player.h"
 #include "project/kt_project.h"
 #include "project/kt_script_inherit.h"

@@ -1,6 +1,6 @@
 // Images inside a package (textures) and the splash file: PNG, JPEG, BMP, GIF and TGA, recognised from
 // their bytes.
-#include "platform/image.h"
+#include "platform/image/image.h"
 
 #include <cstdint>
 

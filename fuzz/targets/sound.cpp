@@ -2,7 +2,7 @@
 // recognised from their bytes and decoded by FFmpeg or, for Ogg Vorbis, libvorbisfile.
 #include <cstdint>
 
-#include "platform/wave.h"
+#include "platform/audio/wave.h"
 #include "support/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,12 +1,12 @@
 // Text conversion between the game data's code page, UTF-8, UTF-16 and UTF-32, and the letter-case folding
 // of file names (names on disk and the project's SAVEFOLDER are outside bytes too).
-#include "platform/text_convert.h"
+#include "platform/text/text_convert.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/any_case_path.h"
+#include "platform/system/any_case_path.h"
 #include "support/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

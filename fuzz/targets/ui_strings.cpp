@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "gui/qel_language.h"
-#include "platform/json.h"
+#include "platform/text/json.h"
 #include "support/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "data/kt_pack.h"
-#include "platform/audio_device.h"
-#include "platform/stream_voice.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/stream_voice.h"
 
 namespace {
 

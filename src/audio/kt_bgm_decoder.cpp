@@ -8,11 +8,11 @@
 #include <thread>
 #include <type_traits>
 
-#include "platform/audio_mixer.h"
-#include "platform/log.h"
-#include "platform/pcm_converter.h"
-#include "platform/sample_rate_limits.h"
-#include "platform/vorbis_setup_check.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/pcm_converter.h"
+#include "platform/audio/sample_rate_limits.h"
+#include "platform/audio/vorbis_setup_check.h"
+#include "platform/system/log.h"
 
 // The caller's byte source, every byte of it checked on its way to libvorbisfile: the bytes that would
 // complete a refused setup header read as a read error, and so does everything after them.

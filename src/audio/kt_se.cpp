@@ -1,7 +1,7 @@
 #include "audio/kt_se.h"
 
-#include "platform/sound_voice.h"
-#include "platform/wave.h"
+#include "platform/audio/sound_voice.h"
+#include "platform/audio/wave.h"
 
 KT_SE::KT_SE(plat::Mixer* mixer) : mixer_(mixer) {}
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/text_convert.h"
+#include "platform/text/text_convert.h"
 
 namespace {
 

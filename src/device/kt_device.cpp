@@ -4,9 +4,9 @@
 #include <string>
 
 #include "device/ini_reader.h"
-#include "platform/any_case_path.h"
-#include "platform/audio_device.h"
-#include "platform/render_texture.h"
+#include "platform/audio/audio_device.h"
+#include "platform/render/render_texture.h"
+#include "platform/system/any_case_path.h"
 
 int32_t VSyncEnabled = 1;
 

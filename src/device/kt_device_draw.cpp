@@ -4,10 +4,10 @@
 
 #include "device/kt_device.h"
 #include "gui/core/qel_image.h"
-#include "platform/color.h"
-#include "platform/render_texture.h"
-#include "platform/renderer.h"
-#include "platform/texture.h"
+#include "platform/render/color.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/renderer.h"
+#include "platform/render/texture.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/renderer.h"
-#include "platform/vertex2d.h"
+#include "platform/render/renderer.h"
+#include "platform/render/vertex2d.h"
 
 class KT_DRAW_BACKEND {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "device/kt_device.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 bool KT_PLATFORM_INPUT::IsKeyHeld(int32_t virtualKey) const {
     return plat::Input().HeldForPoll(virtualKey);

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "device/kt_device.h"
-#include "platform/log.h"
-#include "platform/render_texture.h"
-#include "platform/system.h"
+#include "platform/render/render_texture.h"
+#include "platform/system/log.h"
+#include "platform/window/system.h"
 
 KT_VIEW_RECT GameViewRect;
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/scene.h"
+#include "platform/render/scene.h"
 
 class KT_DEVICE;
 namespace plat {

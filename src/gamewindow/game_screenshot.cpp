@@ -1,7 +1,7 @@
 #include "gamewindow/game_screenshot.h"
 
-#include "platform/log.h"
-#include "platform/system.h"
+#include "platform/system/log.h"
+#include "platform/window/system.h"
 #include "runtime/saves/hn_save_path.h"
 
 std::string GAME_SCREENSHOT::NextPath(const std::string& folder, const plat::DateTime& now) {

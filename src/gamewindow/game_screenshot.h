@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/date_time.h"
+#include "platform/system/date_time.h"
 
 namespace plat {
 class System;

@@ -5,11 +5,11 @@
 
 #include "gui/qel_cursor.h"
 #include "gui/qel_paint.h"
-#include "platform/font.h"
-#include "platform/input.h"
-#include "platform/renderer.h"
-#include "platform/shapes.h"
-#include "platform/vk_codes.h"
+#include "platform/input/input.h"
+#include "platform/input/vk_codes.h"
+#include "platform/render/font.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shapes.h"
 
 namespace qel {
 

@@ -13,9 +13,9 @@
 #include "gui/qel_key_repeat.h"
 #include "gui/qel_paint.h"
 #include "gui/qel_popup.h"
-#include "platform/font.h"
-#include "platform/renderer.h"
-#include "platform/vk_codes.h"
+#include "platform/input/vk_codes.h"
+#include "platform/render/font.h"
+#include "platform/render/renderer.h"
 
 namespace qel {
 

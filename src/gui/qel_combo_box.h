@@ -22,7 +22,7 @@
 #include "gui/qel_component.h"
 #include "gui/qel_event.h"
 #include "gui/qel_weak.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace qel {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/font.h"
-#include "platform/shape_types.h"
+#include "platform/render/font.h"
+#include "platform/render/shape_types.h"
 
 namespace qel {
 

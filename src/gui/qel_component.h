@@ -21,8 +21,8 @@
 #include "gui/qel_event.h"
 #include "gui/qel_message.h"
 #include "gui/qel_types.h"
-#include "platform/clock.h"
-#include "platform/shape_types.h"
+#include "platform/render/shape_types.h"
+#include "platform/system/clock.h"
 
 namespace plat {
 class Font;

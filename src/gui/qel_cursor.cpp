@@ -1,9 +1,9 @@
 #include "gui/qel_cursor.h"
 
-#include "platform/color.h"
-#include "platform/polygon.h"
-#include "platform/renderer.h"
-#include "platform/shapes.h"
+#include "platform/render/color.h"
+#include "platform/render/polygon.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shapes.h"
 
 namespace qel {
 

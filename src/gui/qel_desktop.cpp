@@ -9,9 +9,9 @@
 #include "gui/qel_language.h"
 #include "gui/qel_message.h"
 #include "gui/qel_paint.h"
-#include "platform/mat3x2.h"
-#include "platform/renderer.h"
-#include "platform/system.h"
+#include "platform/render/mat3x2.h"
+#include "platform/render/renderer.h"
+#include "platform/window/system.h"
 
 namespace qel {
 

@@ -18,7 +18,7 @@
 
 #include "gui/qel_form.h"
 #include "gui/qel_weak.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 
 namespace qel {
 

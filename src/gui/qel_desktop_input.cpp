@@ -12,8 +12,8 @@
 #include "gui/qel_message.h"
 #include "gui/qel_popup.h"
 #include "gui/qel_text.h"
-#include "platform/input.h"
-#include "platform/vk_codes.h"
+#include "platform/input/input.h"
+#include "platform/input/vk_codes.h"
 
 namespace qel {
 

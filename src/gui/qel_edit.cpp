@@ -9,8 +9,8 @@
 #include "gui/qel_gui_mouse.h"
 #include "gui/qel_paint.h"
 #include "gui/qel_text.h"
-#include "platform/input.h"
-#include "platform/vk_codes.h"
+#include "platform/input/input.h"
+#include "platform/input/vk_codes.h"
 
 namespace qel {
 

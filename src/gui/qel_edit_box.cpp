@@ -3,7 +3,7 @@
 
 #include "gui/qel_glyph.h"
 #include "gui/qel_text.h"
-#include "platform/font.h"
+#include "platform/render/font.h"
 
 namespace qel {
 

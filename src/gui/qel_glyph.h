@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/shape_types.h"
+#include "platform/render/shape_types.h"
 
 namespace qel {
 

@@ -4,7 +4,7 @@
 
 #include "gui/qel_desktop.h"
 #include "gui/qel_types.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace qel {
 

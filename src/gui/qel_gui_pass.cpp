@@ -3,9 +3,9 @@
 #include "gui/qel_cursor.h"
 #include "gui/qel_desktop.h"
 #include "gui/qel_popup.h"
-#include "platform/mat3x2.h"
-#include "platform/renderer.h"
-#include "platform/system.h"
+#include "platform/render/mat3x2.h"
+#include "platform/render/renderer.h"
+#include "platform/window/system.h"
 
 namespace qel {
 

@@ -6,9 +6,9 @@
 
 #include "gui/qel_paint.h"
 #include "gui/qel_text.h"
-#include "platform/font.h"
-#include "platform/renderer.h"
-#include "platform/shapes.h"
+#include "platform/render/font.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shapes.h"
 
 namespace qel {
 

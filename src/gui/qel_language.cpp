@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/json.h"
-#include "platform/locale.h"
-#include "platform/resources.h"
-#include "platform/text_convert.h"
+#include "platform/system/resources.h"
+#include "platform/text/json.h"
+#include "platform/text/locale.h"
+#include "platform/text/text_convert.h"
 
 namespace qel {
 

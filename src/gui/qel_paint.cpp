@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "gui/qel_component.h"
-#include "platform/shapes.h"
+#include "platform/render/shapes.h"
 
 namespace qel {
 

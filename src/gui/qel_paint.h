@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "gui/qel_types.h"
-#include "platform/color.h"
-#include "platform/renderer.h"
-#include "platform/shape_types.h"
+#include "platform/render/color.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shape_types.h"
 
 namespace qel {
 

@@ -2,8 +2,8 @@
 #include "gui/qel_panel.h"
 
 #include "gui/qel_paint.h"
-#include "platform/font.h"
-#include "platform/renderer.h"
+#include "platform/render/font.h"
+#include "platform/render/renderer.h"
 
 namespace qel {
 

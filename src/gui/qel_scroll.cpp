@@ -10,8 +10,8 @@
 #include "gui/qel_desktop.h"
 #include "gui/qel_glyph.h"
 #include "gui/qel_paint.h"
-#include "platform/renderer.h"
-#include "platform/shapes.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shapes.h"
 
 namespace qel {
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/font.h"
-#include "platform/text_convert.h"
-#include "platform/vk_codes.h"
+#include "platform/input/vk_codes.h"
+#include "platform/render/font.h"
+#include "platform/text/text_convert.h"
 
 namespace qel {
 namespace {

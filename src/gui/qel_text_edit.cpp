@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "gui/qel_paint.h"
-#include "platform/clipboard.h"
-#include "platform/input.h"
-#include "platform/renderer.h"
-#include "platform/shapes.h"
-#include "platform/vk_codes.h"
+#include "platform/input/input.h"
+#include "platform/input/vk_codes.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shapes.h"
+#include "platform/system/clipboard.h"
 
 namespace qel {
 

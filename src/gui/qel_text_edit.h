@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "gui/qel_types.h"
-#include "platform/clock.h"
-#include "platform/font.h"
+#include "platform/render/font.h"
+#include "platform/system/clock.h"
 
 namespace qel {
 

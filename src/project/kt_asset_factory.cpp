@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/log.h"
+#include "platform/system/log.h"
 #include "project/kt_texture.h"
 
 std::unique_ptr<qel::IMAGE> KT_ASSET_FACTORY::MakeImage(const uint8_t* bytes, int32_t size, int32_t format,

@@ -1,7 +1,7 @@
 #include "startup/frame_clock.h"
 
-#include "platform/clock.h"
-#include "platform/sleep.h"
+#include "platform/system/clock.h"
+#include "platform/system/sleep.h"
 
 int64_t SYSTEM_FRAME_CLOCK::Counter() {
     return plat::PerformanceCounter();

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/renderer.h"
-#include "platform/system.h"
-#include "platform/texture.h"
+#include "platform/render/renderer.h"
+#include "platform/render/texture.h"
+#include "platform/window/system.h"
 
 namespace {
 

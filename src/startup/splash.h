@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/image.h"
+#include "platform/image/image.h"
 
 namespace plat {
 class System;

@@ -1,8 +1,8 @@
 #include "startup/window_mode.h"
 
 #include "device/kt_device.h"
-#include "platform/system.h"
-#include "platform/text_convert.h"
+#include "platform/text/text_convert.h"
+#include "platform/window/system.h"
 #include "project/kt_project.h"
 
 KT_SCREEN_SETTINGS ScreenSettingsOf(const KT_PROJECT* project) {

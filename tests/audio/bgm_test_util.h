@@ -16,7 +16,7 @@
 
 #include "audio/kt_bgm_decoder.h"
 #include "package_writer.h"
-#include "platform/pcm_converter.h"
+#include "platform/audio/pcm_converter.h"
 #include "support/file_bytes.h"
 #include "support/log_capture.h"
 #include "support/ogg_encoder.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "bgm_test_util.h"
-#include "platform/log.h"
-#include "platform/sample_rate_limits.h"
+#include "platform/audio/sample_rate_limits.h"
+#include "platform/system/log.h"
 
 namespace {
 

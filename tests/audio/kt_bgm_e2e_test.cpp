@@ -9,7 +9,7 @@
 #include "audio/kt_bgm.h"
 #include "bgm_test_util.h"
 #include "data/kt_pack.h"
-#include "platform/audio_device.h"
+#include "platform/audio/audio_device.h"
 #include "support/wait_until.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "bgm_test_util.h"
 #include "data/kt_pack.h"
-#include "platform/audio_mixer.h"
+#include "platform/audio/audio_mixer.h"
 #include "support/wait_until.h"
 
 namespace {

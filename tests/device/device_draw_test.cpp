@@ -7,8 +7,8 @@
 
 #include "device/kt_device.h"
 #include "gui/core/qel_image.h"
-#include "platform/color.h"
-#include "platform/texture.h"
+#include "platform/render/color.h"
+#include "platform/render/texture.h"
 #include "support/recording_draw_backend.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "device/kt_device.h"
-#include "platform/audio_device.h"
-#include "platform/color.h"
-#include "platform/render_texture.h"
-#include "platform/renderer.h"
-#include "platform/system.h"
-#include "platform/texture.h"
+#include "platform/audio/audio_device.h"
+#include "platform/render/color.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/renderer.h"
+#include "platform/render/texture.h"
+#include "platform/window/system.h"
 
 namespace {
 

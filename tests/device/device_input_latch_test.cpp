@@ -8,8 +8,8 @@
 
 #include "device/ini_reader.h"
 #include "device/kt_device.h"
-#include "platform/input.h"
-#include "platform/vk_codes.h"
+#include "platform/input/input.h"
+#include "platform/input/vk_codes.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "device/kt_device.h"
 #include "device/kt_window_mode.h"
-#include "platform/render_texture.h"
-#include "platform/system.h"
+#include "platform/render/render_texture.h"
+#include "platform/window/system.h"
 
 namespace {
 

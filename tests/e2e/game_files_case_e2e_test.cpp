@@ -14,7 +14,7 @@
 #include "data/kt_node.h"
 #include "device/kt_device.h"
 #include "e2e/startup_folder_fixture.h"
-#include "platform/image.h"
+#include "platform/image/image.h"
 #include "runtime/hn_runtime.h"
 #include "runtime/saves/hn_score.h"
 #include "runtime/world/hn_world.h"

@@ -11,7 +11,7 @@
 #include "gui/qel_desktop.h"
 #include "gui/qel_language.h"
 #include "package_writer.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "startup/main.h"
 
 namespace {

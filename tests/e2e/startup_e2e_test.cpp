@@ -16,8 +16,8 @@
 #include "device/kt_device.h"
 #include "e2e/startup_folder_fixture.h"
 #include "package_writer.h"
-#include "platform/log.h"
-#include "platform/system.h"
+#include "platform/system/log.h"
+#include "platform/window/system.h"
 #include "project/kt_project.h"
 #include "startup/main.h"
 

@@ -17,8 +17,8 @@
 #include "gui/qel_language.h"
 #include "gui/qel_panel.h"
 #include "gui/qel_popup.h"
-#include "platform/image.h"
-#include "platform/vk_codes.h"
+#include "platform/image/image.h"
+#include "platform/input/vk_codes.h"
 #include "project/kt_texture.h"
 #include "runtime/saves/hn_score.h"
 

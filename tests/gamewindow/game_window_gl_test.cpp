@@ -9,10 +9,10 @@
 
 #include "game_window_fixture.h"
 #include "gui/qel_panel.h"
-#include "platform/image.h"
-#include "platform/render_texture.h"
-#include "platform/renderer.h"
-#include "platform/vk_codes.h"
+#include "platform/image/image.h"
+#include "platform/input/vk_codes.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/renderer.h"
 #include "runtime/saves/hn_score.h"
 #include "support/names_any_case.h"
 

@@ -9,11 +9,11 @@
 
 #include "game_window_fixture.h"
 #include "gamewindow/game_screen_fit.h"
-#include "platform/image.h"
-#include "platform/render_texture.h"
-#include "platform/renderer.h"
-#include "platform/shapes.h"
-#include "platform/vk_codes.h"
+#include "platform/image/image.h"
+#include "platform/input/vk_codes.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shapes.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "gui/qel_docker.h"
 #include "gui/qel_form.h"
 #include "gui/qel_message.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "support/fake_clock.h"
 
 namespace tess::test {

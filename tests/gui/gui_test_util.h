@@ -10,8 +10,8 @@
 #include "gui/qel_component.h"
 #include "gui/qel_event.h"
 #include "gui/qel_types.h"
-#include "platform/color.h"
-#include "platform/text_convert.h"
+#include "platform/render/color.h"
+#include "platform/text/text_convert.h"
 
 namespace tess::test {
 

@@ -8,8 +8,8 @@
 
 #include "gui/qel_docker.h"
 #include "gui/qel_message.h"
-#include "platform/color.h"
-#include "platform/font.h"
+#include "platform/render/color.h"
+#include "platform/render/font.h"
 #include "support/gl_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "gui/qel_button.h"
 #include "gui/qel_combo_popup.h"
 #include "gui/qel_popup.h"
-#include "platform/vk_codes.h"
+#include "platform/input/vk_codes.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "gui/qel_label.h"
 #include "gui/qel_message.h"
 #include "gui/qel_panel.h"
-#include "platform/color.h"
-#include "platform/font.h"
+#include "platform/render/color.h"
+#include "platform/render/font.h"
 #include "support/gl_fixture.h"
 #include "support/test_colors.h"
 

@@ -12,9 +12,9 @@
 #include "gui/qel_message.h"
 #include "gui/qel_panel.h"
 #include "gui/qel_text.h"
-#include "platform/font.h"
-#include "platform/input.h"
-#include "platform/vk_codes.h"
+#include "platform/input/input.h"
+#include "platform/input/vk_codes.h"
+#include "platform/render/font.h"
 
 namespace {
 

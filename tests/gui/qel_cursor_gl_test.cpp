@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "gui/qel_cursor.h"
-#include "platform/color.h"
+#include "platform/render/color.h"
 #include "support/gl_fixture.h"
 #include "support/test_colors.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/polygon.h"
+#include "platform/render/polygon.h"
 
 namespace {
 

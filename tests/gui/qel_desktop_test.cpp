@@ -10,7 +10,7 @@
 #include "gui/qel_docker.h"
 #include "gui/qel_popup.h"
 #include "gui/qel_text.h"
-#include "platform/vk_codes.h"
+#include "platform/input/vk_codes.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "gui/qel_edit_box.h"
 #include "gui/qel_form.h"
 #include "gui/qel_popup.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "support/fake_clock.h"
 #include "support/gl_fixture.h"
 

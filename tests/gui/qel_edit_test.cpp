@@ -15,9 +15,9 @@
 #include "gui/qel_docker.h"
 #include "gui/qel_edit_box.h"
 #include "gui/qel_message.h"
-#include "platform/font.h"
-#include "platform/input.h"
-#include "platform/vk_codes.h"
+#include "platform/input/input.h"
+#include "platform/input/vk_codes.h"
+#include "platform/render/font.h"
 #include "support/fake_clock.h"
 
 namespace {

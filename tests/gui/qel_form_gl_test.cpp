@@ -14,8 +14,8 @@
 #include "gui/qel_gui_pass.h"
 #include "gui/qel_popup.h"
 #include "gui/qel_popup_menu.h"
-#include "platform/color.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
+#include "platform/render/color.h"
 #include "support/fake_clock.h"
 #include "support/gl_fixture.h"
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "gui/core/qel_image.h"
-#include "platform/image.h"
-#include "platform/texture.h"
+#include "platform/image/image.h"
+#include "platform/render/texture.h"
 #include "support/gl_fixture.h"
 
 namespace {

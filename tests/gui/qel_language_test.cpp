@@ -10,9 +10,9 @@
 #include <string>
 
 #include "gui/gui_test_util.h"
-#include "platform/json.h"
-#include "platform/resources.h"
-#include "platform/text_convert.h"
+#include "platform/system/resources.h"
+#include "platform/text/json.h"
+#include "platform/text/text_convert.h"
 
 namespace {
 

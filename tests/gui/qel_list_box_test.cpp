@@ -10,9 +10,9 @@
 #include "gui/gui_test_util.h"
 #include "gui/qel_message.h"
 #include "gui/qel_scroll.h"
-#include "platform/font.h"
-#include "platform/input.h"
-#include "platform/vk_codes.h"
+#include "platform/input/input.h"
+#include "platform/input/vk_codes.h"
+#include "platform/render/font.h"
 #include "support/fake_clock.h"
 
 namespace {

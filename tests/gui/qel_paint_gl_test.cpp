@@ -8,7 +8,7 @@
 #include "gui/qel_component.h"
 #include "gui/qel_message.h"
 #include "gui/qel_paint.h"
-#include "platform/color.h"
+#include "platform/render/color.h"
 #include "support/fake_clock.h"
 #include "support/gl_fixture.h"
 #include "support/test_colors.h"

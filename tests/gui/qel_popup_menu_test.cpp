@@ -7,7 +7,7 @@
 #include "desktop_fixture.h"
 #include "gui/qel_popup.h"
 #include "gui/qel_text.h"
-#include "platform/vk_codes.h"
+#include "platform/input/vk_codes.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/clipboard.h"
-#include "platform/font.h"
-#include "platform/input.h"
-#include "platform/vk_codes.h"
+#include "platform/input/input.h"
+#include "platform/input/vk_codes.h"
+#include "platform/render/font.h"
+#include "platform/system/clipboard.h"
 #include "support/fake_clock.h"
 
 namespace {

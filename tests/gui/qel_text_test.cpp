@@ -7,9 +7,9 @@
 #include <string>
 
 #include "gui/gui_test_util.h"
-#include "platform/font.h"
-#include "platform/text_convert.h"
-#include "platform/vk_codes.h"
+#include "platform/input/vk_codes.h"
+#include "platform/render/font.h"
+#include "platform/text/text_convert.h"
 
 namespace {
 

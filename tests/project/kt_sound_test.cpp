@@ -4,7 +4,7 @@
 
 #include "audio/kt_bgm.h"
 #include "data/kt_node.h"
-#include "platform/sound_voice.h"
+#include "platform/audio/sound_voice.h"
 #include "project/kt_music.h"
 #include "project/kt_project.h"
 #include "project/kt_sound_players.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/kt_node.h"
-#include "platform/image.h"
+#include "platform/image/image.h"
 #include "project/kt_project.h"
 #include "project_test_util.h"
 #include "support/headless_assets.h"

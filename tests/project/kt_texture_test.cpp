@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/kt_node.h"
-#include "platform/image.h"
+#include "platform/image/image.h"
 #include "project_test_util.h"
 #include "support/headless_assets.h"
 #include "support/log_capture.h"

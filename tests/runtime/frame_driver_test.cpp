@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/color.h"
-#include "platform/image.h"
-#include "platform/input.h"
-#include "platform/render_texture.h"
+#include "platform/image/image.h"
+#include "platform/input/input.h"
+#include "platform/render/color.h"
+#include "platform/render/render_texture.h"
 #include "runtime/hn_runtime.h"
 #include "runtime/runtime_test_util.h"
 #include "support/gl_fixture.h"

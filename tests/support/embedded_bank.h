@@ -9,7 +9,7 @@
 
 #include "data/kt_node.h"
 #include "device/kt_device.h"
-#include "platform/image.h"
+#include "platform/image/image.h"
 #include "project/kt_asset_factory.h"
 #include "project/kt_texture.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/color.h"
+#include "platform/render/color.h"
 
 namespace tess::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/image.h"
-#include "platform/renderer.h"
-#include "platform/system.h"
+#include "platform/image/image.h"
+#include "platform/render/renderer.h"
+#include "platform/window/system.h"
 
 namespace tess::test {
 

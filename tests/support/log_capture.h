@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/system/log.h"
 
 namespace testsupport {
 

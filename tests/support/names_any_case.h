@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/any_case_path.h"
+#include "platform/system/any_case_path.h"
 
 namespace testsupport {
 

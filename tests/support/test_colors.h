@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/color.h"
+#include "platform/render/color.h"
 
 namespace tess::test {
 

@@ -20,8 +20,8 @@
 #include "gui/qel_list_box.h"
 #include "gui/qel_popup.h"
 #include "gui_demo_edit.h"
-#include "platform/input.h"
-#include "platform/vk_codes.h"
+#include "platform/input/input.h"
+#include "platform/input/vk_codes.h"
 #include "support/fake_clock.h"
 #include "support/gl_fixture.h"
 

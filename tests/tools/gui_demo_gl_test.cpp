@@ -16,7 +16,7 @@
 #include "gui/qel_popup_menu.h"
 #include "gui/qel_scroll.h"
 #include "gui_demo.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "support/fake_clock.h"
 #include "support/gl_fixture.h"
 

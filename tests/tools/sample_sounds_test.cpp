@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wave.h"
+#include "platform/audio/wave.h"
 #include "sample_game.h"
 #include "sample_game_steps.h"
 

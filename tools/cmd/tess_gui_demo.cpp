@@ -13,8 +13,8 @@
 #include "gui/qel_gui_pass.h"
 #include "gui_demo.h"
 #include "gui_demo_edit.h"
-#include "platform/color.h"
-#include "platform/system.h"
+#include "platform/render/color.h"
+#include "platform/window/system.h"
 
 int main(int argc, char** argv) {
     plat::SystemOptions window;

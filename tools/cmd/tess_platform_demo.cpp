@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "demo_window.h"
-#include "platform/audio_device.h"
-#include "platform/color.h"
-#include "platform/font.h"
-#include "platform/renderer.h"
-#include "platform/shapes.h"
-#include "platform/sound_voice.h"
-#include "platform/system.h"
-#include "platform/texture.h"
-#include "platform/wave.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/sound_voice.h"
+#include "platform/audio/wave.h"
+#include "platform/render/color.h"
+#include "platform/render/font.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shapes.h"
+#include "platform/render/texture.h"
+#include "platform/window/system.h"
 
 namespace {
 

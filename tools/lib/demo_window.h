@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/color.h"
-#include "platform/system.h"
+#include "platform/render/color.h"
+#include "platform/window/system.h"
 
 struct DemoOptions {
     bool headless = false;

@@ -12,7 +12,7 @@
 #include "gui/qel_popup_menu.h"
 #include "gui/qel_scroll.h"
 #include "gui/qel_text.h"
-#include "platform/font.h"
+#include "platform/render/font.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sound_file_writer.h"
+#include "platform/audio/sound_file_writer.h"
 
 // A RIFF WAVE file: 16-bit mono PCM at 22,050 Hz, `milliseconds` long, a sine whose frequency glides from
 // `startHz` to `endHz` under a linear fade-out; `noise` 0..1 mixes in deterministic noise.

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/image.h"
+#include "platform/image/image.h"
 
 // A packed colour as the images store it: red in the low byte, alpha in the high one.
 constexpr uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/font_face.h"
+#include "platform/render/font_face.h"
 #include "project/kt_sprite.h"
 
 namespace {

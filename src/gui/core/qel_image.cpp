@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "platform/image.h"
-#include "platform/mat3x2.h"
-#include "platform/renderer.h"
-#include "platform/shapes.h"
-#include "platform/texture.h"
+#include "platform/image/image.h"
+#include "platform/render/mat3x2.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shapes.h"
+#include "platform/render/texture.h"
 
 namespace qel {
 

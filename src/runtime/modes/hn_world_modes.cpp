@@ -3,7 +3,7 @@
 // The main stages (hn_world_mode_game.cpp), the game-over sequence (hn_world_game_over.cpp) and the test
 // run (hn_world_mode_test_run.cpp) have files of their own.
 #include "device/kt_device.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 #include "project/kt_layout_ranking.h"
 #include "project/kt_project.h"
 #include "project/kt_stage.h"

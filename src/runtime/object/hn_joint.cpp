@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "platform/log.h"
+#include "platform/system/log.h"
 #include "project/kt_object.h"
 #include "project/kt_sprite.h"
 #include "runtime/object/hn_object.h"

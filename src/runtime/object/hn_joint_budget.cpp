@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/log.h"
+#include "platform/system/log.h"
 
 int64_t HN_JOINT_BUDGET::Reserve(int64_t wanted) {
     if (wanted <= 0) return 0;

@@ -2,7 +2,7 @@
 // their per-step update, the ship's respawn and release, and what the game modes ask of them.
 #include <memory>
 
-#include "platform/sleep.h"
+#include "platform/system/sleep.h"
 #include "project/kt_player.h"
 #include "project/kt_project.h"
 #include "runtime/player/hn_hud_player.h"

@@ -8,7 +8,7 @@
 #include "data/byte_order.h"
 #include "data/codec.h"
 #include "data/kt_node.h"
-#include "platform/log.h"
+#include "platform/system/log.h"
 #include "runtime/saves/hn_save_path.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/any_case_path.h"
-#include "platform/log.h"
-#include "platform/text_convert.h"
+#include "platform/system/any_case_path.h"
+#include "platform/system/log.h"
+#include "platform/text/text_convert.h"
 
 namespace {
 

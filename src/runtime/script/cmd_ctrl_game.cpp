@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "device/kt_device.h"
-#include "platform/system.h"
+#include "platform/window/system.h"
 #include "project/kt_project.h"
 #include "project/kt_script.h"
 #include "runtime/player/hn_player.h"

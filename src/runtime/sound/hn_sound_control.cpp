@@ -7,8 +7,8 @@
 #include "audio/kt_se.h"
 #include "data/kt_pack.h"
 #include "device/kt_device.h"
-#include "platform/audio_device.h"
-#include "platform/sound_voice.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/sound_voice.h"
 #include "project/kt_music.h"
 #include "project/kt_sound.h"
 

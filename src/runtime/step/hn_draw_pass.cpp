@@ -8,7 +8,7 @@
 
 #include "data/safe_format.h"
 #include "device/kt_device.h"
-#include "platform/render_texture.h"
+#include "platform/render/render_texture.h"
 #include "project/kt_font.h"
 #include "project/kt_object.h"
 #include "project/kt_project.h"

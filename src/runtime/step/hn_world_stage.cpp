@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "device/kt_device.h"
-#include "platform/render_texture.h"
-#include "platform/renderer.h"
-#include "platform/sleep.h"
+#include "platform/render/render_texture.h"
+#include "platform/render/renderer.h"
+#include "platform/system/sleep.h"
 #include "project/kt_layout.h"
 #include "project/kt_project.h"
 #include "project/kt_stage.h"

@@ -9,9 +9,9 @@
 
 #include "data/kt_node.h"
 #include "device/kt_draw_backend.h"
-#include "platform/color.h"
-#include "platform/image.h"
-#include "platform/render_texture.h"
+#include "platform/image/image.h"
+#include "platform/render/color.h"
+#include "platform/render/render_texture.h"
 #include "project/kt_asset_factory.h"
 #include "runtime/runtime_test_util.h"
 #include "runtime/step/hn_draw_pass.h"

@@ -11,7 +11,7 @@
 #include "data/kt_node.h"
 #include "device/kt_device.h"
 #include "gui/core/qel_image.h"
-#include "platform/image.h"
+#include "platform/image/image.h"
 #include "project/kt_asset_factory.h"
 #include "project/kt_font.h"
 #include "project/kt_project.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "data/kt_node.h"
-#include "platform/color.h"
-#include "platform/image.h"
-#include "platform/render_texture.h"
+#include "platform/image/image.h"
+#include "platform/render/color.h"
+#include "platform/render/render_texture.h"
 #include "project/kt_asset_factory.h"
 #include "project/kt_script.h"
 #include "runtime/object/hn_body.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render_texture.h"
+#include "platform/render/render_texture.h"
 #include "project/kt_font.h"
 #include "project/kt_layout.h"
 #include "project/kt_player.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/system/log.h"
 #include "runtime/object/hn_joint_budget.h"
 #include "runtime/script/cmd_test_util.h"
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/color.h"
-#include "platform/image.h"
-#include "platform/render_texture.h"
+#include "platform/image/image.h"
+#include "platform/render/color.h"
+#include "platform/render/render_texture.h"
 #include "project/kt_object_eff.h"
 #include "runtime/object/hn_video.h"
 #include "runtime/runtime_test_util.h"

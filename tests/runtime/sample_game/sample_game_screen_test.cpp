@@ -13,9 +13,9 @@
 
 #include "data/kt_pack.h"
 #include "device/kt_device.h"
-#include "platform/color.h"
-#include "platform/image.h"
-#include "platform/render_texture.h"
+#include "platform/image/image.h"
+#include "platform/render/color.h"
+#include "platform/render/render_texture.h"
 #include "project/kt_layout.h"
 #include "project/kt_project_load.h"
 #include "project/kt_sound_players.h"

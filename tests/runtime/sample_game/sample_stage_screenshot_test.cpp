@@ -15,8 +15,8 @@
 
 #include "data/kt_pack.h"
 #include "device/kt_device.h"
-#include "platform/image.h"
-#include "platform/render_texture.h"
+#include "platform/image/image.h"
+#include "platform/render/render_texture.h"
 #include "project/kt_scroll.h"
 #include "project/kt_stage.h"
 #include "runtime/hn_runtime.h"

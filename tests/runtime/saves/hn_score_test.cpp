@@ -13,8 +13,8 @@
 
 #include "data/codec.h"
 #include "data/kt_node.h"
-#include "platform/log.h"
-#include "platform/text_convert.h"
+#include "platform/system/log.h"
+#include "platform/text/text_convert.h"
 #include "project/kt_buttondef.h"
 #include "runtime/runtime_test_util.h"
 #include "runtime/saves/hn_save_path.h"

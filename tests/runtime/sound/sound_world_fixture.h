@@ -15,7 +15,7 @@
 #include "audio/kt_se.h"
 #include "data/kt_pack.h"
 #include "package_writer.h"
-#include "platform/audio_mixer.h"
+#include "platform/audio/audio_mixer.h"
 #include "project/kt_music.h"
 #include "project/kt_sound.h"
 #include "project/kt_sound_players.h"

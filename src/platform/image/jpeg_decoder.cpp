@@ -1,0 +1,142 @@
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
+#include "platform/image/image.h"
+#include "platform/image/image_decoders.h"
+
+namespace plat {
+
+namespace {
+
+// An 8 x 8 block of every component costs at least a bit; allow far more than any real file reaches.
+constexpr uint64_t kJpegPixelsPerByte = 4096;
+// Progressive files with thousands of tiny scans take minutes to decode; real encoders write about ten.
+constexpr int kMaxScans = 500;
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void OnError(j_common_ptr info) {
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    (*info->err->format_message)(info, manager->message);
+    std::longjmp(manager->jump, 1);
+}
+
+void OnMessage(j_common_ptr, int) {}  // warnings (such as data cut short) are not printed
+
+void OnProgress(j_common_ptr info) {
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
+        auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+        std::snprintf(manager->message, sizeof manager->message, "more than %d scans", kMaxScans);
+        std::longjmp(manager->jump, 1);
+    }
+}
+
+// The part of the decoder that may jump back to its setjmp: it holds nothing with a destructor, so the
+// jump leaves no C++ object half alive. The pixel buffer is taken by the caller once the size is known.
+struct JpegRun {
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    jpeg_progress_mgr progress;
+    const uint8_t* input;
+    unsigned long inputSize;
+    uint64_t pixelsPerByte;
+};
+
+enum class Stage { Failed, Header, Done };
+
+// libjpeg gives CMYK (and YCCK, which it turns into CMYK) only as CMYK. The samples are taken as Adobe
+// stores them, inverted (255 is no ink), whether or not the file has Adobe's marker, as ImageMagick
+// reads them: each colour is its inverted ink times the inverted black, rounded.
+void CmykRowToRgba(uint8_t* row, size_t width) {
+    for (size_t x = 0; x < width; ++x) {
+        uint8_t* p = row + x * 4;
+        const unsigned black = p[3];
+        for (int i = 0; i < 3; ++i) p[i] = static_cast<uint8_t>((p[i] * black + 127) / 255);
+        p[3] = 255;
+    }
+}
+
+// Reads the header (pixels == null) or the whole image into `pixels` (RGBA rows of width x 4 bytes).
+Stage Run(JpegRun& run, uint8_t* pixels) {
+    if (setjmp(run.errors.jump) != 0) return Stage::Failed;
+    if (pixels == nullptr) {
+        jpeg_mem_src(&run.info, run.input, run.inputSize);
+        jpeg_read_header(&run.info, TRUE);
+        const bool inks = run.info.jpeg_color_space == JCS_CMYK || run.info.jpeg_color_space == JCS_YCCK;
+        run.info.out_color_space = inks ? JCS_CMYK : JCS_EXT_RGBA;
+        return Stage::Header;
+    }
+    jpeg_start_decompress(&run.info);
+    if (run.info.output_components != 4) {
+        std::snprintf(run.errors.message, sizeof run.errors.message, "%d components out, not 4",
+                      run.info.output_components);
+        return Stage::Failed;
+    }
+    const size_t stride = size_t(run.info.output_width) * 4;
+    while (run.info.output_scanline < run.info.output_height) {
+        JSAMPROW row = pixels + size_t(run.info.output_scanline) * stride;
+        if (jpeg_read_scanlines(&run.info, &row, 1) == 1 && run.info.out_color_space == JCS_CMYK)
+            CmykRowToRgba(row, run.info.output_width);
+    }
+    jpeg_finish_decompress(&run.info);
+    return Stage::Done;
+}
+
+}  // namespace
+
+bool IsJpeg(std::span<const uint8_t> bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error) {
+    if (bytes.size() > 0xFFFFFFFFull) {
+        error = "JPEG data too large";
+        return false;
+    }
+    JpegRun run{};
+    run.info.err = jpeg_std_error(&run.errors.base);
+    run.errors.base.error_exit = OnError;
+    run.errors.base.emit_message = OnMessage;
+    run.progress.progress_monitor = OnProgress;
+    run.input = bytes.data();
+    run.inputSize = static_cast<unsigned long>(bytes.size());
+    jpeg_create_decompress(&run.info);
+    run.info.progress = &run.progress;
+
+    bool ok = false;
+    if (Run(run, nullptr) != Stage::Header) {
+        error = std::string("undecodable JPEG: ") + run.errors.message;
+    } else if (run.info.image_width > uint32_t(Image::kMaxSide) ||
+               run.info.image_height > uint32_t(Image::kMaxSide)) {
+        error = "image size " + std::to_string(run.info.image_width) + "x" +
+                std::to_string(run.info.image_height) + " exceeds the limit";
+    } else {
+        const int w = static_cast<int>(run.info.image_width), h = static_cast<int>(run.info.image_height);
+        if (DecodeSizeAllowed(w, h, bytes.size(), kJpegPixelsPerByte, error)) {
+            std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+            if (Run(run, reinterpret_cast<uint8_t*>(pixels.data())) == Stage::Done &&
+                run.info.output_width == uint32_t(w) && run.info.output_height == uint32_t(h)) {
+                out.width = w;
+                out.height = h;
+                out.pixels = std::move(pixels);
+                ok = true;
+            } else {
+                error = std::string("undecodable JPEG: ") + run.errors.message;
+            }
+        }
+    }
+    jpeg_destroy_decompress(&run.info);
+    return ok;
+}
+
+}  // namespace plat
