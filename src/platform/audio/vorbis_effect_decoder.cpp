@@ -93,6 +93,27 @@ bool FirstPacketIsNotVorbis(std::span<const uint8_t> data) {
     return std::memcmp(data.data() + body, kVorbisId.data(), kVorbisId.size()) != 0;
 }
 
+// The codec of an Ogg stream whose first packet is not Vorbis, named from its identification header's
+// signature; empty when it is none of these.
+std::string_view OggCodecName(std::span<const uint8_t> data) {
+    constexpr size_t kPageHeader = 27;
+    if (data.size() < kPageHeader) return {};
+    const size_t body = kPageHeader + data[26];
+    // Octal escapes: a hex escape would swallow the letters after it.
+    static constexpr struct {
+        std::string_view signature;
+        std::string_view name;
+    } kCodecs[] = {
+        {"OpusHead", "opus"}, {"\177FLAC", "flac"}, {"Speex   ", "speex"},  {"\200theora", "theora"},
+        {"PCM     ", "pcm"},  {"CELT    ", "celt"}, {"\200daala", "daala"},
+    };
+    for (const auto& codec : kCodecs)
+        if (data.size() >= body + codec.signature.size() &&
+            std::memcmp(data.data() + body, codec.signature.data(), codec.signature.size()) == 0)
+            return codec.name;
+    return {};
+}
+
 // Where each part of a chained file starts: page 0, and every first page of a stream that follows a page
 // of another. libvorbisfile finds a part's end only where the serial number changes; parts joined with the
 // same number (two files of one encoder, joined) would run into each other, the second's first block
@@ -157,9 +178,11 @@ VorbisEffectOpen DecodeVorbisEffect(std::span<const uint8_t> data, WaveBuilder& 
         VorbisInput input{data.data() + starts[part], end - starts[part], 0};
         VorbisFile file;
         if (const int rc = file.Open(&input); rc != 0) {
-            if (part == 0)
-                return rc == OV_ENOTVORBIS && FirstPacketIsNotVorbis(data) ? VorbisEffectOpen::OtherCodec
-                                                                           : VorbisEffectOpen::NotVorbis;
+            if (part == 0) {
+                if (rc != OV_ENOTVORBIS || !FirstPacketIsNotVorbis(data)) return VorbisEffectOpen::NotVorbis;
+                *why = std::string(OggCodecName(data));
+                return VorbisEffectOpen::OtherCodec;
+            }
             going = ++idleReads <= maxIdleReads;  // a later part that does not open is left out
             continue;
         }

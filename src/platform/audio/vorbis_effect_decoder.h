@@ -14,7 +14,7 @@ class WaveBuilder;
 
 enum class VorbisEffectOpen {
     Opened,      // Vorbis: what it decoded is in the builder
-    OtherCodec,  // Ogg of another codec (Opus, FLAC ...): nothing decoded
+    OtherCodec,  // Ogg of another codec (Opus, FLAC ...): nothing decoded; `why` names it when it is known
     NotVorbis,   // no Ogg Vorbis stream could be read
     Refused,     // a setup header asks for more than libvorbis can safely build: nothing decoded
 };

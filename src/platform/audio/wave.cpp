@@ -189,6 +189,7 @@ private:
                 break;
             case VorbisEffectOpen::OtherCodec:
                 why_ = "audio in an encoding this player does not decode";
+                if (!refused.empty()) why_ += " (" + refused + ")";
                 break;
             case VorbisEffectOpen::NotVorbis:
                 why_ = kNotASoundFile;

@@ -158,6 +158,7 @@ Bytes OggWithFirstPacket(const std::string& packet) {
     return out;
 }
 
+// The line names the codec, so a game maker knows what to convert from.
 TEST(AudioWaveLength, OggOfAnotherCodecIsRefusedWithOneLine) {
     const Bytes vorbis = testsupport::EncodeSineOgg(4000, 440, {});
     const struct {
@@ -166,13 +167,13 @@ TEST(AudioWaveLength, OggOfAnotherCodecIsRefusedWithOneLine) {
         const char* why;
     } cases[] = {
         {"Opus", OggWithFirstPacket(std::string("OpusHead\x01\x01\x38\x01\x80\xbb\0\0\0\0\0", 19)),
-         "encoding this player does not decode"},
+         "encoding this player does not decode (opus); it plays nothing"},
         {"FLAC",
          OggWithFirstPacket(std::string("\x7f"
                                         "FLAC\x01\x00\x00\x01"
                                         "fLaC",
                                         13)),
-         "encoding this player does not decode"},
+         "encoding this player does not decode (flac); it plays nothing"},
         {"Vorbis headers only", Bytes(vorbis.begin(), vorbis.begin() + 58), ""},
     };
     for (const auto& c : cases) {
