@@ -3,6 +3,7 @@
 #include <ogg/ogg.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace testsupport {
 
