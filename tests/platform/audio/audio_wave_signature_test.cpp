@@ -379,6 +379,11 @@ TEST(AudioWaveSignature, ShortRealEffectsStillPlay) {
          0.05},
         {"lame -p (CRC), 20 ms at 22.05 kHz", SoundCorpusFile("lame-crc-20ms-22k-stereo.mp3"), 0.02},
         {"lame -p -t (CRC, no tag), 50 ms", SoundCorpusFile("lame-crc-notag-50ms-44k-mono.mp3"), 0.05},
+        // At 44.1 kHz, 10-20 ms of lame with a CRC is two audio frames: the fewest the short-file rule takes.
+        {"lame -p (CRC), 10 ms", SoundCorpusFile("lame-crc-10ms-44k-stereo.mp3"), 0.01},
+        {"lame -p -t (CRC, no tag), 20 ms, mono", SoundCorpusFile("lame-crc-notag-20ms-44k-mono.mp3"), 0.02},
+        {"lame -p (CRC) with an ID3v1 tag, 10 ms, mono", SoundCorpusFile("lame-crc-id3v1-10ms-44k-mono.mp3"),
+         0.01},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
