@@ -11,6 +11,7 @@ extern "C" {
 #include <memory>
 #include <numbers>
 
+#include "platform/audio/av_encode_into.h"
 #include "platform/audio/av_handles.h"
 
 namespace platformtest {
@@ -21,20 +22,6 @@ struct DictionaryOwner {
     AVDictionary* dict = nullptr;
     ~DictionaryOwner() { av_dict_free(&dict); }
 };
-
-// Sends `frame` (null: the end) and writes every packet the encoder has ready.
-bool WritePackets(AVFormatContext& muxer, AVCodecContext& encoder, AVStream& stream, const AVFrame* frame) {
-    if (avcodec_send_frame(&encoder, frame) < 0) return false;
-    std::unique_ptr<AVPacket, plat::av::PacketFree> packet(av_packet_alloc());
-    for (;;) {
-        const int rc = avcodec_receive_packet(&encoder, packet.get());
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-        if (rc < 0) return false;
-        av_packet_rescale_ts(packet.get(), encoder.time_base, stream.time_base);
-        packet->stream_index = stream.index;
-        if (av_interleaved_write_frame(&muxer, packet.get()) < 0) return false;
-    }
-}
 
 // Writes `value` (-1..1) as sample `i` of channel `ch` in `frame`'s sample format.
 void PutSample(AVFrame& frame, int i, int ch, double value) {
@@ -119,9 +106,9 @@ std::vector<uint8_t> EncodeToneFile(const ToneFileSpec& spec) {
             for (int ch = 0; ch < spec.channels; ++ch) PutSample(*frame, i, ch, v);
         }
         frame->pts = at;
-        if (!WritePackets(*muxer, *encoder, *stream, frame.get())) return {};
+        if (!EncodeInto(*muxer, *encoder, *stream, frame.get())) return {};
     }
-    if (!WritePackets(*muxer, *encoder, *stream, nullptr) || av_write_trailer(muxer.get()) < 0) return {};
+    if (!EncodeInto(*muxer, *encoder, *stream, nullptr) || av_write_trailer(muxer.get()) < 0) return {};
     avio_flush(io.get());
     return std::move(output.bytes);
 }

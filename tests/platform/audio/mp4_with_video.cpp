@@ -12,6 +12,7 @@ extern "C" {
 #include <memory>
 #include <numbers>
 
+#include "platform/audio/av_encode_into.h"
 #include "platform/audio/av_handles.h"
 
 namespace platformtest {
@@ -29,20 +30,6 @@ Encoder OpenEncoder(const char* name, const AVFormatContext& muxer, void (*setUp
     if (muxer.oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(encoder.get(), codec, nullptr) < 0) return nullptr;
     return encoder;
-}
-
-// Sends `frame` (null: the end) and writes every packet the encoder has ready into `stream`.
-bool EncodeInto(AVFormatContext& muxer, AVCodecContext& encoder, AVStream& stream, const AVFrame* frame) {
-    if (avcodec_send_frame(&encoder, frame) < 0) return false;
-    std::unique_ptr<AVPacket, plat::av::PacketFree> packet(av_packet_alloc());
-    for (;;) {
-        const int rc = avcodec_receive_packet(&encoder, packet.get());
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-        if (rc < 0) return false;
-        av_packet_rescale_ts(packet.get(), encoder.time_base, stream.time_base);
-        packet->stream_index = stream.index;
-        if (av_interleaved_write_frame(&muxer, packet.get()) < 0) return false;
-    }
 }
 
 }  // namespace
