@@ -165,7 +165,55 @@ bool LayerTwoContentFits(std::span<const uint8_t> frame, const MpegFrameLayout& 
     return !bits.Overrun() && used <= uint64_t(layout.length) * 8;
 }
 
+// Bits after the CRC that it guards: Layer I's allocations, Layer II's allocations and scale factor
+// selections (one for each allocated subband and channel), Layer III's side information.
+uint64_t CrcGuardedBits(std::span<const uint8_t> frame, const MpegFrameLayout& layout) {
+    const int channels = ChannelsOf(layout);
+    if (layout.layer == 1) {
+        const int bound = StereoBound(layout, 32);
+        return 4 * uint64_t(bound * channels + (32 - bound));
+    }
+    if (layout.layer == 3)
+        return 8 * uint64_t(layout.mpeg1 ? (channels == 1 ? 17 : 32) : (channels == 1 ? 9 : 17));
+    const int table = LayerTwoTable(layout);
+    int subbands = 0;
+    while (subbands < 32 && LayerTwoRowOf(table, subbands) != nullptr) ++subbands;
+    const int bound = StereoBound(layout, subbands);
+    FrameBits bits(frame, HeaderBytes(layout));
+    uint64_t guarded = 0;
+    for (int sb = 0; sb < subbands; ++sb) {
+        const int width = LayerTwoRowOf(table, sb)->width;
+        const int coded = sb < bound ? channels : 1;
+        for (int ch = 0; ch < coded; ++ch) {
+            const uint32_t allocation = bits.Read(width);
+            guarded += static_cast<uint64_t>(width);
+            // Above the joint-stereo bound one allocation serves both channels, each with its own selection.
+            if (allocation != 0) guarded += 2 * uint64_t(sb < bound ? 1 : channels);
+        }
+    }
+    return guarded;
+}
+
 }  // namespace
+
+bool MpegFrameCrcMatches(std::span<const uint8_t> frame, const MpegFrameLayout& layout) {
+    if (!layout.crc) return true;
+    if (frame.size() < 6) return false;
+    const uint64_t guarded = CrcGuardedBits(frame, layout);
+    if (guarded > (uint64_t(frame.size()) - 6) * 8) return false;
+    // CRC-16, polynomial 0x8005, starting at 0xFFFF, most significant bit first.
+    uint32_t crc = 0xFFFF;
+    const auto feed = [&crc](uint32_t bit) {
+        const uint32_t top = (crc >> 15) & 1u;
+        crc = (crc << 1) & 0xFFFFu;
+        if ((top ^ bit) != 0) crc ^= 0x8005u;
+    };
+    for (const size_t at : {size_t{2}, size_t{3}})
+        for (int i = 7; i >= 0; --i) feed((frame[at] >> i) & 1u);
+    FrameBits bits(frame, 6);
+    for (uint64_t i = 0; i < guarded; ++i) feed(bits.Read(1));
+    return crc == (uint32_t(frame[4]) << 8 | frame[5]);
+}
 
 bool MpegFrameContent::Next(std::span<const uint8_t> frame, const MpegFrameLayout& layout) {
     if (layout.layer == 1) return LayerOneContentFits(frame, layout);

@@ -24,6 +24,12 @@ struct MpegFrameLayout {
     uint32_t length = 0;   // bytes, header included
 };
 
+/// Whether the CRC after the header of an MPEG audio frame whose protection bit asks for one (`layout.crc`)
+/// matches the bits it guards: header bytes 2 and 3, then the allocations (Layer I), the allocations and
+/// scale factor selections (Layer II) or the side information (Layer III). Encoders that write a CRC write it
+/// right; bytes that are no sound match one frame in 65,536. True when the frame has no CRC.
+bool MpegFrameCrcMatches(std::span<const uint8_t> frame, const MpegFrameLayout& layout);
+
 /// Follows the frames of one MPEG audio run in order.
 class MpegFrameContent {
 public:

@@ -152,6 +152,7 @@ struct FrameRun {
     bool pastTheEnd = false;  // the last frame ends at or runs past the end of the data
     bool repeats = false;     // some frame starts with the same kRepeatBytes as the one before it
     bool encoded = true;      // every frame holds what an encoder writes (audio_frame_content.h)
+    bool crcsMatch = true;    // every MPEG audio frame that carries a CRC matches it
     bool layerOne = false;    // MPEG audio Layer I
     size_t next = 0;          // where the run broke off
 };
@@ -177,10 +178,13 @@ FrameRun FollowFrames(std::span<const uint8_t> data, size_t at, FrameReader read
         const std::span<const uint8_t> bytes =
             data.subspan(run.next, std::min<size_t>(frame->length, data.size() - run.next));
         // An encoder's info frame is a tag, not audio (the demuxer reads it as such); lame writes its side
-        // information as if there were no CRC.
-        if (!frame->info)
+        // information as if there were no CRC, so neither its content nor its CRC is checked.
+        if (!frame->info) {
             run.encoded = run.encoded && (frame->layout.layer == 0 ? adtsContent.Next(bytes)
                                                                    : mpegContent.Next(bytes, frame->layout));
+            run.crcsMatch =
+                run.crcsMatch && (frame->layout.layer == 0 || MpegFrameCrcMatches(bytes, frame->layout));
+        }
         if (frame->length >= data.size() - run.next) {
             run.pastTheEnd = true;
             return run;
@@ -208,8 +212,11 @@ bool OnlyTagsOrPaddingFrom(std::span<const uint8_t> data, size_t at) {
 
 // The first run of MPEG audio or ADTS frames within kMaxSoundJunkBytes of `audio`. Where nothing but zero
 // bytes (padding, which holds no false sync) stands before it, a shorter run counts too when its frames (at
-// least two) fill the data to its end or its trailing tags and hold what an encoder writes: a tiny effect
-// may hold only a few frames, and a few hundred bytes of a program behind zeros may look like them. Layer I,
+// least two) fill the data to its end or its trailing tags and hold what an encoder writes, with a CRC that
+// matches where a frame carries one: a tiny effect may hold only a few frames, and a few hundred bytes of a
+// program behind zeros may look like them (a linker's table of addresses passes for Layer II frames whose
+// allocations fit, but not for their CRCs). A whole run is not held to its CRCs: a player decodes a long
+// sound whose encoder got them wrong, and FFmpeg does not check them either. Layer I,
 // which no encoder in use writes and whose header is code's "ff ff", takes a whole run, and one FFmpeg finds
 // no damage in: a table of pointers, mostly zero, passes for Layer I frames whose bits fit. Past
 // junk, a run with a frame that starts like the one before it is left alone: that is what repeated code and
@@ -231,7 +238,7 @@ SoundSignature FindFrameRun(std::span<const uint8_t> data, size_t audio) {
             const FrameRun run = FollowFrames(data, at, stream.read);
             if (run.frames >= kSoundFrameRun && (onlyPadding || !run.repeats))
                 return {stream.container, at, run.encoded && !run.layerOne};
-            if (onlyPadding && run.frames >= 2 && run.encoded && !run.layerOne &&
+            if (onlyPadding && run.frames >= 2 && run.encoded && run.crcsMatch && !run.layerOne &&
                 (run.pastTheEnd || OnlyTagsOrPaddingFrom(data, run.next)))
                 return {stream.container, at, true};
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -293,6 +294,23 @@ Bytes CodeFrames(int count, Bytes header, size_t length, std::mt19937& rng) {
     return b;
 }
 
+// Two frames' worth of a linker's table of 8-byte entries (ld.gold holds one): "ff", a rising 16-bit address,
+// "04 00", a rising 16-bit offset, "f9". Addresses f4 b9 and f4 cb make MPEG-2 Layer II headers with the CRC
+// bit set, 112 and 128 kbit/s at 16 kHz (1008 and 1152 bytes), whose allocations fit their frames.
+Bytes LinkerTableFrames() {
+    Bytes b;
+    for (const auto& [address, offset, length] :
+         {std::array{0xB9F4u, 0x0E88u, 1008u}, std::array{0xCBF4u, 0x5278u, 1152u}})
+        for (unsigned k = 0; k < length / 8; ++k) {
+            const unsigned a = address + 0x14 * k, o = offset + 0x20 * k;
+            const Bytes entry = {
+                0xFF, static_cast<unsigned char>(a & 0xFF), static_cast<unsigned char>(a >> 8), 0x04,
+                0x00, static_cast<unsigned char>(o & 0xFF), static_cast<unsigned char>(o >> 8), 0xF9};
+            b.insert(b.end(), entry.begin(), entry.end());
+        }
+    return b;
+}
+
 // Two shapes of program bytes that held frame headers enough to pass for sound: a few hundred bytes behind
 // zero bytes (2 to 4 frames filling them to their end), and a program cut short, whose first run of frames is
 // followed by false frames FFmpeg finds damaged. Frames of sound hold what an encoder writes past their
@@ -336,6 +354,8 @@ TEST(AudioWaveSignature, ProgramBytesWithFrameHeadersAreNoSound) {
         {"se/zeros-and-3-layer-2-frames", Join({zeros, CodeFrames(3, layerTwo, 96, rng)})},
         {"se/zeros-and-2-layer-3-frames", Join({zeros, CodeFrames(2, layerThree, 417, rng)})},
         {"se/zeros-and-3-adts-frames", Join({zeros, CodeFrames(3, adts, 200, rng)})},
+        // Their CRCs do not match the bits they guard.
+        {"se/zeros-and-a-linker-table", Join({zeros, LinkerTableFrames()})},
         {"se/cut-program", cutProgram},
         {"se/cut-program-at-a-pointer-table", pointerTable},
     };
