@@ -82,23 +82,30 @@ constexpr VorbisChannelOrder kVorbisOrders[kMaxChannels] = {
     {AV_CH_LAYOUT_7POINT1, {0, 2, 1, 7, 5, 6, 3, 4}},
 };
 
-// Whether the first page (which the caller knows starts with "OggS") opens a stream whose first packet is
-// not Vorbis's identification header: Ogg of another codec rather than damaged Vorbis.
-bool FirstPacketIsNotVorbis(std::span<const uint8_t> data) {
+// The bytes of the first page's body, where the first stream's first packet begins, when the first page
+// (which the caller knows starts with "OggS") is a version-0 page that begins a stream and carries a
+// packet; empty otherwise.
+std::span<const uint8_t> FirstPacketStart(std::span<const uint8_t> data) {
     constexpr size_t kPageHeader = 27;
-    if (data.size() < kPageHeader || data[4] != 0 || (data[5] & 0x02) == 0) return false;
+    if (data.size() < kPageHeader || data[4] != 0 || (data[5] & 0x02) == 0 || data[26] == 0) return {};
     const size_t body = kPageHeader + data[26];
-    constexpr std::string_view kVorbisId("\x01vorbis", 7);
-    if (data.size() < body + kVorbisId.size() || data[26] == 0) return false;
-    return std::memcmp(data.data() + body, kVorbisId.data(), kVorbisId.size()) != 0;
+    return body < data.size() ? data.subspan(body) : std::span<const uint8_t>();
+}
+
+bool OggBytesStartWith(std::span<const uint8_t> bytes, std::string_view prefix) {
+    return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// Whether the first packet is not Vorbis's identification header: Ogg of another codec rather than
+// damaged Vorbis.
+bool FirstPacketIsNotVorbis(std::span<const uint8_t> data) {
+    const std::span<const uint8_t> packet = FirstPacketStart(data);
+    return packet.size() >= 7 && !OggBytesStartWith(packet, std::string_view("\x01vorbis", 7));
 }
 
 // The codec of an Ogg stream whose first packet is not Vorbis, named from its identification header's
 // signature; empty when it is none of these.
 std::string_view OggCodecName(std::span<const uint8_t> data) {
-    constexpr size_t kPageHeader = 27;
-    if (data.size() < kPageHeader) return {};
-    const size_t body = kPageHeader + data[26];
     // Octal escapes: a hex escape would swallow the letters after it.
     static constexpr struct {
         std::string_view signature;
@@ -107,10 +114,9 @@ std::string_view OggCodecName(std::span<const uint8_t> data) {
         {"OpusHead", "opus"}, {"\177FLAC", "flac"}, {"Speex   ", "speex"},  {"\200theora", "theora"},
         {"PCM     ", "pcm"},  {"CELT    ", "celt"}, {"\200daala", "daala"},
     };
+    const std::span<const uint8_t> packet = FirstPacketStart(data);
     for (const auto& codec : kCodecs)
-        if (data.size() >= body + codec.signature.size() &&
-            std::memcmp(data.data() + body, codec.signature.data(), codec.signature.size()) == 0)
-            return codec.name;
+        if (OggBytesStartWith(packet, codec.signature)) return codec.name;
     return {};
 }
 
