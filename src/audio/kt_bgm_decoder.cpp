@@ -279,8 +279,10 @@ void KT_BGM_DECODER::Decode() {
             continue;
         }
         // libvorbisfile has skipped what the hole lost and reads on after it; a stream that is nothing but
-        // holes still ends (each one is a read of this call, so the call's work stays bounded).
-        if (n == OV_HOLE && ++holesInARow_ < kMaxHolesInARow) continue;
+        // holes still ends (each one is a read of this call, so the call's work stays bounded). A hole
+        // before anything is kept after a loop return means the loop point lies in the damage: what follows
+        // the hole is later music, so that return has failed like a read error.
+        if (n == OV_HOLE && !returnedIdle_ && ++holesInARow_ < kMaxHolesInARow) continue;
         if (n < 0) {
             if (!loop_ || !LoopBack(LoopTarget::kLoopStart)) finished_ = true;
             continue;

@@ -17,7 +17,8 @@
 //
 // A hole (a damaged page skipped, pages lost, a stream restarted under the same serial number) is read past
 // as the other players do: only the stream's real end or an error that cannot be recovered ends or loops
-// the music. A long run of holes with nothing decoded between them counts as such an error.
+// the music. A long run of holes with nothing decoded between them counts as such an error, and so does a
+// hole met right after a loop return (the loop point lies in the damage and cannot be read back).
 
 #include <array>
 #include <atomic>
