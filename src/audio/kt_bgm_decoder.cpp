@@ -149,6 +149,7 @@ void KT_BGM_DECODER::Clear() {
     loopStartTag_ = loopLengthTag_ = loopStart_ = loopLength_ = kNoTag;
     loop_ = false;
     returnedIdle_ = false;
+    holesInARow_ = 0;
     tailStaged_ = false;
     refusalLogged_ = false;
     finished_ = false;
@@ -226,6 +227,7 @@ bool KT_BGM_DECODER::Rewind(bool loop) {
     if (vf_ == nullptr) return false;
     loop_ = loop;
     returnedIdle_ = false;  // the first failure of a new play still gets a return
+    holesInARow_ = 0;
     pending_.clear();
     converter_->Reset();
     tailStaged_ = false;
@@ -246,6 +248,7 @@ bool KT_BGM_DECODER::LoopBack(LoopTarget target) {
         return false;
     }
     returnedIdle_ = true;
+    holesInARow_ = 0;
     const int rc = target == LoopTarget::kStreamStart ? ov_raw_seek(vf_, 0)
                                                       : ov_pcm_seek(vf_, loopStart_ >= 0 ? loopStart_ : 0);
     return rc == 0;
@@ -275,6 +278,11 @@ void KT_BGM_DECODER::Decode() {
             if (!loop_ || !LoopBack(LoopTarget::kStreamStart)) finished_ = true;
             continue;
         }
+        // libvorbisfile has skipped what the hole lost and reads on after it; a stream that is nothing but
+        // holes still ends (each one is a read of this call, so the call's work stays bounded). A hole
+        // before anything is kept after a loop return means the loop point lies in the damage: what follows
+        // the hole is later music, so that return has failed like a read error.
+        if (n == OV_HOLE && !returnedIdle_ && ++holesInARow_ < kMaxHolesInARow) continue;
         if (n < 0) {
             if (!loop_ || !LoopBack(LoopTarget::kLoopStart)) finished_ = true;
             continue;
@@ -290,6 +298,7 @@ void KT_BGM_DECODER::Decode() {
             const int64_t keep = std::clamp<int64_t>(s + loopLength_ - p, 0, static_cast<int64_t>(frames));
             frames = static_cast<size_t>(keep);
         }
+        holesInARow_ = 0;
         if (frames > 0) returnedIdle_ = false;
         // The end of the window is a return like the others: a well-formed window always keeps something
         // between two of them.

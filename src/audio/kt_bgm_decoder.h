@@ -14,6 +14,11 @@
 // Each return to the loop point (at the window's end, at the end of the stream, after a read error or a
 // chained part of another layout) must be followed by decoded audio: a second return with nothing decoded
 // since the first means the loop point cannot be read back, and the music ends there with a log line.
+//
+// A hole (a damaged page skipped, pages lost, a stream restarted under the same serial number) is read past
+// as the other players do: only the stream's real end or an error that cannot be recovered ends or loops
+// the music. A long run of holes with nothing decoded between them counts as such an error, and so does a
+// hole met right after a loop return (the loop point lies in the damage and cannot be read back).
 
 #include <array>
 #include <atomic>
@@ -47,6 +52,9 @@ public:
     static constexpr size_t kHalfBytes = 8192;     // one staged block: 2,048 stereo frames
     static constexpr size_t kDecodeAhead = 16384;  // decoding pauses once this much is pending
     static constexpr int kMaxPasses = 99;          // reads per Decode call
+    // Holes in a row, with no audio decoded between them, after which the stream counts as unreadable. One
+    // damaged or lost stretch of pages makes one hole, and audio follows it.
+    static constexpr int kMaxHolesInARow = 64;
     // Decoded bytes never pending beyond this: each read adds at most one block after resampling, and
     // reading stops once kDecodeAhead bytes are pending.
     static constexpr size_t kMaxPendingBytes = kDecodeAhead + kHalfBytes;
@@ -131,6 +139,7 @@ private:
     int32_t loopLength_ = kNoTag;
     bool loop_ = false;
     bool returnedIdle_ = false;  // a loop return happened and no frame has been kept since
+    int holesInARow_ = 0;        // holes read since the last decoded audio or seek
     bool tailStaged_ = false;
     bool refusalLogged_ = false;
     std::atomic<bool> finished_{false};
