@@ -1,5 +1,6 @@
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,8 +15,15 @@ namespace plat {
 
 namespace {
 
-// Deflate expands at most 1032 times and a pixel takes at least one bit.
+// Deflate expands at most 1032 times and a pixel takes at least one bit: a first check on the whole file.
 constexpr uint64_t kPngPixelsPerByte = 1032 * 8;
+// Deflate's best case: the longest match (258 bytes) coded in two bits, a one-bit length code and a
+// one-bit distance code. The image data inflates to at most this many bytes a byte of IDAT.
+constexpr uint64_t kPngInflatedPerByte = 1032;
+// A picture whose pixels take more than this is read twice: first every row into one row of memory, so
+// data that cannot fill the picture (junk, or a stream that ends early) is refused before its memory is
+// taken; a small picture is read once.
+constexpr uint64_t kPngCheckRowsFirstBytes = 64ull * 1024 * 1024;
 // Every chunk the decoder keeps (IHDR, PLTE, tRNS) is under a kilobyte; the rest is skipped unread.
 constexpr png_alloc_size_t kPngChunkBytesMax = 1 << 20;
 constexpr png_uint_32 kPngChunkCacheMax = 128;
@@ -111,13 +119,43 @@ PngStage RunPng(PngRun& run, png_bytepp rows, png_uint_32 width) {
     return PngStage::Header;
 }
 
-}  // namespace
-
-bool IsPng(std::span<const uint8_t> bytes) {
-    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+// The bytes of every IDAT chunk: all the compressed image data libpng can read (a chunk cut short counts
+// what it holds).
+uint64_t PngImageDataBytes(std::span<const uint8_t> bytes) {
+    uint64_t total = 0;
+    for (size_t at = 8; bytes.size() - at >= 8;) {
+        const uint64_t length = uint64_t(bytes[at]) << 24 | uint64_t(bytes[at + 1]) << 16 |
+                                uint64_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        const uint64_t held = std::min<uint64_t>(length, bytes.size() - at - 8);
+        if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) total += held;
+        if (held < length || bytes.size() - at - 8 - held < 4) break;
+        at += size_t(8 + length + 4);
+    }
+    return total;
 }
 
-bool DecodePng(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error) {
+// The filtered image data the header asks for: a filter byte and the packed samples of every row, of each
+// of Adam7's seven passes when interlaced.
+uint64_t PngFilteredBytes(png_structp png, png_infop info) {
+    const uint64_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    const uint64_t bitsPerPixel = uint64_t(png_get_bit_depth(png, info)) * png_get_channels(png, info);
+    auto rowsOf = [&](uint64_t columns, uint64_t rows) {
+        return columns == 0 || rows == 0 ? 0 : rows * (1 + (columns * bitsPerPixel + 7) / 8);
+    };
+    if (png_get_interlace_type(png, info) != PNG_INTERLACE_ADAM7) return rowsOf(width, height);
+    uint64_t total = 0;
+    for (int pass = 0; pass < 7; ++pass)
+        total += rowsOf(PNG_PASS_COLS(width, pass), PNG_PASS_ROWS(height, pass));
+    return total;
+}
+
+enum class PngOutcome { Failed, RowsChecked, Decoded };
+
+// One read of the file by a fresh libpng reader: the header and its size checks, then every row. With
+// checkBigFirst, a picture over kPngCheckRowsFirstBytes has its rows read into one row of memory only
+// (RowsChecked); otherwise the rows go into `out` (Decoded).
+PngOutcome ReadPng(std::span<const uint8_t> bytes, uint64_t imageDataBytes, bool checkBigFirst,
+                   DecodedPixels& out, std::string& error) {
     PngRun run{};
     run.source = {bytes.data(), bytes.size(), 0};
     PngReadHandles handles(run);
@@ -125,30 +163,50 @@ bool DecodePng(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& 
     if (run.png != nullptr) run.info = png_create_info_struct(run.png);
     if (run.png == nullptr || run.info == nullptr) {
         error = "undecodable PNG: out of memory";
-        return false;
+        return PngOutcome::Failed;
     }
     if (RunPng(run, nullptr, 0) != PngStage::Header) {
         error = std::string("undecodable PNG: ") + run.message;
         if (run.firstWarning[0] != '\0') error += std::string(" (") + run.firstWarning + ")";
-        return false;
+        return PngOutcome::Failed;
     }
     // libpng has refused a side over Image::kMaxSide (its user limits), so both fit an int.
     const png_uint_32 width = png_get_image_width(run.png, run.info);
     const png_uint_32 height = png_get_image_height(run.png, run.info);
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    if (!DecodeSizeAllowed(w, h, bytes.size(), kPngPixelsPerByte, error)) return false;
-    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    if (!DecodeSizeAllowed(w, h, bytes.size(), kPngPixelsPerByte, error)) return PngOutcome::Failed;
+    if (PngFilteredBytes(run.png, run.info) > imageDataBytes * kPngInflatedPerByte) {
+        error = "image size " + std::to_string(w) + "x" + std::to_string(h) + " is more than " +
+                std::to_string(imageDataBytes) + " bytes of PNG image data can hold";
+        return PngOutcome::Failed;
+    }
+    const bool checkRows = checkBigFirst && uint64_t(w) * uint64_t(h) * 4 > kPngCheckRowsFirstBytes;
+    std::vector<uint32_t> pixels(checkRows ? size_t(w) : size_t(w) * size_t(h));
     std::vector<png_bytep> rows(static_cast<size_t>(h));
     for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = reinterpret_cast<png_bytep>(pixels.data() + y * size_t(w));
+        rows[y] = reinterpret_cast<png_bytep>(pixels.data() + (checkRows ? 0 : y * size_t(w)));
     if (RunPng(run, rows.data(), width) != PngStage::Done) {
         error = std::string("undecodable PNG: ") + run.message;
-        return false;
+        return PngOutcome::Failed;
     }
+    if (checkRows) return PngOutcome::RowsChecked;
     out.width = w;
     out.height = h;
     out.pixels = std::move(pixels);
-    return true;
+    return PngOutcome::Decoded;
+}
+
+}  // namespace
+
+bool IsPng(std::span<const uint8_t> bytes) {
+    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+}
+
+bool DecodePng(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error) {
+    const uint64_t imageDataBytes = PngImageDataBytes(bytes);
+    PngOutcome outcome = ReadPng(bytes, imageDataBytes, true, out, error);
+    if (outcome == PngOutcome::RowsChecked) outcome = ReadPng(bytes, imageDataBytes, false, out, error);
+    return outcome == PngOutcome::Decoded;
 }
 
 }  // namespace plat
