@@ -20,10 +20,13 @@ constexpr uint64_t kPngPixelsPerByte = 1032 * 8;
 // Deflate's best case: the longest match (258 bytes) coded in two bits, a one-bit length code and a
 // one-bit distance code. The image data inflates to at most this many bytes a byte of IDAT.
 constexpr uint64_t kPngInflatedPerByte = 1032;
-// A picture whose pixels take more than this is read twice: first every row into one row of memory, so
-// data that cannot fill the picture (junk, or a stream that ends early) is refused before its memory is
-// taken; a small picture is read once.
-constexpr uint64_t kPngCheckRowsFirstBytes = 64ull * 1024 * 1024;
+// A picture whose pixels would take more than kPngCheckRowsFirstBytes, and more than kPngCheckRowsRatio
+// times its image data, is read twice: first every row into one row of memory, so data that cannot fill it
+// (junk, or a stream that ends early) is refused before the picture's memory is taken. Only data that
+// inflates that far pays for it, and it inflates fast; any other picture is read once and takes no more
+// than those bounds allow.
+constexpr uint64_t kPngCheckRowsFirstBytes = 16ull * 1024 * 1024;
+constexpr uint64_t kPngCheckRowsRatio = 64;
 // Every chunk the decoder keeps (IHDR, PLTE, tRNS) is under a kilobyte; the rest is skipped unread.
 constexpr png_alloc_size_t kPngChunkBytesMax = 1 << 20;
 constexpr png_uint_32 kPngChunkCacheMax = 128;
@@ -81,15 +84,29 @@ void ReadPngBytes(png_structp png, png_bytep to, size_t count) {
 
 enum class PngStage { Failed, Header, Done };
 
-// Reads the header and sets up the conversion to RGBA8 (rows == null), or reads every row of `width`
-// pixels into `rows`. Row buffers of libpng's own are taken only in the second call, once the caller has
-// checked the size.
-PngStage RunPng(PngRun& run, png_bytepp rows, png_uint_32 width) {
+// Palette to RGB, grey under eight bits to eight, a tRNS colour key or palette alpha to alpha, sixteen
+// bits to eight: every kind to RGBA8.
+void SetPngRgbaConversion(png_structp png, png_infop info) {
+    const int colorType = png_get_color_type(png, info);
+    if (png_get_bit_depth(png, info) == 16) png_set_scale_16(png);
+    png_set_expand(png);
+    if ((colorType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+    if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+}
+
+// Reads the header (rows == null), or every row into `rows`: as RGBA8 when `rgba`, otherwise as the file
+// packs them; each row takes `rowBytes`. Row buffers of libpng's own are taken only in the second call,
+// once the caller has checked the size.
+PngStage RunPng(PngRun& run, png_bytepp rows, size_t rowBytes, bool rgba) {
     if (setjmp(png_jmpbuf(run.png)) != 0) return PngStage::Failed;
     if (rows != nullptr) {
+        if (rgba) SetPngRgbaConversion(run.png, run.info);
+        png_set_interlace_handling(run.png);
         png_read_update_info(run.png, run.info);
-        if (png_get_rowbytes(run.png, run.info) != size_t(width) * 4 ||
-            png_get_channels(run.png, run.info) != 4 || png_get_bit_depth(run.png, run.info) != 8) {
+        if (png_get_rowbytes(run.png, run.info) != rowBytes ||
+            (rgba &&
+             (png_get_channels(run.png, run.info) != 4 || png_get_bit_depth(run.png, run.info) != 8))) {
             std::snprintf(run.message, sizeof run.message, "no RGBA8 conversion for this kind");
             return PngStage::Failed;
         }
@@ -107,15 +124,6 @@ PngStage RunPng(PngRun& run, png_bytepp rows, png_uint_32 width) {
     // pixels need, and no text or profile to inflate.
     png_set_keep_unknown_chunks(run.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(run.png, run.info);
-
-    const int colorType = png_get_color_type(run.png, run.info);
-    if (png_get_bit_depth(run.png, run.info) == 16) png_set_scale_16(run.png);
-    // Palette to RGB, grey under eight bits to eight, and a tRNS colour key or palette alpha to alpha.
-    png_set_expand(run.png);
-    if ((colorType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(run.png);
-    if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(run.png, run.info, PNG_INFO_tRNS))
-        png_set_add_alpha(run.png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(run.png);
     return PngStage::Header;
 }
 
@@ -152,7 +160,7 @@ uint64_t PngFilteredBytes(png_structp png, png_infop info) {
 enum class PngOutcome { Failed, RowsChecked, Decoded };
 
 // One read of the file by a fresh libpng reader: the header and its size checks, then every row. With
-// checkBigFirst, a picture over kPngCheckRowsFirstBytes has its rows read into one row of memory only
+// checkBigFirst, a picture over the bounds above has its rows read into one row of memory only
 // (RowsChecked); otherwise the rows go into `out` (Decoded).
 PngOutcome ReadPng(std::span<const uint8_t> bytes, uint64_t imageDataBytes, bool checkBigFirst,
                    DecodedPixels& out, std::string& error) {
@@ -165,7 +173,7 @@ PngOutcome ReadPng(std::span<const uint8_t> bytes, uint64_t imageDataBytes, bool
         error = "undecodable PNG: out of memory";
         return PngOutcome::Failed;
     }
-    if (RunPng(run, nullptr, 0) != PngStage::Header) {
+    if (RunPng(run, nullptr, 0, false) != PngStage::Header) {
         error = std::string("undecodable PNG: ") + run.message;
         if (run.firstWarning[0] != '\0') error += std::string(" (") + run.firstWarning + ")";
         return PngOutcome::Failed;
@@ -180,16 +188,27 @@ PngOutcome ReadPng(std::span<const uint8_t> bytes, uint64_t imageDataBytes, bool
                 std::to_string(imageDataBytes) + " bytes of PNG image data can hold";
         return PngOutcome::Failed;
     }
-    const bool checkRows = checkBigFirst && uint64_t(w) * uint64_t(h) * 4 > kPngCheckRowsFirstBytes;
-    std::vector<uint32_t> pixels(checkRows ? size_t(w) : size_t(w) * size_t(h));
+    const uint64_t pixelBytes = uint64_t(w) * uint64_t(h) * 4;
+    if (checkBigFirst && pixelBytes > kPngCheckRowsFirstBytes &&
+        pixelBytes > imageDataBytes * kPngCheckRowsRatio) {
+        // Every row as the file packs it, each over the last in one row of memory.
+        const size_t packedBytes = png_get_rowbytes(run.png, run.info);
+        std::vector<uint8_t> row(packedBytes);
+        std::vector<png_bytep> rows(static_cast<size_t>(h), row.data());
+        if (RunPng(run, rows.data(), packedBytes, false) != PngStage::Done) {
+            error = std::string("undecodable PNG: ") + run.message;
+            return PngOutcome::Failed;
+        }
+        return PngOutcome::RowsChecked;
+    }
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
     std::vector<png_bytep> rows(static_cast<size_t>(h));
     for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = reinterpret_cast<png_bytep>(pixels.data() + (checkRows ? 0 : y * size_t(w)));
-    if (RunPng(run, rows.data(), width) != PngStage::Done) {
+        rows[y] = reinterpret_cast<png_bytep>(pixels.data() + y * size_t(w));
+    if (RunPng(run, rows.data(), size_t(width) * 4, true) != PngStage::Done) {
         error = std::string("undecodable PNG: ") + run.message;
         return PngOutcome::Failed;
     }
-    if (checkRows) return PngOutcome::RowsChecked;
     out.width = w;
     out.height = h;
     out.pixels = std::move(pixels);
