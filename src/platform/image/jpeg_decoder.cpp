@@ -153,8 +153,9 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedPixels& out, std::string&
             const size_t pixelBytes = size_t(w) * size_t(h) * 4;
             std::vector<uint32_t> pixels(size_t(w) * size_t(h));
             // libjpeg's whole-image buffers (a progressive file's coefficients) ask for this much at most;
-            // more would need a backing store, which this libjpeg refuses.
-            run.info.mem->max_memory_to_use = static_cast<long>(Image::kMaxBytes - pixelBytes);
+            // more would need a backing store, which this libjpeg refuses. 0 would mean no limit.
+            run.info.mem->max_memory_to_use =
+                static_cast<long>(std::max<uint64_t>(Image::kMaxBytes - pixelBytes, 1));
             if (Run(run, reinterpret_cast<uint8_t*>(pixels.data())) != Stage::Done ||
                 run.info.output_width != uint32_t(w) || run.info.output_height != uint32_t(h)) {
                 error = std::string("undecodable JPEG: ") + run.errors.message;
