@@ -24,11 +24,13 @@ bool DecodeSizeAllowed(int width, int height, uint64_t inputBytes, uint64_t pixe
                        std::string& error);
 
 // PNG through libpng: the samples the file stores, whatever its gamma or colour-space chunks say; 16-bit
-// samples are scaled to 8 bits.
+// samples are scaled to 8 bits. The rows the header asks for must fit what the image data can inflate to.
 bool IsPng(std::span<const uint8_t> bytes);
 bool DecodePng(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
 
 // JPEG (baseline and progressive) through libjpeg-turbo; CMYK and YCCK become RGB as ImageMagick reads them.
+// The blocks the frame claims must fit the scans' coded data; a scan whose data ends before its last block,
+// or a file that ends before its last scan, is refused, while one lacking only its end marker decodes.
 bool IsJpeg(std::span<const uint8_t> bytes);
 bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -5,17 +6,25 @@
 // jpeglib.h needs size_t and FILE declared before it.
 // clang-format off
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
 #include "platform/image/image.h"
 #include "platform/image/image_decoders.h"
+#include "platform/image/jpeg_layout.h"
+
+// What a decode takes stays in proportion to the file: the frame's blocks are checked against the coded
+// data of the scans before libjpeg takes memory for them (JpegLayout), and libjpeg's own memory, the whole
+// picture's coefficients of a progressive file included, is held within what the pixels leave of
+// Image::kMaxBytes. A picture whose data ends before its last block is refused: libjpeg only warns and
+// fills the rest with grey.
 
 namespace plat {
 
 namespace {
 
-// An 8 x 8 block of every component costs at least a bit; allow far more than any real file reaches.
-constexpr uint64_t kJpegPixelsPerByte = 4096;
+// A coarse first check on the whole file: one component's 8 x 8 block from a bit.
+constexpr uint64_t kJpegPixelsPerByte = 8 * 64;
 // Progressive files with thousands of tiny scans take minutes to decode; real encoders write about ten.
 constexpr int kMaxScans = 500;
 
@@ -23,6 +32,7 @@ struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    int scanCutShort;  // the first scan whose coded data ended before its last block, or 0
 };
 
 [[noreturn]] void OnError(j_common_ptr info) {
@@ -31,7 +41,14 @@ struct ErrorManager {
     std::longjmp(manager->jump, 1);
 }
 
-void OnMessage(j_common_ptr, int) {}  // warnings (such as data cut short) are not printed
+// Warnings are not printed. The one that matters is the entropy decoder's: it ran into a marker, or the end
+// of the data, before the scan's last block and filled the rest with zeros.
+void OnMessage(j_common_ptr info, int level) {
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    if (level < 0 && info->err->msg_code == JWRN_HIT_MARKER && manager->scanCutShort == 0 &&
+        info->is_decompressor)
+        manager->scanCutShort = std::max(reinterpret_cast<j_decompress_ptr>(info)->input_scan_number, 1);
+}
 
 void OnProgress(j_common_ptr info) {
     if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
@@ -49,7 +66,6 @@ struct JpegRun {
     jpeg_progress_mgr progress;
     const uint8_t* input;
     unsigned long inputSize;
-    uint64_t pixelsPerByte;
 };
 
 enum class Stage { Failed, Header, Done };
@@ -92,6 +108,15 @@ Stage Run(JpegRun& run, uint8_t* pixels) {
     return Stage::Done;
 }
 
+// The layout is read apart from libjpeg; both must see the same frame before the layout's bounds count.
+bool FrameMatches(const JpegLayout& layout, const jpeg_decompress_struct& info, std::string& error) {
+    if (layout.HasFrame() && layout.Width() == info.image_width && layout.Height() == info.image_height &&
+        layout.Components().size() == size_t(info.num_components))
+        return true;
+    error = "undecodable JPEG: frame header not understood";
+    return false;
+}
+
 }  // namespace
 
 bool IsJpeg(std::span<const uint8_t> bytes) {
@@ -122,16 +147,29 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedPixels& out, std::string&
                 std::to_string(run.info.image_height) + " exceeds the limit";
     } else {
         const int w = static_cast<int>(run.info.image_width), h = static_cast<int>(run.info.image_height);
-        if (DecodeSizeAllowed(w, h, bytes.size(), kJpegPixelsPerByte, error)) {
+        const JpegLayout layout = JpegLayout::Read(bytes);
+        if (DecodeSizeAllowed(w, h, bytes.size(), kJpegPixelsPerByte, error) &&
+            FrameMatches(layout, run.info, error) && layout.DataHoldsEveryBlock(error)) {
+            const size_t pixelBytes = size_t(w) * size_t(h) * 4;
             std::vector<uint32_t> pixels(size_t(w) * size_t(h));
-            if (Run(run, reinterpret_cast<uint8_t*>(pixels.data())) == Stage::Done &&
-                run.info.output_width == uint32_t(w) && run.info.output_height == uint32_t(h)) {
+            // libjpeg's whole-image buffers (a progressive file's coefficients) ask for this much at most;
+            // more would need a backing store, which this libjpeg refuses. 0 would mean no limit.
+            run.info.mem->max_memory_to_use =
+                static_cast<long>(std::max<uint64_t>(Image::kMaxBytes - pixelBytes, 1));
+            if (Run(run, reinterpret_cast<uint8_t*>(pixels.data())) != Stage::Done ||
+                run.info.output_width != uint32_t(w) || run.info.output_height != uint32_t(h)) {
+                error = std::string("undecodable JPEG: ") + run.errors.message;
+            } else if (run.errors.scanCutShort != 0) {
+                error = "JPEG data cut short: scan " + std::to_string(run.errors.scanCutShort) +
+                        " ends before its last block";
+            } else if (!layout.HasEndMarker() && !layout.ScansComplete()) {
+                error = "JPEG data cut short: the file ends after " + std::to_string(layout.Scans().size()) +
+                        " scans, before the picture is complete";
+            } else {
                 out.width = w;
                 out.height = h;
                 out.pixels = std::move(pixels);
                 ok = true;
-            } else {
-                error = std::string("undecodable JPEG: ") + run.errors.message;
             }
         }
     }

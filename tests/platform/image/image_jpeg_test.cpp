@@ -1,9 +1,12 @@
-// CMYK and YCCK JPEGs decode to RGB as ImageMagick reads them.
+// CMYK and YCCK JPEGs decode to RGB as ImageMagick reads them; a file is decoded only as far as its scan
+// data can fill the picture, and one whose data ends before its last block is refused.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image/image.h"
@@ -66,6 +69,158 @@ TEST(ImageJpegTest, InkJpegsDecodeToRgbAsImageMagickReadsThem) {
                 EXPECT_EQ(p >> 24, 255u);
             }
         }
+    }
+}
+
+// Where the marker 0xFF `code` first stands at or after `from`, or 0. Coded data stuffs every 0xFF it holds
+// with 0x00, so a plain search finds only markers.
+size_t JpegMarkerAt(const std::vector<uint8_t>& jpeg, uint8_t code, size_t from = 2) {
+    for (size_t at = from; at + 1 < jpeg.size(); ++at)
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == code) return at;
+    return 0;
+}
+
+size_t JpegLastMarkerAt(const std::vector<uint8_t>& jpeg, uint8_t code) {
+    size_t last = 0;
+    for (size_t at = JpegMarkerAt(jpeg, code); at != 0; at = JpegMarkerAt(jpeg, code, at + 2)) last = at;
+    return last;
+}
+
+// The file with the size in its frame header (baseline or progressive) replaced.
+std::vector<uint8_t> JpegClaiming(std::vector<uint8_t> jpeg, int w, int h) {
+    size_t sof = JpegMarkerAt(jpeg, 0xC0);
+    if (sof == 0) sof = JpegMarkerAt(jpeg, 0xC2);
+    EXPECT_NE(sof, 0u);
+    jpeg[sof + 5] = uint8_t(h >> 8), jpeg[sof + 6] = uint8_t(h);
+    jpeg[sof + 7] = uint8_t(w >> 8), jpeg[sof + 8] = uint8_t(w);
+    return jpeg;
+}
+
+std::vector<uint8_t> JpegPrefix(const std::vector<uint8_t>& jpeg, size_t size) {
+    return std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(size));
+}
+
+uint8_t JpegDetail(int x, int y, int c) {
+    return uint8_t((x * 37 + y * 11 + c * 80) ^ (x * y));
+}
+
+void ProgressiveScans(jpeg_compress_struct& info) {
+    jpeg_simple_progression(&info);
+}
+
+std::vector<uint8_t> JpegOfDetail(int w, int h, bool progressive) {
+    return jpegtest::EncodeJpeg(
+        w, h, JCS_RGB, 3, JpegDetail, 90,
+        progressive ? ProgressiveScans : std::function<void(jpeg_compress_struct&)>{});
+}
+
+struct JpegRefusal {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* why;
+};
+
+void ExpectJpegRefused(const JpegRefusal& c) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const Image img = Image::DecodeMemory(c.bytes.data(), c.bytes.size(), &error);
+    EXPECT_TRUE(img.IsEmpty());
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+}
+
+TEST(ImageJpegTest, FilesClaimingMoreBlocksThanTheirScanDataHoldAreRefused) {
+    const std::vector<uint8_t> baseline = JpegOfDetail(16, 16, false),
+                               progressive = JpegOfDetail(16, 16, true);
+    auto zeroPadded = [](std::vector<uint8_t> jpeg) {
+        jpeg.resize(17000, 0);
+        return jpeg;
+    };
+    // Zeros in place of the coded data of a one-scan grey file: they decode as valid codes until they run
+    // out.
+    const std::vector<uint8_t> grey = jpegtest::EncodeFlatJpeg(16, 16, JCS_GRAYSCALE, {100}, 75);
+    auto zeroScan = [&grey](size_t size) {
+        std::vector<uint8_t> jpeg = JpegPrefix(grey, grey.size() - 2);  // the end marker follows the zeros
+        jpeg.resize(size - 2, 0);
+        jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+        return jpeg;
+    };
+    const std::vector<uint8_t> real = JpegOfDetail(67, 45, true);
+    const size_t firstScan = JpegMarkerAt(real, 0xDA);
+    ASSERT_NE(firstScan, 0u);
+    const JpegRefusal cases[] = {
+        {"progressive 16x16 claiming 8192x8192, zeros after it",
+         zeroPadded(JpegClaiming(progressive, 8192, 8192)), "can hold"},
+        {"baseline 16x16 claiming 8192x8192, zeros after it", zeroPadded(JpegClaiming(baseline, 8192, 8192)),
+         "can hold"},
+        {"progressive 16x16 claiming 2880x2880", JpegClaiming(progressive, 2880, 2880), "can hold"},
+        {"grey 16x16 claiming 8192x8192, zeros as its scan data", JpegClaiming(zeroScan(17000), 8192, 8192),
+         "can hold"},
+        // Within the bound (15,625 blocks for about 2,000 bytes), so it is decoded until its zeros run out.
+        {"grey 16x16 claiming 1000x1000, zeros as its scan data", JpegClaiming(zeroScan(2300), 1000, 1000),
+         "cut short"},
+        {"the headers of a real progressive file, no scan data",
+         JpegPrefix(real, firstScan + 2 + (size_t(real[firstScan + 2]) << 8 | real[firstScan + 3])),
+         "the 0 bytes of JPEG scan 1"},
+    };
+    for (const JpegRefusal& c : cases) ExpectJpegRefused(c);
+}
+
+TEST(ImageJpegTest, FlatPicturesDecodeAtAnySizeTheirScansHold) {
+    // A flat picture spends about a bit a block on its DC values: libjpeg's progressive scan with
+    // optimised tables spends exactly one, the least any file can. The bits a block do not depend on the
+    // size: 1024x1024 stands for the 4096x4096 pictures that programs write the same way.
+    auto optimised = [](jpeg_compress_struct& info) { info.optimize_coding = TRUE; };
+    auto progressiveOptimised = [](jpeg_compress_struct& info) {
+        jpeg_simple_progression(&info);
+        info.optimize_coding = TRUE;
+    };
+    constexpr int kSide = 1024;
+    const std::pair<const char*, jpegtest::JpegSettings> kinds[] = {
+        {"baseline", {}},
+        {"baseline, optimised tables", optimised},
+        {"progressive", ProgressiveScans},
+        {"progressive, optimised tables", progressiveOptimised},
+    };
+    for (const auto& [name, configure] : kinds) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> jpeg =
+            jpegtest::EncodeFlatJpeg(kSide, kSide, JCS_GRAYSCALE, {128}, 92, configure);
+        std::string error;
+        const Image img = Image::DecodeMemory(jpeg.data(), jpeg.size(), &error);
+        ASSERT_EQ(img.Width(), kSide) << error;
+        ASSERT_EQ(img.Height(), kSide);
+        EXPECT_EQ(img.GetPixel(0, 0), PackRGBA(128, 128, 128, 255));
+        EXPECT_EQ(img.GetPixel(kSide - 1, kSide - 1), PackRGBA(128, 128, 128, 255));
+    }
+}
+
+TEST(ImageJpegTest, DataEndingBeforeTheLastBlockIsRefusedButAMissingEndMarkerIsNot) {
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const std::vector<uint8_t> whole = JpegOfDetail(67, 45, progressive);
+        std::string error;
+        const Image full = Image::DecodeMemory(whole.data(), whole.size(), &error);
+        ASSERT_EQ(full.Width(), 67) << error;
+
+        // Every scan whole, only the end marker missing: the same picture.
+        const std::vector<uint8_t> noEnd = JpegPrefix(whole, whole.size() - 2);
+        const Image shown = Image::DecodeMemory(noEnd.data(), noEnd.size(), &error);
+        ASSERT_EQ(shown.Width(), 67) << error;
+        for (int y = 0; y < 45; ++y)
+            for (int x = 0; x < 67; ++x)
+                ASSERT_EQ(shown.GetPixel(x, y), full.GetPixel(x, y)) << x << "," << y;
+
+        std::vector<JpegRefusal> cases = {
+            {"cut in the middle", JpegPrefix(whole, whole.size() / 2), "cut short"},
+            {"cut three bytes into the end of the last scan", JpegPrefix(whole, whole.size() - 5),
+             "cut short"},
+        };
+        // The last scan refines the coefficients the earlier ones left coarse: without it the picture is
+        // not complete, though every scan the file holds is whole.
+        if (progressive)
+            cases.push_back({"cut before its last scan", JpegPrefix(whole, JpegLastMarkerAt(whole, 0xDA)),
+                             "before the picture is complete"});
+        for (const JpegRefusal& c : cases) ExpectJpegRefused(c);
     }
 }
 

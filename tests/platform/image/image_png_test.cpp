@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -312,6 +313,121 @@ TEST(ImagePngTest, DamageOutsideThePixelsIsDroppedAndDamageInsideOrAnOversizedHe
             EXPECT_TRUE(img.IsEmpty());
             EXPECT_NE(error.find(c.why), std::string::npos) << error;
         }
+    }
+}
+
+// A w x h picture of one sample value (palette index 0 of a one-colour palette), rows written one by one
+// at zlib's best compression, as an image program saves a flat picture.
+std::vector<uint8_t> EncodeFlatPng(int w, int h, int depth, int colorType, bool interlaced, uint8_t sample) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, AppendPngFixtureBytes, FlushPngFixture);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), depth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color colour = {sample, sample, sample};
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, &colour, 1);
+    png_write_info(png, info);
+    const int channels = png_get_channels(png, info);
+    std::vector<uint8_t> row((size_t(w) * size_t(channels) * size_t(depth) + 7) / 8,
+                             colorType == PNG_COLOR_TYPE_PALETTE ? 0 : sample);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < h; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// The header of a w x h picture of the kind, then `imageDataBytes` of image data: a zlib stream of stored
+// zero bytes, which inflates to what it holds and no more.
+std::vector<uint8_t> PngClaiming(int w, int h, int depth, int colorType, bool interlaced,
+                                 size_t imageDataBytes) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, AppendPngFixtureBytes, FlushPngFixture);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), depth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color colour = {90, 90, 90};
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, &colour, 1);
+    png_write_info(png, info);
+    std::vector<uint8_t> data = {0x78, 0x01};
+    while (data.size() + 5 < imageDataBytes) {
+        const size_t n = std::min<size_t>(imageDataBytes - data.size() - 5, 65535);
+        const bool last = data.size() + 5 + n >= imageDataBytes;
+        data.insert(data.end(),
+                    {uint8_t(last ? 1 : 0), uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
+        data.insert(data.end(), n, 0);
+    }
+    const png_byte idat[5] = "IDAT", iend[5] = "IEND";
+    png_write_chunk(png, idat, data.data(), data.size());
+    png_write_chunk(png, iend, nullptr, 0);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+TEST(ImagePngTest, FilesClaimingMoreRowsThanTheirImageDataCanInflateToAreRefused) {
+    constexpr int kGrey = PNG_COLOR_TYPE_GRAY, kRgb = PNG_COLOR_TYPE_RGB, kRgba = PNG_COLOR_TYPE_RGBA,
+                  kPalette = PNG_COLOR_TYPE_PALETTE;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* why;
+    };
+    // 14,000 bytes inflate to 14.4 MB at most: far from the rows of an 8192x8192 picture of eight or more
+    // bits a pixel, refused on the header. One bit a pixel fits that bound, so the rows are read first and
+    // run out long before the picture's 256 MB would be taken.
+    const Case cases[] = {
+        {"RGBA 8", PngClaiming(8192, 8192, 8, kRgba, false, 14000), "can hold"},
+        {"RGBA 8 interlaced", PngClaiming(8192, 8192, 8, kRgba, true, 14000), "can hold"},
+        {"RGB 16", PngClaiming(8192, 8192, 16, kRgb, false, 14000), "can hold"},
+        {"grey 8", PngClaiming(8192, 8192, 8, kGrey, false, 14000), "can hold"},
+        {"palette 8", PngClaiming(8192, 8192, 8, kPalette, false, 14000), "can hold"},
+        // 4096 rows of a filter byte and 512 bytes need 2,036 bytes at the least.
+        {"grey 1, 4096x4096, 2,000 bytes", PngClaiming(4096, 4096, 1, kGrey, false, 2000), "can hold"},
+        {"grey 1", PngClaiming(8192, 8192, 1, kGrey, false, 14000), "undecodable PNG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const Image img = Image::DecodeMemory(c.bytes.data(), c.bytes.size(), &error);
+        EXPECT_TRUE(img.IsEmpty());
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+}
+
+TEST(ImagePngTest, FlatPicturesDecodeAtAnySizeTheirImageDataHolds) {
+    // zlib at its best packs a flat picture's rows near deflate's limit of 1032 bytes a byte, the bound the
+    // decoder checks against. A picture of over 16 MB that inflates that far is read twice, once to check
+    // its rows.
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        int depth;
+        int colorType;
+        bool interlaced;
+    };
+    const Case cases[] = {
+        {"grey 8", 512, 512, 8, PNG_COLOR_TYPE_GRAY, false},
+        {"grey 1", 1024, 1024, 1, PNG_COLOR_TYPE_GRAY, false},
+        {"palette 1 interlaced", 1024, 1024, 1, PNG_COLOR_TYPE_PALETTE, true},
+        {"grey 2 interlaced, over 16 MB", 2100, 2048, 2, PNG_COLOR_TYPE_GRAY, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> png =
+            EncodeFlatPng(c.width, c.height, c.depth, c.colorType, c.interlaced, 0);
+        std::string error;
+        const Image img = Image::DecodeMemory(png.data(), png.size(), &error);
+        ASSERT_EQ(img.Width(), c.width) << error;
+        ASSERT_EQ(img.Height(), c.height);
+        EXPECT_EQ(img.GetPixel(0, 0), PackRGBA(0, 0, 0, 255));
+        EXPECT_EQ(img.GetPixel(c.width - 1, c.height - 1), PackRGBA(0, 0, 0, 255));
     }
 }
 

@@ -1,0 +1,170 @@
+#include "platform/image/jpeg_layout.h"
+
+#include <algorithm>
+#include <array>
+
+namespace plat {
+
+namespace {
+
+// A scan that codes the DC values of its blocks for the first time spends at least one bit on each block:
+// the shortest Huffman code is one bit long, and a sequential scan adds at least one more for the AC
+// values. So n bytes of such a scan hold at most 8n blocks. Real encoders come close for a flat picture
+// (libjpeg's progressive DC scan of a flat grey one spends exactly a bit a block), so the bound has no
+// slack to lose. Arithmetic coding can spend less than a bit on a block; a file of that rare kind that
+// claims more blocks than its data has bits is refused as well.
+constexpr uint64_t kJpegBlocksPerByte = 8;
+constexpr size_t kJpegCoefficients = 64;
+
+uint32_t JpegField16(std::span<const uint8_t> bytes, size_t at) {
+    return uint32_t(bytes[at]) << 8 | bytes[at + 1];
+}
+
+bool IsFrameMarker(uint8_t marker) {
+    // SOF0..SOF15 except DHT (C4), JPG (C8) and DAC (CC).
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool IsProgressiveFrame(uint8_t marker) {
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
+
+// Where the coded data that starts at `at` ends: at the first byte of the next marker, or at the end of the
+// bytes. A 0xFF followed by 0x00 is a stuffed data byte and a restart marker belongs to the scan; a run of
+// 0xFF bytes is fill before whatever follows it.
+size_t EndOfCodedData(std::span<const uint8_t> bytes, size_t at) {
+    while (at < bytes.size()) {
+        if (bytes[at] != 0xFF) {
+            ++at;
+            continue;
+        }
+        size_t next = at + 1;
+        while (next < bytes.size() && bytes[next] == 0xFF) ++next;
+        if (next >= bytes.size()) return bytes.size();
+        const uint8_t follower = bytes[next];
+        if (follower != 0x00 && (follower < 0xD0 || follower > 0xD7)) return at;
+        at = next + 1;
+    }
+    return bytes.size();
+}
+
+}  // namespace
+
+JpegLayout JpegLayout::Read(std::span<const uint8_t> bytes) {
+    JpegLayout layout;
+    size_t at = 2;  // after the start-of-image marker
+    while (at < bytes.size()) {
+        // libjpeg skips whatever stands before a marker's 0xFF, and any fill 0xFF bytes.
+        while (at < bytes.size() && bytes[at] != 0xFF) ++at;
+        while (at < bytes.size() && bytes[at] == 0xFF) ++at;
+        if (at >= bytes.size()) break;
+        const uint8_t marker = bytes[at++];
+        if (marker == 0xD9) {
+            layout.endMarker_ = true;
+            break;
+        }
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
+        if (bytes.size() - at < 2) break;
+        const size_t length = JpegField16(bytes, at);
+        if (length < 2 || length > bytes.size() - at) break;  // libjpeg refuses it or runs out inside
+        const std::span<const uint8_t> body = bytes.subspan(at + 2, length - 2);
+        at += length;
+        if (IsFrameMarker(marker) && !layout.hasFrame_) {
+            if (body.size() < 6) continue;
+            layout.hasFrame_ = true;
+            layout.progressive_ = IsProgressiveFrame(marker);
+            layout.height_ = JpegField16(body, 1);
+            layout.width_ = JpegField16(body, 3);
+            const size_t count = std::min<size_t>(body[5], (body.size() - 6) / 3);
+            for (size_t i = 0; i < count; ++i) {
+                const uint8_t sampling = body[6 + i * 3 + 1];
+                layout.components_.push_back({body[6 + i * 3], uint8_t(std::max(sampling >> 4, 1)),
+                                              uint8_t(std::max(sampling & 0x0F, 1))});
+            }
+        } else if (marker == 0xDA) {
+            Scan scan;
+            const size_t count = body.empty() ? 0 : body[0];
+            if (body.size() >= 1 + count * 2 + 3) {
+                for (size_t i = 0; i < count; ++i) {
+                    const uint8_t id = body[1 + i * 2];
+                    for (size_t c = 0; c < layout.components_.size(); ++c)
+                        if (layout.components_[c].id == id) {
+                            scan.components.push_back(c);
+                            break;
+                        }
+                }
+                const size_t params = 1 + count * 2;
+                scan.firstCoefficient = body[params];
+                scan.lastCoefficient = body[params + 1];
+                scan.approxHigh = uint8_t(body[params + 2] >> 4);
+                scan.approxLow = uint8_t(body[params + 2] & 0x0F);
+            }
+            const size_t end = EndOfCodedData(bytes, at);
+            scan.dataBytes = end - at;
+            at = end;
+            layout.scans_.push_back(std::move(scan));
+        }
+    }
+    return layout;
+}
+
+uint64_t JpegLayout::BlockCount(size_t component) const {
+    if (component >= components_.size()) return 0;
+    uint64_t maxH = 1, maxV = 1;
+    for (const Component& c : components_) {
+        maxH = std::max<uint64_t>(maxH, c.hSampling);
+        maxV = std::max<uint64_t>(maxV, c.vSampling);
+    }
+    const Component& c = components_[component];
+    const uint64_t across = (uint64_t(width_) * c.hSampling + maxH * 8 - 1) / (maxH * 8);
+    const uint64_t down = (uint64_t(height_) * c.vSampling + maxV * 8 - 1) / (maxV * 8);
+    return across * down;
+}
+
+bool JpegLayout::DataHoldsEveryBlock(std::string& error) const {
+    const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
+    std::vector<bool> coded(components_.size(), false);
+    for (size_t s = 0; s < scans_.size(); ++s) {
+        const Scan& scan = scans_[s];
+        // A sequential file codes every value of its blocks in one scan (libjpeg ignores the spectral
+        // fields there, as some baseline encoders write them as zeros).
+        if (progressive_ && (scan.firstCoefficient != 0 || scan.approxHigh != 0)) continue;
+        uint64_t blocks = 0;
+        for (const size_t c : scan.components) {
+            blocks += BlockCount(c);
+            coded[c] = true;
+        }
+        if (blocks > scan.dataBytes * kJpegBlocksPerByte) {
+            error = "image size " + size + " is more than the " + std::to_string(scan.dataBytes) +
+                    " bytes of JPEG scan " + std::to_string(s + 1) + " can hold";
+            return false;
+        }
+    }
+    const auto missing = std::find(coded.begin(), coded.end(), false);
+    if (missing != coded.end()) {
+        error = "JPEG data cut short: no scan codes component " +
+                std::to_string(missing - coded.begin() + 1) + " of the " + size + " image";
+        return false;
+    }
+    return true;
+}
+
+bool JpegLayout::ScansComplete() const {
+    // For each component, one flag a coefficient: brought to full precision by some scan.
+    std::vector<std::array<bool, kJpegCoefficients>> full(components_.size());
+    for (auto& flags : full) flags.fill(false);
+    for (const Scan& scan : scans_) {
+        const bool whole = !progressive_ || scan.approxLow == 0;
+        if (!whole) continue;
+        const size_t first = progressive_ ? scan.firstCoefficient : 0;
+        const size_t last = progressive_ ? std::min<size_t>(scan.lastCoefficient, kJpegCoefficients - 1)
+                                         : kJpegCoefficients - 1;
+        for (const size_t c : scan.components)
+            for (size_t k = first; k <= last; ++k) full[c][k] = true;
+    }
+    for (const auto& flags : full)
+        if (std::find(flags.begin(), flags.end(), false) != flags.end()) return false;
+    return true;
+}
+
+}  // namespace plat
