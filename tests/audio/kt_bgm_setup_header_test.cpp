@@ -112,15 +112,20 @@ TEST(KtBgmSetupHeader, AFileIsJudgedWholeBeforeLibvorbisfileOpensIt) {
         EXPECT_NE(log.lines[0].find("bgm/links.ogg: "), std::string::npos) << log.lines[0];
         EXPECT_NE(log.lines[0].find(c.refusal), std::string::npos) << log.lines[0];
     }
-    // Links up to the bound, each passing, are handed to libvorbisfile (which finds nothing to play in
-    // these) from the file's start.
+    // Real links that each carry one of those heavy books, together within the bound, reach libvorbisfile
+    // from the file's start and play.
+    auto withHeavyBooks = [](const std::vector<unsigned char>& ogg) {
+        return testsupport::WithExtraVorbisBook(ogg, {65536, 8, 1});
+    };
     MemorySource src;
-    src.bytes = testsupport::TinyOggLinks(heavyLinks, heavy);
+    src.bytes = Join(withHeavyBooks(bgmtest::SweepOgg(22050, {})), withHeavyBooks(SecondLink()));
     KT_BGM_DECODER d;
     LogCapture log;
-    d.Open(src.Source(), "bgm/links.ogg");
+    ASSERT_TRUE(d.Open(src.Source(), "bgm/heavy.ogg"));
     EXPECT_GT(src.seeks, 0);
-    for (const std::string& line : log.lines) EXPECT_EQ(line.find("refused"), std::string::npos) << line;
+    ASSERT_TRUE(d.Rewind(false));
+    EXPECT_GE(bgmtest::Pull(d, 44100).size(), 2u * 44100u);
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(KtBgmSetupHeader, UnseekableStreamEndsWhereTheRefusedLinkStarts) {
