@@ -150,14 +150,6 @@ struct VorbisSetupGate::Ogg {
 VorbisSetupGate::VorbisSetupGate() : ogg_(std::make_unique<Ogg>()) {}
 VorbisSetupGate::~VorbisSetupGate() = default;
 
-uint32_t VorbisSetupGate::Links() const {
-    return ogg_->links;
-}
-
-const VorbisSetupCost& VorbisSetupGate::Totals() const {
-    return ogg_->totals;
-}
-
 size_t VorbisSetupGate::Feed(std::span<const uint8_t> bytes) {
     if (Refused()) return 0;
     const uint64_t start = fed_;

@@ -64,9 +64,6 @@ public:
     bool Refused() const { return !why_.empty(); }
     /// Why the stream was refused (empty while it is not).
     const std::string& Why() const { return why_; }
-    /// Streams begun and what the setup headers read build, since the last restart.
-    uint32_t Links() const;
-    const VorbisSetupCost& Totals() const;
 
 private:
     struct Ogg;
