@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <type_traits>
@@ -68,6 +69,26 @@ size_t InputFramesPerBlock(long rate) {
     return static_cast<size_t>(std::max<uint64_t>(frames, 1));
 }
 
+// Reads a seekable source whole, from where it stands, through a setup-header gate and puts it back: why
+// the file must not reach libvorbisfile (a setup header refused, the setup headers of all links together
+// past the file's bound, more links than the bound), empty when it may. libvorbisfile opens a seekable file
+// by visiting every link (recursing once a link) and keeps every link's books, so the whole file is judged
+// before it sees any of it.
+std::string CheckWholeSource(const KT_BGM_SOURCE& source) {
+    const long start = source.tell != nullptr ? source.tell(source.handle) : 0;
+    plat::VorbisSetupGate gate;
+    std::vector<uint8_t> chunk(size_t(64) << 10);
+    for (;;) {
+        const size_t n = source.read(chunk.data(), 1, chunk.size(), source.handle);
+        if (n == 0 || n > chunk.size()) break;
+        gate.Feed(std::span<const uint8_t>(chunk.data(), n));
+        if (gate.Refused()) return gate.Why();
+    }
+    if (start < 0 || source.seek(source.handle, start, SEEK_SET) != 0)
+        return "the stream cannot be read again from its start";
+    return {};
+}
+
 }  // namespace
 
 KT_BGM_DECODER::KT_BGM_DECODER() : readBuffer_(kReadBytes / sizeof(int16_t)) {}
@@ -92,6 +113,14 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
     callbacks.tell_func = source.tell != nullptr ? &KT_BGM_GATED_SOURCE::Tell : nullptr;
 
     name_.assign(name);
+    if (source.seek != nullptr) {
+        if (const std::string why = CheckWholeSource(source); !why.empty()) {
+            plat::LogLine(LogPrefix() + why + "; not played");
+            KT_BGM_GATED_SOURCE::Close(gated_.get());
+            Clear();
+            return false;
+        }
+    }
     auto* vf = new OggVorbis_File;
     // On failure libvorbisfile does not call close: the handle is still ours.
     if (ov_open_callbacks(gated_.get(), vf, nullptr, 0, callbacks) != 0) {

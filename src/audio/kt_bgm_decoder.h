@@ -69,9 +69,11 @@ public:
     /// Streams of 1..8 channels at 4 kHz..768 kHz are accepted (mixed to stereo, resampled to 44.1 kHz);
     /// others are refused with a log line (a lower rate would make each read expand into megabytes).
     /// Every setup header read from the source, this stream's and any later link's, is checked before
-    /// libvorbis sees it (platform/audio/vorbis_setup_check.h): a refused one fails the open, or ends the
-    /// music at that link, with one log line. `name` (the music's file name) identifies the stream in log
-    /// lines; empty leaves it unnamed.
+    /// libvorbis sees it (platform/audio/vorbis_setup_check.h). A seekable source is read whole once
+    /// before libvorbisfile opens it: a refused header, links whose headers together pass the file's
+    /// bound, or more links than kMaxVorbisLinks fail the open with one log line. Read front to back (no
+    /// seek callback), a refused header ends the music at that link, with one log line. `name` (the music's
+    /// file name) identifies the stream in log lines; empty leaves it unnamed.
     bool Open(const KT_BGM_SOURCE& source, std::string_view name = {});
     /// Closes the stream (through the source's close callback) and forgets everything.
     void Clear();

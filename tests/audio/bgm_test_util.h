@@ -107,6 +107,7 @@ struct MemorySource {
     std::vector<unsigned char> bytes;
     size_t pos = 0;
     int closes = 0;
+    int seeks = 0;
     size_t failAfter = SIZE_MAX;  // reads from this offset on deliver nothing
 
     KT_BGM_SOURCE Source() {
@@ -123,6 +124,7 @@ struct MemorySource {
         };
         s.seek = [](void* h, int64_t off, int origin) -> int {
             auto* m = static_cast<MemorySource*>(h);
+            ++m->seeks;
             const int64_t base = origin == 0 ? 0 : origin == 1 ? int64_t(m->pos) : int64_t(m->bytes.size());
             if (base + off < 0 || base + off > int64_t(m->bytes.size())) return -1;
             m->pos = static_cast<size_t>(base + off);

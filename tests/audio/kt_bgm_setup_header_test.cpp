@@ -8,6 +8,7 @@
 
 #include "audio/kt_bgm_decoder.h"
 #include "bgm_test_util.h"
+#include "platform/audio/vorbis_setup_check.h"
 #include "support/vorbis_setup_writer.h"
 
 namespace kt_bgm_setup_test {
@@ -63,6 +64,67 @@ TEST(KtBgmSetupHeader, HugeCodebookIsRefusedAtTheOpenWithOneLine) {
     ASSERT_TRUE(d.Rewind(false));
     const auto out = bgmtest::Pull(d, 44100);
     EXPECT_GE(out.size() / 2, 44100u);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(KtBgmSetupHeader, AFileIsJudgedWholeBeforeLibvorbisfileOpensIt) {
+    // libvorbisfile opens a seekable file by visiting every link (once a level of recursion: some 26,000
+    // links overflow the stack) and keeps every link's books. The decoder reads the file whole first and
+    // refuses it, with one line and without a seek (libvorbisfile's first act), when it begins more streams
+    // than a real chained file holds, when its links' setup headers together would build too much though
+    // each alone passes, or when one header builds too much on its own.
+    const auto small = testsupport::VorbisSetupWithBooks({{16, 1, 0}});
+    const auto heavy =
+        testsupport::VorbisSetupWithBooks(std::vector<testsupport::VorbisBookSpec>(4, {65536, 8, 1}));
+    plat::VorbisSetupCost heavyCost;
+    ASSERT_EQ(plat::ReadVorbisSetup(heavy, 1, &heavyCost), "");
+    const int heavyLinks = static_cast<int>(plat::kMaxVorbisFileSetupBytes / heavyCost.bytes);
+    testsupport::VorbisSetupSpec residues;
+    residues.books = {{65536, 16, 0}};
+    residues.residues = [](testsupport::VorbisBitWriter& w) {
+        w.Put(63, 6);  // 64 residues, each of two classes over the book's 16 dimensions: 65,536 words
+        for (int r = 0; r < 64; ++r) {
+            w.Put(2, 16), w.Put(0, 24), w.Put(0, 24), w.Put(0, 24), w.Put(1, 6), w.Put(0, 8);
+            w.Put(0, 8);  // no second stage for either class
+        }
+    };
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* refusal;
+    } cases[] = {
+        {"30,000 links", testsupport::TinyOggLinks(30000, small), "begins more than 256 streams"},
+        {"links over the bytes of a file", testsupport::TinyOggLinks(heavyLinks + 1, heavy),
+         "from the setup headers of"},
+        {"64 residues on one class book",
+         testsupport::TinyOggLinks(1, testsupport::WriteVorbisSetup(residues).bytes), "would build"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySource src;
+        src.bytes = c.bytes;
+        KT_BGM_DECODER d;
+        LogCapture log;
+        EXPECT_FALSE(d.Open(src.Source(), "bgm/links.ogg"));
+        EXPECT_EQ(src.seeks, 0);
+        EXPECT_EQ(src.closes, 1);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("bgm/links.ogg: "), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find(c.refusal), std::string::npos) << log.lines[0];
+    }
+    // Real links that each carry one of those heavy books, together within the bound, reach libvorbisfile
+    // from the file's start and play.
+    auto withHeavyBooks = [](const std::vector<unsigned char>& ogg) {
+        return testsupport::WithExtraVorbisBook(ogg, {65536, 8, 1});
+    };
+    MemorySource src;
+    src.bytes = Join(withHeavyBooks(bgmtest::SweepOgg(22050, {})), withHeavyBooks(SecondLink()));
+    KT_BGM_DECODER d;
+    LogCapture log;
+    ASSERT_TRUE(d.Open(src.Source(), "bgm/heavy.ogg"));
+    EXPECT_GT(src.seeks, 0);
+    ASSERT_TRUE(d.Rewind(false));
+    EXPECT_GE(bgmtest::Pull(d, 44100).size(), 2u * 44100u);
     EXPECT_TRUE(log.lines.empty());
 }
 

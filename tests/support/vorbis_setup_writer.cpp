@@ -3,6 +3,7 @@
 #include <ogg/ogg.h>
 
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 namespace testsupport {
@@ -95,24 +96,28 @@ std::vector<unsigned char> VorbisBitWriter::Take() {
 void WriteVorbisBook(VorbisBitWriter& out, const VorbisBookSpec& book) {
     // A full tree: `shorter` codes one bit shorter than the rest, 2 * shorter + longer = 2^length.
     const uint32_t n = book.entries;
-    const int length = BitsOf(n - 1);
-    const uint64_t shorter = (uint64_t(1) << length) - n;
     out.Put(0x564342, 24);
     out.Put(book.dimensions, 16);
     out.Put(n, 24);
-    out.Put(1, 1);                     // ordered: lengths as runs
-    out.Put(uint64_t(length - 2), 5);  // the first run's length, minus one
-    out.Put(shorter, BitsOf(n));
-    out.Put(n - shorter, BitsOf(n - shorter));
+    out.Put(1, 1);  // ordered: lengths as runs
+    if (n == 0) {
+        out.Put(0, 5);  // a first length, and no runs
+    } else {
+        const int length = BitsOf(n - 1);
+        const uint64_t shorter = (uint64_t(1) << length) - n;
+        out.Put(uint64_t(length - 2), 5);  // the first run's length, minus one
+        out.Put(shorter, BitsOf(n));
+        out.Put(n - shorter, BitsOf(n - shorter));
+    }
     out.Put(book.lookup, 4);
     if (book.lookup == 0) return;
     out.Put(0, 32);  // minimum
     out.Put(0, 32);  // delta
     out.Put(0, 4);   // one bit a value
     out.Put(0, 1);   // not cumulative
-    // The lattice: the largest r with r^dimensions <= entries, r values.
-    uint64_t r = 1;
-    for (;;) {
+    // The lattice: the largest r with r^dimensions <= entries, r values (none for no entries).
+    uint64_t r = n == 0 ? 0 : 1;
+    while (r != 0) {
         uint64_t power = 1;
         for (uint32_t d = 0; d < book.dimensions && power <= n; ++d) power *= r + 1;
         if (power > n) break;
@@ -121,13 +126,130 @@ void WriteVorbisBook(VorbisBitWriter& out, const VorbisBookSpec& book) {
     out.Put(0, static_cast<int>(r));
 }
 
-std::vector<unsigned char> VorbisSetupWithBooks(const std::vector<VorbisBookSpec>& books) {
+VorbisSetupPacket WriteVorbisSetup(const VorbisSetupSpec& spec) {
+    VorbisSetupPacket packet;
     VorbisBitWriter out;
     out.Put(5, 8);
     for (const char c : std::string_view("vorbis")) out.Put(static_cast<unsigned char>(c), 8);
-    out.Put(books.size() - 1, 8);
-    for (const VorbisBookSpec& b : books) WriteVorbisBook(out, b);
+    packet.sectionBits.push_back(out.Bits());
+    if (spec.rawBooks) {
+        spec.rawBooks(out);
+    } else {
+        out.Put(spec.books.size() - 1, 8);
+        for (const VorbisBookSpec& b : spec.books) WriteVorbisBook(out, b);
+    }
+    const auto section = [&](const VorbisSetupSpec::Section& given, const std::function<void()>& smallest) {
+        packet.sectionBits.push_back(out.Bits());
+        if (given)
+            given(out);
+        else
+            smallest();
+    };
+    section(spec.times, [&] {
+        out.Put(0, 6);  // one time slot, of type 0
+        out.Put(0, 16);
+    });
+    section(spec.floors, [&] {
+        out.Put(0, 6);   // one floor
+        out.Put(1, 16);  // of type 1
+        out.Put(0, 5);   // no partitions
+        out.Put(0, 2);   // multiplier 1
+        out.Put(8, 4);   // range bits
+    });
+    section(spec.residues, [&] {
+        out.Put(0, 6);   // one residue
+        out.Put(0, 16);  // of type 0
+        out.Put(0, 24);  // begin
+        out.Put(0, 24);  // end
+        out.Put(0, 24);  // grouping 1
+        out.Put(0, 6);   // one partition class
+        out.Put(spec.classBook, 8);
+        out.Put(0, 3);  // no second stage
+        out.Put(0, 1);
+    });
+    section(spec.mappings, [&] {
+        out.Put(0, 6);   // one mapping
+        out.Put(0, 16);  // of type 0
+        out.Put(0, 1);   // one submap
+        out.Put(0, 1);   // no coupling
+        out.Put(0, 2);   // reserved
+        out.Put(0, 8);   // time
+        out.Put(0, 8);   // floor 0
+        out.Put(0, 8);   // residue 0
+    });
+    section(spec.modes, [&] {
+        out.Put(0, 6);  // one mode
+        out.Put(0, 1);  // short blocks
+        out.Put(0, 16);
+        out.Put(0, 16);
+        out.Put(0, 8);  // mapping 0
+    });
+    packet.sectionBits.push_back(out.Bits());
+    out.Put(spec.framing ? 1 : 0, 1);
+    packet.bytes = out.Take();
+    return packet;
+}
+
+std::vector<unsigned char> VorbisSetupWithBooks(const std::vector<VorbisBookSpec>& books) {
+    VorbisSetupSpec spec;
+    spec.books = books;
+    for (size_t b = 0; b < books.size(); ++b)
+        if (books[b].entries > 0) {
+            spec.classBook = static_cast<uint32_t>(b);
+            break;
+        }
+    return WriteVorbisSetup(spec).bytes;
+}
+
+std::vector<unsigned char> VorbisIdentHeader(int channels) {
+    VorbisBitWriter out;
+    out.Put(1, 8);
+    for (const char c : std::string_view("vorbis")) out.Put(static_cast<unsigned char>(c), 8);
+    out.Put(0, 32);  // version
+    out.Put(static_cast<uint64_t>(channels), 8);
+    out.Put(44100, 32);
+    out.Put(0, 32);  // bit rates: upper, nominal, lower
+    out.Put(0, 32);
+    out.Put(0, 32);
+    out.Put(8, 4);   // short blocks of 256
+    out.Put(11, 4);  // long blocks of 2,048
+    out.Put(1, 1);   // framing
     return out.Take();
+}
+
+std::vector<unsigned char> VorbisCommentHeader() {
+    VorbisBitWriter out;
+    out.Put(3, 8);
+    for (const char c : std::string_view("vorbis")) out.Put(static_cast<unsigned char>(c), 8);
+    out.Put(0, 32);  // vendor: empty
+    out.Put(0, 32);  // no comments
+    out.Put(1, 1);   // framing
+    return out.Take();
+}
+
+std::vector<unsigned char> TinyOggLinks(int links, const std::vector<unsigned char>& setup, int channels) {
+    // libogg takes packets by non-const pointer: copies of its own.
+    std::vector<unsigned char> ident = VorbisIdentHeader(channels), comment = VorbisCommentHeader();
+    std::vector<unsigned char> setupCopy = setup, audio = {0};
+    std::vector<unsigned char> file;
+    for (int link = 0; link < links; ++link) {
+        ogg_stream_state os;
+        ogg_stream_init(&os, link + 1);
+        std::vector<unsigned char>* packets[] = {&ident, &comment, &setupCopy, &audio};
+        for (int i = 0; i < 4; ++i) {
+            ogg_packet p{};
+            p.packet = packets[i]->data();
+            p.bytes = static_cast<long>(packets[i]->size());
+            p.b_o_s = i == 0 ? 1 : 0;
+            p.e_o_s = i == 3 ? 1 : 0;
+            p.packetno = i;
+            ogg_stream_packetin(&os, &p);
+        }
+        ogg_page page;
+        while (ogg_stream_flush(&os, &page) != 0) AppendPage(file, page);
+        ogg_stream_clear(&os);
+    }
+    return file;
 }
 
 std::vector<unsigned char> WithExtraVorbisBook(const std::vector<unsigned char>& ogg,

@@ -2,7 +2,9 @@
 // Writes Vorbis setup-header codebooks bit by bit, as a hostile or damaged file might carry them: for the
 // tests of the setup-header check and of the decoders that run it.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace testsupport {
@@ -13,6 +15,8 @@ public:
     void Put(uint64_t value, int bits);
     /// Finishes the last byte with zero bits and hands the bytes over.
     std::vector<unsigned char> Take();
+    /// Bits written so far.
+    size_t Bits() const { return bytes_.empty() ? 0 : (bytes_.size() - 1) * 8 + static_cast<size_t>(used_); }
 
 private:
     std::vector<unsigned char> bytes_;
@@ -29,9 +33,38 @@ struct VorbisBookSpec {
 /// number of entries).
 void WriteVorbisBook(VorbisBitWriter& out, const VorbisBookSpec& book);
 
-/// A setup packet holding only `books` (no floors, residues or modes follow): enough for a check that
-/// reads the codebooks, not a header libvorbis would accept.
+/// A whole setup header: the codebooks, then each later section either as `write` gives it or, when that is
+/// empty, the smallest a decoder accepts: one time slot, one floor of type 1 with no partitions, one
+/// residue of type 0 classed by `classBook` with no second-stage books, one mapping onto them and one mode.
+struct VorbisSetupSpec {
+    using Section = std::function<void(VorbisBitWriter&)>;
+    std::vector<VorbisBookSpec> books = {{16, 1, 0}};
+    Section rawBooks;  // when given, writes the book count and the books instead of `books`
+    uint32_t classBook = 0;
+    Section times, floors, residues, mappings, modes;
+    bool framing = true;
+};
+
+/// The header's bytes and the bit where each section starts: codebooks, time slots, floors, residues,
+/// mappings, modes, framing bit.
+struct VorbisSetupPacket {
+    std::vector<unsigned char> bytes;
+    std::vector<size_t> sectionBits;
+};
+VorbisSetupPacket WriteVorbisSetup(const VorbisSetupSpec& spec);
+
+/// A setup header of `books` whose other sections are the smallest a decoder accepts, classed by the first
+/// book with entries.
 std::vector<unsigned char> VorbisSetupWithBooks(const std::vector<VorbisBookSpec>& books);
+
+/// The identification header of a 44.1 kHz stream of `channels` channels (blocks of 256 and 2,048), and an
+/// empty comment header: with a setup header, what libvorbis needs to read a stream's headers.
+std::vector<unsigned char> VorbisIdentHeader(int channels);
+std::vector<unsigned char> VorbisCommentHeader();
+
+/// A chained Ogg file of `links` tiny links, each a stream of its own serial number: the three headers
+/// (`setup` with the two above, for `channels` channels) and one audio packet of one byte, on two pages.
+std::vector<unsigned char> TinyOggLinks(int links, const std::vector<unsigned char>& setup, int channels = 1);
 
 /// `ogg` (a whole Ogg Vorbis file of one stream, as an encoder wrote it) with `book` added after its setup
 /// header's codebooks, used by nothing, and the pages written again. libvorbis builds every book, used or

@@ -1,9 +1,13 @@
 #pragma once
-// Checks the Vorbis setup headers of an Ogg stream before libvorbis reads them, for the effect decoder and
-// the music decoder alike. libvorbis builds each codebook's decode table with one stack pointer per entry
-// (24 bits allow 16 million: a 13-byte book kills any thread) and unpacks every book's values on the heap
-// (up to 2^24 floats a book, from a few bytes); no real encoder comes near either, so a header asking for
-// more than the bounds below is refused whole, before libvorbis sees it.
+// Checks the Vorbis setup headers of an Ogg file before libvorbis reads them, for the effect decoder and
+// the music decoder alike. Each header is read whole, field by field as libvorbis reads it
+// (vorbis_setup_reader.h): one that breaks the format or ends early is refused, never passed on. libvorbis
+// builds each codebook's decode table with one stack pointer per entry (24 bits allow 16 million: a 13-byte
+// book kills any thread), unpacks every book's values on the heap (up to 2^24 floats a book, from a few
+// bytes) and builds each residue a decode map from its class book (64 residues on one large book: hundreds
+// of megabytes); libvorbisfile keeps every link's books of a chained file until it closes it, and opens a
+// seekable file with one level of recursion a link. No real encoder comes near the bounds below; a header
+// or a file asking for more is refused whole, before libvorbis sees it.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,25 +15,39 @@
 #include <span>
 #include <string>
 
+#include "platform/audio/vorbis_setup_reader.h"
+
 namespace plat {
 
 /// Most entries one codebook may declare (FFmpeg's own Vorbis decoder refuses more). libvorbis's stack
-/// use while it builds a book is 8 bytes an entry: 512 KiB at this bound.
+/// use while it builds a book is 12 bytes an entry: 768 KiB at this bound.
 inline constexpr uint32_t kMaxVorbisBookEntries = 65536;
 /// Most entries all codebooks of one setup header may declare together, and most values (entries times
 /// dimensions) the books with a value lookup may unpack together. libvorbis's encoder writes about 19,000
 /// entries and 86,000 values at most.
 inline constexpr uint64_t kMaxVorbisSetupEntries = uint64_t(1) << 20;
 inline constexpr uint64_t kMaxVorbisSetupValues = uint64_t(1) << 21;
+/// Most heap bytes libvorbis may build from all setup headers of one file together, every link's
+/// (VorbisSetupCost::bytes). A header at both bounds above costs some 40 MiB; libvorbisenc's largest (six
+/// channels at 48 kHz, quality 10) about 0.7 MiB, so a chained file of real links reaches this only past
+/// 90 links.
+inline constexpr uint64_t kMaxVorbisFileSetupBytes = uint64_t(64) << 20;
+/// Most logical streams one file may begin (Ogg pages that begin a stream: the links of a chained file,
+/// and each stream of a multiplexed link). libvorbisfile recurses once a link while it opens a seekable
+/// file (some 26,000 links exhaust an 8 MiB stack) and keeps a record of each; chained files of real
+/// music (an album, a radio capture) hold tens of links, not hundreds.
+inline constexpr uint32_t kMaxVorbisLinks = 256;
 
-/// Why the setup header packet `packet` (starting with 0x05 "vorbis") must not reach libvorbis; empty when
-/// it may. A header that ends early or breaks the format is left to libvorbis, which refuses it itself.
-std::string CheckVorbisSetupHeader(std::span<const uint8_t> packet);
+/// Why the setup header packet `packet` (starting with 0x05 "vorbis") of a stream of `channels` channels
+/// must not reach libvorbis; empty when it may.
+std::string CheckVorbisSetupHeader(std::span<const uint8_t> packet, int channels);
 
-/// Watches the bytes of an Ogg stream on their way to libvorbisfile and refuses the stream at the first
-/// setup header of a Vorbis stream (any link of a chained file) that CheckVorbisSetupHeader refuses. Bytes
-/// are judged before they are handed on: a header becomes readable only with its last page, and the bytes
-/// that complete a refused one are never handed on.
+/// Watches the bytes of an Ogg file on their way to libvorbisfile and refuses the file at the first setup
+/// header of a Vorbis stream (any link of a chained file) that CheckVorbisSetupHeader refuses, at the first
+/// that takes the file's setup headers together past kMaxVorbisFileSetupBytes, and at the stream beginning
+/// that takes it past kMaxVorbisLinks. Bytes are judged before they are handed on: a header becomes
+/// readable only with its last page, and the bytes that complete a refused one are never handed on. The
+/// totals count from the last restart, so a whole file fed from its start is judged whole.
 class VorbisSetupGate {
 public:
     VorbisSetupGate();
@@ -38,8 +56,8 @@ public:
     VorbisSetupGate& operator=(const VorbisSetupGate&) = delete;
 
     /// Takes the next bytes of the stream and says how many of them, from the first, may go on to
-    /// libvorbisfile: all, or, where they complete a refused setup header, those before the page that
-    /// completes it; none once refused (the refusal sticks).
+    /// libvorbisfile: all, or, where they complete a refused setup header (or begin a stream past the
+    /// link bound), those before that page; none once refused (the refusal sticks).
     size_t Feed(std::span<const uint8_t> bytes);
     /// The stream jumps (a seek): the next bytes fed do not follow the last ones.
     void Restart();
@@ -55,7 +73,8 @@ private:
     uint64_t parsed_ = 0;  // of those, bytes libogg has returned as pages or skipped
 };
 
-/// Why the Ogg data `data` must not reach libvorbis (every setup header in it checked); empty when it may.
+/// Why the Ogg data `data` (a whole file) must not reach libvorbis, every setup header in it checked and
+/// the file's totals with them; empty when it may.
 std::string CheckVorbisSetupHeaders(std::span<const uint8_t> data);
 
 }  // namespace plat

@@ -1,14 +1,21 @@
 // What a Vorbis setup header may ask libvorbis to build: a codebook of more entries than any encoder
 // writes put one pointer per entry on the stack (2,000,000 entries killed the player), and a few bytes of
-// books could make it unpack gigabytes. Such a header is refused whole, before libvorbis reads it.
+// books could make it unpack gigabytes. Such a header is refused whole, before libvorbis reads it; so is
+// one the check cannot read to its end as libvorbis reads it, and a file whose links together ask for
+// more than one file may.
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
+#include <vorbis/codec.h>
 
+#include <functional>
+#include <iterator>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/vorbis_setup_check.h"
+#include "platform/audio/vorbis_setup_reader.h"
 #include "platform/audio/wave.h"
 #include "support/log_capture.h"
 #include "support/ogg_encoder.h"
@@ -30,9 +37,65 @@ std::vector<unsigned char> Join(std::vector<unsigned char> a, const std::vector<
     return a;
 }
 
+std::string CheckPacket(const std::vector<unsigned char>& packet, int channels = 2) {
+    return plat::CheckVorbisSetupHeader(std::span<const uint8_t>(packet.data(), packet.size()), channels);
+}
+
 std::string Check(const std::vector<VorbisBookSpec>& books) {
-    const auto packet = testsupport::VorbisSetupWithBooks(books);
-    return plat::CheckVorbisSetupHeader(std::span<const uint8_t>(packet.data(), packet.size()));
+    return CheckPacket(testsupport::VorbisSetupWithBooks(books));
+}
+
+// Whether libvorbis itself reads the setup header `setup` (after an identification header of `channels`
+// channels and a comment header) without an error. It unpacks only: nothing it builds to decode.
+bool LibvorbisReads(const std::vector<unsigned char>& setup, int channels) {
+    std::vector<unsigned char> packets[] = {testsupport::VorbisIdentHeader(channels),
+                                            testsupport::VorbisCommentHeader(), setup};
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    int rc = 0;
+    for (int i = 0; i < 3 && rc == 0; ++i) {
+        ogg_packet p{};
+        p.packet = packets[i].data();
+        p.bytes = static_cast<long>(packets[i].size());
+        p.b_o_s = i == 0 ? 1 : 0;
+        p.packetno = i;
+        rc = vorbis_synthesis_headerin(&info, &comment, &p);
+    }
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return rc == 0;
+}
+
+// The setup header an encoder wrote into `ogg` (its third packet) and the channel count of its first.
+struct EncodedSetup {
+    std::vector<unsigned char> packet;
+    int channels = 0;
+};
+EncodedSetup SetupOf(const std::vector<unsigned char>& ogg) {
+    EncodedSetup found;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(ogg.size()));
+    std::copy(ogg.begin(), ogg.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(ogg.size()));
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 0);
+    int packets = 0;
+    ogg_page page;
+    while (packets < 3 && ogg_sync_pageout(&sync, &page) == 1) {
+        if (ogg_page_bos(&page) != 0) ogg_stream_reset_serialno(&stream, ogg_page_serialno(&page));
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (packets < 3 && ogg_stream_packetout(&stream, &packet) == 1) {
+            if (++packets == 1) found.channels = packet.packet[11];
+            if (packets == 3) found.packet.assign(packet.packet, packet.packet + packet.bytes);
+        }
+    }
+    ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return found;
 }
 
 TEST(VorbisSetupCheck, BooksUpToTheBoundsPassAndOneMoreIsRefused) {
@@ -74,16 +137,339 @@ TEST(VorbisSetupCheck, BooksUpToTheBoundsPassAndOneMoreIsRefused) {
     }
 }
 
-TEST(VorbisSetupCheck, DamagedHeadersAreLeftToLibvorbis) {
-    // A header that breaks the format before a book asks for too much is libvorbis's to refuse: the check
-    // says nothing, whatever the damage.
-    auto packet = testsupport::VorbisSetupWithBooks({{625, 4, 1}, {2000000, 1, 0}});
-    const std::vector<unsigned char> cut(packet.begin(), packet.begin() + 12);
-    EXPECT_EQ(plat::CheckVorbisSetupHeader(std::span<const uint8_t>(cut.data(), cut.size())), "");
-    packet[8] ^= 0xFF;  // the first book's sync pattern
-    EXPECT_EQ(plat::CheckVorbisSetupHeader(std::span<const uint8_t>(packet.data(), packet.size())), "");
-    const std::vector<unsigned char> notSetup = {1, 'v', 'o', 'r', 'b', 'i', 's', 0xFF, 0xFF};
-    EXPECT_EQ(plat::CheckVorbisSetupHeader(std::span<const uint8_t>(notSetup.data(), notSetup.size())), "");
+using Writer = testsupport::VorbisBitWriter;
+
+// A setup header whose sections are the smallest a decoder accepts but for one, written by `section`.
+testsupport::VorbisSetupSpec With(testsupport::VorbisSetupSpec::Section testsupport::VorbisSetupSpec::*field,
+                                  testsupport::VorbisSetupSpec::Section section,
+                                  std::vector<VorbisBookSpec> books = {{16, 1, 0}, {16, 2, 1}}) {
+    testsupport::VorbisSetupSpec spec;
+    spec.books = std::move(books);
+    spec.*field = std::move(section);
+    return spec;
+}
+constexpr auto kBooks = &testsupport::VorbisSetupSpec::rawBooks;
+constexpr auto kFloors = &testsupport::VorbisSetupSpec::floors;
+constexpr auto kResidues = &testsupport::VorbisSetupSpec::residues;
+constexpr auto kMappings = &testsupport::VorbisSetupSpec::mappings;
+constexpr auto kModes = &testsupport::VorbisSetupSpec::modes;
+constexpr auto kTimes = &testsupport::VorbisSetupSpec::times;
+
+// One floor of type 1 with one partition of class 0, that class written by `cls`, then `posts` points.
+testsupport::VorbisSetupSpec::Section Floor1(std::function<void(Writer&)> cls, std::vector<uint32_t> posts) {
+    return [cls, posts](Writer& w) {
+        w.Put(0, 6);
+        w.Put(1, 16);
+        w.Put(1, 5);  // one partition
+        w.Put(0, 4);  // of class 0
+        cls(w);
+        w.Put(0, 2);  // multiplier
+        w.Put(8, 4);  // range bits
+        for (const uint32_t x : posts) w.Put(x, 8);
+    };
+}
+
+// One residue of `type`, `partitions` classes (class 0 cascading to `stageBook`, when given), classed by
+// `classBook`; `count` residues like it.
+testsupport::VorbisSetupSpec::Section Residues(uint32_t type, uint32_t partitions, uint32_t classBook,
+                                               int stageBook = -1, uint32_t count = 1) {
+    return [=](Writer& w) {
+        w.Put(count - 1, 6);
+        for (uint32_t r = 0; r < count; ++r) {
+            w.Put(type, 16);
+            w.Put(0, 24);
+            w.Put(0, 24);
+            w.Put(0, 24);
+            w.Put(partitions - 1, 6);
+            w.Put(classBook, 8);
+            for (uint32_t j = 0; j < partitions; ++j) {
+                w.Put(j == 0 && stageBook >= 0 ? 1 : 0, 3);
+                w.Put(0, 1);
+            }
+            if (stageBook >= 0) w.Put(static_cast<uint64_t>(stageBook), 8);
+        }
+    };
+}
+
+// One mapping of type 0: `submaps` submaps (channels muxed by `mux`), coupling `pairs`, `reserved` bits,
+// each submap onto floor `floor` and residue 0.
+testsupport::VorbisSetupSpec::Section Mapping(uint32_t submaps,
+                                              std::vector<std::pair<uint32_t, uint32_t>> pairs,
+                                              int channelBits, uint32_t reserved = 0, uint32_t floor = 0,
+                                              std::vector<uint32_t> mux = {}) {
+    return [=](Writer& w) {
+        w.Put(0, 6);
+        w.Put(0, 16);
+        w.Put(submaps > 1 ? 1 : 0, 1);
+        if (submaps > 1) w.Put(submaps - 1, 4);
+        w.Put(pairs.empty() ? 0 : 1, 1);
+        if (!pairs.empty()) {
+            w.Put(pairs.size() - 1, 8);
+            for (const auto& [m, a] : pairs) {
+                w.Put(m, channelBits);
+                w.Put(a, channelBits);
+            }
+        }
+        w.Put(reserved, 2);
+        for (const uint32_t c : mux) w.Put(c, 4);
+        for (uint32_t s = 0; s < submaps; ++s) {
+            w.Put(0, 8);
+            w.Put(floor, 8);
+            w.Put(0, 8);
+        }
+    };
+}
+
+testsupport::VorbisSetupSpec::Section Mode(uint32_t window, uint32_t mapping) {
+    return [=](Writer& w) {
+        w.Put(0, 6);
+        w.Put(0, 1);
+        w.Put(window, 16);
+        w.Put(0, 16);
+        w.Put(mapping, 8);
+    };
+}
+
+TEST(VorbisSetupCheck, HeadersAreReadToTheirEndAsLibvorbisReadsThem) {
+    // Each header is one that the check used to pass on unread, or read otherwise than libvorbis. Now each
+    // is read to its framing bit as libvorbis reads it, and refused with a reason where libvorbis would
+    // refuse it, or would build more than the bounds allow from it.
+    const VorbisBookSpec kZeroEntriesWithLookup{0, 2, 1};
+    const VorbisBookSpec kEightMillion{(1u << 23) - 1, 1, 0};
+    const VorbisBookSpec kClassBook16x2{65536, 16, 0};  // 2 classes over 16 dimensions: 65,536 words
+    testsupport::VorbisSetupSpec zeroThenHuge;
+    zeroThenHuge.books = {kZeroEntriesWithLookup, kEightMillion};
+    zeroThenHuge.classBook = 1;
+    testsupport::VorbisSetupSpec zeroThenSmall = zeroThenHuge;
+    zeroThenSmall.books = {kZeroEntriesWithLookup, {16, 1, 0}};
+    testsupport::VorbisSetupSpec noFraming;
+    noFraming.framing = false;
+    const auto oneClass = [](Writer& w) {
+        w.Put(0, 3);  // one dimension
+        w.Put(0, 2);  // no subclasses
+        w.Put(0, 8);  // no book
+    };
+    const struct {
+        const char* name;
+        testsupport::VorbisSetupSpec spec;
+        int channels;
+        const char* refusal;  // nullptr: passes
+        bool libvorbisReads;
+    } cases[] = {
+        // Codebooks.
+        {"a zero-entry book with a lookup stores no values", zeroThenSmall, 2, nullptr, true},
+        {"and the next book is read where libvorbis reads it", zeroThenHuge, 2,
+         "codebook 1 declares 8388607 entries", true},
+        {"lengths as runs longer than a code of that length holds",
+         With(kBooks,
+              [](Writer& w) {
+                  w.Put(0, 8);
+                  w.Put(0x564342, 24);
+                  w.Put(1, 16);
+                  w.Put(4, 24);
+                  w.Put(1, 1);  // ordered
+                  w.Put(0, 5);  // from length 1
+                  w.Put(3, 3);  // three codes of one bit
+                  w.Put(1, 1);
+                  w.Put(0, 4);
+              }),
+         2, "code lengths do not form a code", false},
+        {"sparse lengths, every other entry unused",
+         With(kBooks,
+              [](Writer& w) {
+                  w.Put(0, 8);
+                  w.Put(0x564342, 24);
+                  w.Put(1, 16);
+                  w.Put(8, 24);
+                  w.Put(0, 1);  // unordered
+                  w.Put(1, 1);  // sparse
+                  for (int e = 0; e < 8; ++e) {
+                      w.Put(e % 2 == 0 ? 1 : 0, 1);
+                      if (e % 2 == 0) w.Put(1, 5);  // length 2
+                  }
+                  w.Put(0, 4);
+              }),
+         2, nullptr, true},
+        {"a lookup of type 3",
+         With(kBooks,
+              [](Writer& w) {
+                  w.Put(0, 8);
+                  w.Put(0x564342, 24);
+                  w.Put(1, 16);
+                  w.Put(2, 24);
+                  w.Put(1, 1);
+                  w.Put(0, 5);
+                  w.Put(2, 2);
+                  w.Put(3, 4);
+              }),
+         2, "lookup type 3", false},
+        {"dimensions times entries past 24 bits", With(kTimes, {}, {{65536, 256, 0}}), 2,
+         "more dimensions times entries than the format allows", false},
+        // The sections after the codebooks, which the check used to skip.
+        {"a time slot of type 1", With(kTimes, [](Writer& w) { w.Put(0, 6), w.Put(1, 16); }), 2,
+         "time slot 0 has type 1", false},
+        {"a floor of type 2", With(kFloors, [](Writer& w) { w.Put(0, 6), w.Put(2, 16); }), 2,
+         "floor 0 has type 2", false},
+        {"floor 0 on a book that does not exist",
+         With(kFloors,
+              [](Writer& w) {
+                  w.Put(0, 6), w.Put(0, 16);
+                  w.Put(8, 8), w.Put(22050, 16), w.Put(256, 16), w.Put(6, 6), w.Put(80, 8);
+                  w.Put(0, 4), w.Put(7, 8);
+              }),
+         2, "floor 0 names codebook 7 of 2", false},
+        {"floor 0 on a book without values",
+         With(kFloors,
+              [](Writer& w) {
+                  w.Put(0, 6), w.Put(0, 16);
+                  w.Put(8, 8), w.Put(22050, 16), w.Put(256, 16), w.Put(6, 6), w.Put(80, 8);
+                  w.Put(0, 4), w.Put(0, 8);
+              }),
+         2, "uses codebook 0, which has no values", false},
+        {"floor 1 whose subclass book does not exist",
+         With(kFloors, Floor1([](Writer& w) { w.Put(0, 3), w.Put(0, 2), w.Put(9, 8); }, {100})), 2,
+         "floor 0 names codebook 8 of 2", false},
+        {"floor 1 with two points at one place", With(kFloors, Floor1(oneClass, {0})), 2,
+         "two points at one place", false},
+        {"floor 1 with 64 points",
+         With(kFloors,
+              [](Writer& w) {
+                  w.Put(0, 6), w.Put(1, 16);
+                  w.Put(8, 5);  // eight partitions of class 0, of eight points each
+                  for (int j = 0; j < 8; ++j) w.Put(0, 4);
+                  w.Put(7, 3), w.Put(0, 2), w.Put(0, 8);
+                  w.Put(0, 2), w.Put(8, 4);
+                  for (uint32_t x = 1; x <= 56; ++x) w.Put(x, 8);  // the first seven partitions' points
+              }),
+         2, "more than 63 points", false},
+        {"a residue of type 3", With(kResidues, Residues(3, 1, 0)), 2, "residue 0 has type 3", false},
+        {"a residue whose class book has too few words", With(kResidues, Residues(0, 5, 1)), 2,
+         "classes need more words than codebook 1 has", false},
+        {"a residue stage on a book without values", With(kResidues, Residues(2, 2, 1, 0)), 2,
+         "residue 0 uses codebook 0, which has no values", false},
+        {"64 residues on one 65,536-word class book",
+         With(kResidues, Residues(2, 2, 0, -1, 64), {kClassBook16x2}), 2, "would build", true},
+        {"one residue on it", With(kResidues, Residues(2, 2, 0, -1, 1), {kClassBook16x2}), 2, nullptr, true},
+        {"a mapping coupling a channel with itself", With(kMappings, Mapping(1, {{1, 1}}, 1)), 2,
+         "couples channels 1 and 1 of 2", false},
+        {"channel 2 coupled in a stream of three", With(kMappings, Mapping(1, {{0, 2}}, 2)), 3, nullptr,
+         true},
+        {"the same on a stereo stream", With(kMappings, Mapping(1, {{0, 2}}, 1)), 2, "couples channels",
+         false},
+        {"coupling in a mono stream", With(kMappings, Mapping(1, {{0, 0}}, 0)), 1, "couples channels 0 and 0",
+         false},
+        {"a mapping's reserved bits", With(kMappings, Mapping(1, {}, 0, 2)), 2, "sets its reserved bits",
+         false},
+        {"a mapping onto a floor that does not exist", With(kMappings, Mapping(1, {}, 0, 0, 1)), 2,
+         "names floor 1 of 1", false},
+        {"a channel in a submap that does not exist", With(kMappings, Mapping(2, {}, 0, 0, 0, {0, 2})), 2,
+         "submap 2 of 2", false},
+        {"a mode on a mapping that does not exist", With(kModes, Mode(0, 1)), 2, "names mapping 1 of 1",
+         false},
+        {"a mode of window type 1", With(kModes, Mode(1, 0)), 2, "window or transform", false},
+        {"no framing bit", noFraming, 2, "framing bit is not set", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto packet = testsupport::WriteVorbisSetup(c.spec).bytes;
+        EXPECT_EQ(LibvorbisReads(packet, c.channels), c.libvorbisReads);
+        const std::string why = CheckPacket(packet, c.channels);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(why, "");
+        } else {
+            EXPECT_NE(why.find("Vorbis setup header refused"), std::string::npos) << why;
+            EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+        }
+    }
+}
+
+TEST(VorbisSetupCheck, AHeaderCutShortIsRefusedInEverySection) {
+    // Cut a byte into each section of a whole header (and anywhere inside an encoder's): libvorbis refuses
+    // every one, and so does the check, naming where it ran out, instead of leaving it to libvorbis.
+    testsupport::VorbisSetupSpec spec;
+    spec.books = {{16, 1, 0}, {81, 4, 1}};
+    const testsupport::VorbisSetupPacket whole = testsupport::WriteVorbisSetup(spec);
+    ASSERT_EQ(CheckPacket(whole.bytes), "");
+    const char* sections[] = {"codebook", "time slots", "floor", "residue", "mapping", "mode"};
+    for (size_t s = 0; s < std::size(sections); ++s) {
+        SCOPED_TRACE(sections[s]);
+        const std::vector<unsigned char> cut(
+            whole.bytes.begin(), whole.bytes.begin() + static_cast<long>(whole.sectionBits[s] / 8 + 1));
+        EXPECT_FALSE(LibvorbisReads(cut, 2));
+        const std::string why = CheckPacket(cut);
+        EXPECT_NE(why.find("the header ends inside"), std::string::npos) << why;
+        EXPECT_NE(why.find(sections[s]), std::string::npos) << why;
+    }
+    const EncodedSetup real = SetupOf(Tone());
+    ASSERT_EQ(CheckPacket(real.packet, real.channels), "");
+    for (const size_t size :
+         {size_t(8), real.packet.size() / 3, real.packet.size() / 2, real.packet.size() - 1}) {
+        SCOPED_TRACE(size);
+        const std::vector<unsigned char> cut(real.packet.begin(),
+                                             real.packet.begin() + static_cast<long>(size));
+        EXPECT_NE(CheckPacket(cut, real.channels).find("the header ends inside"), std::string::npos);
+    }
+}
+
+TEST(VorbisSetupCheck, RealEncoderHeadersPass) {
+    // libvorbisenc's headers at its lowest, middle and highest quality, mono to 7.1 and at low and high
+    // rates, each well inside the bounds of one file. (Five channels stand for six: libvorbisenc's own
+    // set-up leaks a residue for six at 44.1 kHz and up, which the sanitizer build would report.)
+    for (const int channels : {1, 2, 5, 8}) {
+        for (const float quality : {-0.1f, 0.5f, 1.0f}) {
+            for (const long rate : {22050L, 48000L}) {
+                SCOPED_TRACE(std::to_string(channels) + " channels, quality " + std::to_string(quality) +
+                             ", " + std::to_string(rate) + " Hz");
+                testsupport::OggEncodeOptions o;
+                o.channels = channels;
+                o.quality = quality;
+                o.rate = rate;
+                const auto ogg = testsupport::EncodeSineOgg(2048, 440.0, o);
+                const EncodedSetup setup = SetupOf(ogg);
+                ASSERT_EQ(setup.channels, channels);
+                EXPECT_EQ(CheckPacket(setup.packet, channels), "");
+                plat::VorbisSetupCost cost;
+                EXPECT_EQ(plat::ReadVorbisSetup(setup.packet, channels, &cost), "");
+                EXPECT_LT(cost.bytes * 32, plat::kMaxVorbisFileSetupBytes) << cost.bytes;
+                EXPECT_EQ(plat::CheckVorbisSetupHeaders(std::span<const uint8_t>(ogg.data(), ogg.size())),
+                          "");
+            }
+        }
+    }
+}
+
+TEST(VorbisSetupGate, AFileIsBoundedOverAllItsLinks) {
+    // Links are counted from the pages that begin a stream, and what their setup headers build is summed:
+    // each link alone passes, the file does not.
+    const auto small = testsupport::VorbisSetupWithBooks({{16, 1, 0}});
+    const auto heavy = testsupport::VorbisSetupWithBooks(std::vector<VorbisBookSpec>(4, {65536, 8, 1}));
+    plat::VorbisSetupCost heavyCost;
+    ASSERT_EQ(plat::ReadVorbisSetup(heavy, 1, &heavyCost), "");
+    const int heavyLinks = static_cast<int>(plat::kMaxVorbisFileSetupBytes / heavyCost.bytes);
+    ASSERT_GE(heavyLinks, 2);
+    const int kMaxLinks = static_cast<int>(plat::kMaxVorbisLinks);
+    const struct {
+        const char* name;
+        int links;
+        const std::vector<unsigned char>* setup;
+        const char* refusal;
+    } cases[] = {
+        {"small links up to the bound", kMaxLinks, &small, nullptr},
+        {"one more", kMaxLinks + 1, &small, "begins more than 256 streams"},
+        {"thirty thousand", 30000, &small, "begins more than 256 streams"},
+        {"heavy links up to the bytes of a file", heavyLinks, &heavy, nullptr},
+        {"one more", heavyLinks + 1, &heavy, "from the setup headers of"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + std::to_string(c.links) + " links");
+        const auto file = testsupport::TinyOggLinks(c.links, *c.setup);
+        const std::string why =
+            plat::CheckVorbisSetupHeaders(std::span<const uint8_t>(file.data(), file.size()));
+        if (c.refusal == nullptr)
+            EXPECT_EQ(why, "");
+        else
+            EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+    }
 }
 
 // Where the page that completes the setup header (the stream's third packet) starts and ends.

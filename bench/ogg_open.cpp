@@ -1,0 +1,92 @@
+// Opens one Ogg file the way the player would, so that `/usr/bin/time -v` can measure what it costs: as
+// music (KT_BGM_DECODER over the file's bytes, as the package streams them, then up to ten seconds
+// decoded) or as a sound effect (the in-process Vorbis effect decoder, the whole sound). Prints what
+// happened in one line; the peak memory and CPU time are time's.
+//
+// Usage: /usr/bin/time -v bench_ogg_open music|effect FILE
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "audio/kt_bgm_decoder.h"
+#include "platform/audio/vorbis_effect_decoder.h"
+#include "platform/audio/wave_builder.h"
+#include "platform/system/clock.h"
+
+namespace {
+
+struct FileBytes {
+    std::vector<unsigned char> bytes;
+    size_t pos = 0;
+};
+
+KT_BGM_SOURCE SourceOver(FileBytes& f) {
+    KT_BGM_SOURCE s;
+    s.handle = &f;
+    s.read = [](void* dst, size_t size, size_t count, void* h) -> size_t {
+        auto* m = static_cast<FileBytes*>(h);
+        if (size == 0) return 0;
+        const size_t n = std::min(count, (m->bytes.size() - m->pos) / size);
+        if (n > 0) std::memcpy(dst, m->bytes.data() + m->pos, n * size);
+        m->pos += n * size;
+        return n;
+    };
+    s.seek = [](void* h, int64_t off, int origin) -> int {
+        auto* m = static_cast<FileBytes*>(h);
+        const int64_t base = origin == SEEK_SET   ? 0
+                             : origin == SEEK_CUR ? int64_t(m->pos)
+                                                  : int64_t(m->bytes.size());
+        if (base + off < 0 || base + off > int64_t(m->bytes.size())) return -1;
+        m->pos = static_cast<size_t>(base + off);
+        return 0;
+    };
+    s.close = [](void*) -> int { return 0; };
+    s.tell = [](void* h) -> long { return static_cast<long>(static_cast<FileBytes*>(h)->pos); };
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || (std::strcmp(argv[1], "music") != 0 && std::strcmp(argv[1], "effect") != 0)) {
+        std::fprintf(stderr, "usage: %s music|effect FILE\n", argv[0]);
+        return 2;
+    }
+    std::ifstream in(argv[2], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", argv[2]);
+        return 2;
+    }
+    FileBytes file;
+    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+
+    if (std::strcmp(argv[1], "music") == 0) {
+        KT_BGM_DECODER decoder;
+        if (!decoder.Open(SourceOver(file), argv[2])) {
+            std::printf("music: not opened\n");
+            return 0;
+        }
+        decoder.Rewind(false);
+        constexpr uint64_t kTenSecondsOfBlocks = 10 * 44100 / 2048;
+        for (int call = 0; call < 4096 && !decoder.Finished() && decoder.StagedCount() < kTenSecondsOfBlocks;
+             ++call)
+            decoder.Decode();
+        std::printf("music: opened, %llu blocks staged\n",
+                    static_cast<unsigned long long>(decoder.StagedCount()));
+        return 0;
+    }
+    plat::WaveBuilder builder(argv[2], file.bytes.size());
+    const plat::Deadline deadline(plat::SystemClock(), 5'000'000);
+    std::string why;
+    const plat::VorbisEffectOpen open = plat::DecodeVorbisEffect(file.bytes, builder, deadline, &why);
+    const size_t samples = builder.TakeSamples().size();
+    std::printf("effect: %s%s%s, %zu frames\n",
+                open == plat::VorbisEffectOpen::Opened ? "opened" : "not opened", why.empty() ? "" : ": ",
+                why.c_str(), samples / 2);
+    return 0;
+}
