@@ -217,8 +217,9 @@ void HN_SCORE::Save() {
     const std::string path = Path();
     if (path.empty()) return;
     if (KeepFile) {
-        plat::LogLine("score: " + path +
-                      " not saved (the file there could not be read and is kept as it is)");
+        plat::LogLine(
+            "score: " + path +
+            " not saved (the file there could not be read or set aside at start; it is kept as it is)");
         return;
     }
     KT_NODE root;
