@@ -83,8 +83,9 @@ int main() {
     {
         const std::string path = (dir / "score.bin").string();
         const auto t = Clock::now();
-        WritePackedFile(path, flat.data(), flat.size());
+        const WriteResult written = WritePackedFile(path, flat.data(), flat.size());
         const double write = Seconds(t);
+        if (!written) std::printf("packed_write failed: %s\n", written.error.c_str());
         const auto t2 = Clock::now();
         const auto back = ReadPackedFile(path);
         const double read = Seconds(t2);

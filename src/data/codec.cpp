@@ -1,16 +1,19 @@
 #include "data/codec.h"
 
+#include <fcntl.h>
 #include <lz4frame.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <system_error>
 
 #include "data/byte_order.h"
-#include "data/file_ptr.h"
 
 namespace {
 
@@ -21,6 +24,66 @@ constexpr uint64_t kExpansionSlack = 65536;
 
 void Invert(std::vector<uint8_t>& bytes) {
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
+}
+
+// The system's words for an errno value ("Permission denied").
+std::string SystemReason(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// An open file descriptor that closes itself; Close reports what closing says (a delayed write error).
+class OpenFd {
+public:
+    explicit OpenFd(int fd) : fd_(fd) {}
+    ~OpenFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenFd(const OpenFd&) = delete;
+    OpenFd& operator=(const OpenFd&) = delete;
+
+    int Get() const { return fd_; }
+    // 0, or the errno of a failed close.
+    int Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+// Writes all of `bytes` to fd: 0, or the errno of the write that failed.
+int WriteAll(int fd, std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// `bytes` as the whole new content of `path`: written beside it as "<path>.tmp", flushed to the disk,
+// then renamed over it, so the old file stays whole until the new one is.
+WriteResult ReplaceFileWhole(const std::string& path, std::span<const uint8_t> bytes) {
+    const std::string temp = path + ".tmp";
+    OpenFd file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (file.Get() < 0) return {temp + ": " + SystemReason(errno)};
+    int error = WriteAll(file.Get(), bytes);
+    if (error == 0 && ::fsync(file.Get()) != 0) error = errno;
+    const int closeError = file.Close();
+    if (error == 0) error = closeError;
+    if (error == 0) {
+        if (::rename(temp.c_str(), path.c_str()) == 0) return {};
+        const int renameError = errno;
+        ::unlink(temp.c_str());
+        return {path + ": " + SystemReason(renameError)};
+    }
+    ::unlink(temp.c_str());  // the file made above (or a link to it), never a folder
+    return {temp + ": " + SystemReason(error)};
 }
 
 struct CctxDeleter {
@@ -133,44 +196,55 @@ void LZ4::Decode(std::span<const uint8_t> input, std::vector<uint8_t>& output) {
     output.resize(out);
 }
 
-bool WritePackedFile(const std::string& path, const void* bytes, size_t size) {
-    if (path.empty() || (size > 0 && !bytes)) return false;
+WriteResult WritePackedFile(const std::string& path, const void* bytes, size_t size) {
+    if (path.empty()) return {"no file name"};
+    if (size > 0 && !bytes) return {path + ": nothing to write"};
     std::vector<uint8_t> packed;
     try {
         LZ4 codec;
         codec.Encode(std::span<const uint8_t>(static_cast<const uint8_t*>(bytes), size), packed);
     } catch (CODEC::ERR) {
-        return false;
+        return {path + ": the data cannot be packed"};
     } catch (const std::bad_alloc&) {
-        return false;
+        return {path + ": " + SystemReason(ENOMEM)};
     }
     Invert(packed);
-
-    // Write beside the old file and swap only a complete file in.
-    const std::string temp = path + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(packed.data(), 1, packed.size(), file) == packed.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    return ReplaceFileWhole(path, packed);
 }
 
 std::optional<std::vector<uint8_t>> ReadPackedFile(const std::string& path, bool* unpacked,
-                                                   uint32_t maxRawSize) {
+                                                   uint32_t maxRawSize, std::string* readError) {
     maxRawSize = std::min(maxRawSize, LZ4::kMaxRawSize - 1);
     if (unpacked) *unpacked = false;
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) return std::nullopt;
-    if (fseeko(file.get(), 0, SEEK_END) != 0) return std::nullopt;
-    const off_t size = ftello(file.get());
-    if (size <= 0 || static_cast<uint64_t>(size) > maxRawSize) return std::nullopt;
-    if (fseeko(file.get(), 0, SEEK_SET) != 0) return std::nullopt;
-    std::vector<uint8_t> stored(static_cast<size_t>(size));
-    if (std::fread(stored.data(), 1, stored.size(), file.get()) != stored.size()) return std::nullopt;
+    if (readError) readError->clear();
+    auto failed = [&](int error) -> std::optional<std::vector<uint8_t>> {
+        if (readError) *readError = SystemReason(error);
+        return std::nullopt;
+    };
+    // Not blocking: a FIFO in the file's place must not hang the player.
+    OpenFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.Get() < 0) {
+        // A missing file (or a path through a file) is no file at all, not one that cannot be read.
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        return failed(errno);
+    }
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) return failed(errno);
+    if (S_ISDIR(info.st_mode)) return failed(EISDIR);
+    if (!S_ISREG(info.st_mode)) {
+        if (readError) *readError = "not a regular file";
+        return std::nullopt;
+    }
+    if (info.st_size <= 0 || static_cast<uint64_t>(info.st_size) > maxRawSize) return std::nullopt;
+    std::vector<uint8_t> stored(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < stored.size()) {
+        const ssize_t n = ::read(file.Get(), stored.data() + done, stored.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed(errno);
+        if (n == 0) return failed(EIO);  // the file shrank while it was read
+        done += static_cast<size_t>(n);
+    }
 
     std::vector<uint8_t> packed(stored);
     Invert(packed);

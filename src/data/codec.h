@@ -52,15 +52,31 @@ public:
     void Decode(std::span<const uint8_t> input, std::vector<uint8_t>& output) override;
 };
 
-// Packs bytes into a save file: LZ4::Encode, every byte inverted. The file is written to
-// "<path>.tmp" and renamed over path only when completely written, so a crash or a full disk never
-// destroys the previous file. False (and the old file untouched) on any failure.
-bool WritePackedFile(const std::string& path, const void* bytes, size_t size);
+// What writing a file came to: written, or why not. `error` names the file the system refused and
+// gives its reason in the system's words ("savedata/score.bin.tmp: Permission denied", "...: No space
+// left on device"), so one log line can say what a player needs to fix.
+struct [[nodiscard]] WriteResult {
+    std::string error;  // empty when the file was written
 
-// Reads a save file. Nothing when the file cannot be opened, is empty or is larger than maxRawSize
-// (at most LZ4::kMaxRawSize - 1). A packed file gives its decoded bytes; a file that is not packed,
-// whose frame is damaged or truncated, or that would unpack to more than maxRawSize bytes, gives its
-// bytes exactly as stored (the caller's bounded parse then decides). unpacked (when given) tells which
-// of the two happened.
+    bool Ok() const { return error.empty(); }
+    explicit operator bool() const { return Ok(); }
+};
+
+// Packs bytes into a save file: LZ4::Encode, every byte inverted. The file is written to "<path>.tmp"
+// beside it, flushed to the disk and renamed over path only when completely written, so a crash, a full
+// disk or a refused write never touches the file already there (a failed write removes what it made of
+// the temporary file, never a folder standing in its place). The result says why a write failed; the
+// callers log it.
+WriteResult WritePackedFile(const std::string& path, const void* bytes, size_t size);
+
+// Reads a save file. Nothing when the file cannot be opened or read, is not a regular file, is empty
+// or is larger than maxRawSize (at most LZ4::kMaxRawSize - 1). A packed file gives its decoded bytes; a
+// file that is not packed, whose frame is damaged or truncated, or that would unpack to more than
+// maxRawSize bytes, gives its bytes exactly as stored (the caller's bounded parse then decides).
+// unpacked (when given) tells which of the two happened. readError (when given) is set when nothing
+// came back because of the file system rather than the bytes: the file cannot be opened or read, or is
+// a folder or another kind of non-regular file; it gives the system's reason ("Permission denied", "Is a
+// directory"). It stays empty for a missing file, and for one that was read but is empty or too large.
 std::optional<std::vector<uint8_t>> ReadPackedFile(const std::string& path, bool* unpacked = nullptr,
-                                                   uint32_t maxRawSize = LZ4::kMaxRawSize - 1);
+                                                   uint32_t maxRawSize = LZ4::kMaxRawSize - 1,
+                                                   std::string* readError = nullptr);

@@ -23,10 +23,7 @@ std::string GAME_SCREENSHOT::Request(plat::System& system, const std::string& fo
         plat::LogLine("screenshot not saved: the save folder's path is refused");
         return {};
     }
-    if (!EnsureSaveFolder(folder)) {
-        plat::LogLine("screenshot not saved: " + path);
-        return {};
-    }
+    if (!EnsureSaveFolder(folder, path)) return {};
     system.RequestScreenshot(path);
     return path;
 }

@@ -19,6 +19,7 @@
 #include "project/kt_project_load.h"
 #include "project/kt_sound_players.h"
 #include "runtime/hn_runtime.h"
+#include "runtime/saves/hn_save_path.h"
 #include "runtime/saves/hn_score.h"
 #include "runtime/world/hn_world.h"
 #include "startup/main.h"
@@ -42,6 +43,12 @@ void SeamApplyProjectSettings(const KT_PROJECT& project, KT_DEVICE& device) {
 // The runtime start: the play rectangle is taken from the project by StartRuntime itself.
 void SeamStartRuntime(KT_PROJECT& project) {
     StartRuntime(project, Device);
+    // Said now, before the player plays a game whose score, replay or screenshots could not be kept.
+    const std::string folder = SaveFolderName(project.SAVEFOLDER);
+    const std::string problem = SaveFolderWriteProblem(folder);
+    if (!problem.empty())
+        plat::LogLine("save folder " + (folder.empty() ? std::string(".") : folder) + " cannot be written (" +
+                      problem + "): scores, replays and screenshots will not be saved");
 }
 
 void SeamStartSound(KT_DEVICE& device) {

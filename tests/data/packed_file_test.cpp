@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/codec.h"
@@ -213,9 +215,22 @@ TEST_F(PackedFileTest, UnpackedAndEmptyFiles) {
     EXPECT_EQ(*back, tree);
 
     WriteBytes(Dir.File("empty.bin"), {});
-    EXPECT_FALSE(ReadPackedFile(Dir.File("empty.bin")).has_value());
-    EXPECT_FALSE(ReadPackedFile(Dir.File("missing.bin")).has_value());
-    EXPECT_FALSE(ReadPackedFile(Dir.Path.string()).has_value());  // a folder
+    ASSERT_EQ(::mkfifo(Dir.File("fifo.bin").c_str(), 0600), 0);
+    // Nothing comes back from any of these; only a file the system will not read says why (a FIFO must
+    // not block the reader either).
+    const std::pair<std::string, std::string> files[] = {
+        {"empty.bin", ""},
+        {"missing.bin", ""},
+        {"empty.bin/under-a-file.bin", ""},
+        {".", "Is a directory"},
+        {"fifo.bin", "not a regular file"},
+    };
+    for (const auto& [name, why] : files) {
+        std::string readError = "stale";
+        EXPECT_FALSE(ReadPackedFile(Dir.File(name), nullptr, LZ4::kMaxRawSize - 1, &readError).has_value())
+            << name;
+        EXPECT_EQ(readError, why) << name;
+    }
 }
 
 TEST_F(PackedFileTest, InterruptedWriteKeepsTheOldFile) {
@@ -228,7 +243,7 @@ TEST_F(PackedFileTest, InterruptedWriteKeepsTheOldFile) {
     // previous file is left exactly as it was.
     std::filesystem::create_directory(path + ".tmp");
     const std::vector<uint8_t> next = LargeSample(5000);
-    EXPECT_FALSE(WritePackedFile(path, next.data(), next.size()));
+    EXPECT_EQ(WritePackedFile(path, next.data(), next.size()).error, path + ".tmp: Is a directory");
     EXPECT_EQ(ReadBytes(path), oldStored);
     std::filesystem::remove(path + ".tmp");
 
@@ -237,7 +252,8 @@ TEST_F(PackedFileTest, InterruptedWriteKeepsTheOldFile) {
         const std::string link = Dir.File("full.bin");
         ASSERT_TRUE(WritePackedFile(link, old.data(), old.size()));
         std::filesystem::create_symlink("/dev/full", link + ".tmp");
-        EXPECT_FALSE(WritePackedFile(link, next.data(), next.size()));
+        EXPECT_EQ(WritePackedFile(link, next.data(), next.size()).error,
+                  link + ".tmp: No space left on device");
         EXPECT_EQ(ReadBytes(link), oldStored);
     }
 

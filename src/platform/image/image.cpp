@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/image/image_decoders.h"
+#include "platform/system/replace_file.h"
 
 // The PNG writer for screenshots; decoding goes through image_decoders.h.
 #pragma GCC diagnostic push
@@ -147,15 +148,10 @@ bool Image::SavePNG(const std::string& path, std::string* error) const {
         SetError(error, "PNG encoding failed");
         return false;
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        SetError(error, "cannot write " + path);
-        return false;
-    }
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) {
-        SetError(error, "cannot write " + path);
+    // Whole or not at all: never a cut picture under the name.
+    const std::string failure = ReplaceFile(path, png);
+    if (!failure.empty()) {
+        SetError(error, failure);
         return false;
     }
     return true;

@@ -42,7 +42,8 @@ public:
     uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(pixels_.data()); }
     const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(pixels_.data()); }
 
-    // Writes a PNG file; false (and a reason) when the image is empty or the file
+    // Writes a PNG file whole or not at all (plat::ReplaceFile); false (and a reason:
+    // the file refused and the system's words) when the image is empty or the file
     // cannot be written.
     bool SavePNG(const std::string& path, std::string* error = nullptr) const;
     // Encodes a PNG in memory; empty on failure.

@@ -289,6 +289,7 @@ void System::PumpEvents() {
     BeginInputFrame();
     SDL_Event e;
     const Uint32 ourWindow = SDL_GetWindowID(sdl_->window);
+    if (hangup_.TakeRequest()) closeRequested_ = true;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) {
             closeRequested_ = true;
@@ -328,7 +329,7 @@ void System::SaveScreenshot() {
     screenshotPath_.clear();
     const Image image = scene_.Target().ReadPixels();
     std::string why;
-    if (!image.SavePNG(path, &why)) LogLine("screenshot " + path + ": " + why);
+    if (!image.SavePNG(path, &why)) LogLine("screenshot " + path + " not saved (" + why + ")");
 }
 
 void System::SimulateCloseButton() {

@@ -6,6 +6,7 @@
 
 #include "platform/image/image.h"
 #include "platform/render/scene.h"
+#include "platform/system/hangup_watch.h"
 
 namespace plat {
 
@@ -47,7 +48,8 @@ public:
     // Presents the frame (scene into the window, honouring vsync; nothing while
     // minimised), shows the window on the first call, starts a new input frame
     // and pumps the events.
-    // Returns false once the close button was pressed or Exit() was called.
+    // Returns false once the close button was pressed, the process was asked to
+    // end (SIGINT, SIGTERM, or SIGHUP when the terminal closed) or Exit() was called.
     // Afterwards the scene is cleared to its background and drawing targets it.
     // After the first frame the window's picture is drawn here but swapped to the
     // display only at ShowFrame (or the next Update): the GL draws it while the
@@ -113,8 +115,9 @@ public:
     int WindowDpi() const;
     int SystemDpi() const;
 
-    // Saves the next presented frame (the scene's pixels) to a PNG file. The
-    // folder is not created; failures are logged to stderr and otherwise ignored.
+    // Saves the next presented frame (the scene's pixels) to a PNG file, whole or
+    // not at all. The folder is not created; a failure is logged (one line naming
+    // the file and the system's reason) and otherwise ignored.
     void RequestScreenshot(const std::string& path);
 
     Scene& GetScene() { return scene_; }
@@ -157,6 +160,8 @@ private:
     std::unique_ptr<Sdl> sdl_;
     Scene scene_;
     std::unique_ptr<Renderer> renderer_;
+    // SIGHUP (the terminal closed) ends the loop as the close button does.
+    HangupWatch hangup_;
     std::string title_;
     std::string screenshotPath_;
     WindowStyle style_ = WindowStyle::Sizable;

@@ -307,8 +307,10 @@ bool HN_REPLAY::SaveReplay(int32_t number, int32_t playerType, const std::string
     Write(root);
     const std::vector<uint8_t> flat = root.Flatten();
     root.Free();
-    if (!EnsureSaveFolder(saveFolder)) return false;
-    return WritePackedFile(path, flat.data(), flat.size());
+    if (!EnsureSaveFolder(saveFolder, path)) return false;
+    const WriteResult written = WritePackedFile(path, flat.data(), flat.size());
+    if (!written) plat::LogLine("replay: " + path + " not saved (" + written.error + ")");
+    return written.Ok();
 }
 
 bool HN_REPLAY::LoadFile(const std::string& path, int32_t& playerType, int32_t& highScore) {

@@ -74,9 +74,10 @@ public:
     void Write(KT_NODE& node) const;
 
     // Files. `saveFolder` is the project's SAVEFOLDER ("" = current folder). A negative number saves or
-    // loads nothing (false). Saving creates the folder first; a folder that cannot be created is logged
-    // and nothing is written (false). Loading gives false, leaving the recorder as it was, when the file
-    // is missing or its bytes are not a tree; a tree without VERSION 2 loads as an empty recording.
+    // loads nothing (false). Saving creates the folder first; a folder that cannot be created, or a file
+    // that cannot be written, gives false and one log line naming the file and the system's reason (the
+    // file already there is left as it was). Loading gives false, leaving the recorder as it was, when the
+    // file is missing or its bytes are not a tree; a tree without VERSION 2 loads as an empty recording.
     bool SaveReplay(int32_t number, int32_t playerType, const std::string& saveFolder);
     bool LoadReplay(int32_t number, int32_t& playerType, int32_t& highScore, const std::string& saveFolder);
     bool LoadDemo(int32_t number, int32_t& playerType, int32_t& highScore);

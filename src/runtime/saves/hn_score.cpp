@@ -183,9 +183,16 @@ void HN_SCORE::Load() {
     KeepFile = false;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec) return;  // no score.bin: defaults, earlier settings
-    const auto bytes = ReadPackedFile(path, nullptr, MAX_FILE_BYTES);
+    std::string readError;
+    const auto bytes = ReadPackedFile(path, nullptr, MAX_FILE_BYTES, &readError);
+    if (!readError.empty()) {
+        KeepFile = true;
+        plat::LogLine("score: " + path + " cannot be read (" + readError +
+                      "); it is left as it is and not written over, the rankings start from their defaults");
+        return;
+    }
     KT_NODE root;
-    std::string error = "it cannot be read";
+    std::string error = "it is empty or too large";
     if (bytes && root.Parse(bytes->data(), bytes->size(), &error, MAX_NODES) != 0) {
         Read(root);
         root.Free();  // the nodes borrow from `bytes`: gone before it
@@ -208,12 +215,19 @@ void HN_SCORE::Load() {
 
 void HN_SCORE::Save() {
     const std::string path = Path();
-    if (path.empty() || KeepFile) return;
+    if (path.empty()) return;
+    if (KeepFile) {
+        plat::LogLine(
+            "score: " + path +
+            " not saved (the file there could not be read or set aside at start; it is kept as it is)");
+        return;
+    }
     KT_NODE root;
     root.Init();
     Write(root);
     const std::vector<uint8_t> flat = root.Flatten();
     root.Free();
-    if (!EnsureSaveFolder(SaveFolder())) return;
-    WritePackedFile(path, flat.data(), flat.size());
+    if (!EnsureSaveFolder(SaveFolder(), path)) return;
+    const WriteResult written = WritePackedFile(path, flat.data(), flat.size());
+    if (!written) plat::LogLine("score: " + path + " not saved (" + written.error + ")");
 }

@@ -36,13 +36,16 @@ public:
     void Read(KT_NODE& node);
     void Write(KT_NODE& node) const;
     // Defaults, then score.bin when it exists and holds a tree (Read, with the saved settings). A missing
-    // file leaves the defaults and the current settings. So does a file that cannot be read or is not a
-    // tree (of at most MAX_NODES nodes in MAX_FILE_BYTES bytes); that one is first renamed to
+    // file leaves the defaults and the current settings. So does a file whose content is not a tree (of
+    // at most MAX_NODES nodes in MAX_FILE_BYTES bytes); that one is damaged and first renamed to
     // "score-damaged-<date and time>.bin" beside it (the log says so), so the rankings in it are never
-    // written over, and when it cannot be renamed, Save writes nothing for the rest of the run.
+    // written over. A file the system will not let us read (no permission, a folder or another
+    // non-regular file, an I/O error) may be perfectly good: it is left where it is, untouched, with a
+    // log line giving the reason. For both that one and a damaged file that cannot be renamed, Save
+    // writes nothing for the rest of the run.
     void Load();
-    // Writes score.bin (atomically, packed). The save folder is created first; when it cannot be, a log
-    // line says so and nothing is written. A file that cannot be written is silently not written.
+    // Writes score.bin (atomically, packed). The save folder is created first. When either fails, one log
+    // line names the file and the system's reason, and the file already there is left as it was.
     void Save();
     // "<SAVEFOLDER>/score.bin", "./score.bin" without a folder; empty (nothing read or written) when the
     // path would be longer than 259 characters.
@@ -59,7 +62,8 @@ public:
     }
 
     HN_WORLD* World;
-    // A damaged score.bin that could not be set aside: never written over.
+    // A score.bin that could not be read, or that is damaged and could not be set aside: never written
+    // over.
     bool KeepFile = false;
     // Entries 0-99 are the ranking, entry 100 is room for shifting.
     std::array<std::array<HN_SCORE_ENTRY, ENTRIES + 1>, TABLES> Tables{};

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/codec.h"
@@ -310,6 +312,9 @@ TEST(HnScore, SaveFolderInAnyCaseWithBackslashesAndTheGamesCodePage) {
         // 表 is 0x95 0x5C: its second byte is no separator; the one after it is.
         {"code page 932", "\x95\x5C\\\x83\x5A\x81\x5B\x83\x75",
          "\xE8\xA1\xA8/\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96", "score.bin"},
+        // Windows drops the dots and spaces that end a name: the copy from Windows has no "savedat.".
+        {"trailing dot", "savedat.", "savedat", "score.bin"},
+        {"trailing dots and spaces in each part", "Save. \\data . .", "save/DATA", "score.bin"},
     };
     for (const Case& c : cases) {
         RuntimeFixture f;
@@ -337,9 +342,26 @@ TEST(HnScore, SaveFolderInAnyCaseWithBackslashesAndTheGamesCodePage) {
                   std::vector<std::string>{folder.filename().string()})
             << c.name;
         EXPECT_EQ(testsupport::NamesAnyCase(folder, "score.bin"), std::vector<std::string>{c.file}) << c.name;
+        const auto entries = fs::directory_iterator(dir.Path);
+        EXPECT_EQ(std::distance(fs::begin(entries), fs::end(entries)), 1) << c.name << ": no second folder";
         f.world->Score->Load();
         EXPECT_EQ(f.world->Score->Entry(0, 0).SCORE, 98765) << c.name;
     }
+}
+
+TEST(HnScore, EachPartOfTheSaveFolderDropsTrailingDotsAndSpaces) {
+    const std::pair<const char*, const char*> names[] = {
+        {"savedat.", "savedat"},
+        {"savedat .. ", "savedat"},
+        {" lead. \\sub.", " lead/sub"},
+        {"./savedat.", "./savedat"},
+        {"../up.", "../up"},
+        {"a/./b/../c. .", "a/./b/../c"},
+        {"/abs. /path.", "/abs/path"},
+        {"a.b", "a.b"},
+        {"", ""},
+    };
+    for (const auto& [stored, folder] : names) EXPECT_EQ(SaveFolderName(stored), folder) << stored;
 }
 
 // Scores saved under SAVEFOLDER's bytes as stored (before the name was converted, backslashes and code
