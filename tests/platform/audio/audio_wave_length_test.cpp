@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/audio/av_tone_file.h"
+#include "platform/audio/effect_decoder.h"
 #include "platform/audio/wave.h"
 #include "platform/audio/wave_test_util.h"
+#include "platform/system/clock.h"
 #include "support/log_capture.h"
 #include "support/ogg_encoder.h"
 
@@ -286,7 +288,7 @@ private:
 };
 
 // A decode still going at its deadline keeps what it has, cut with one line: through FFmpeg (WAVE) and
-// through libvorbisfile (Ogg) alike.
+// through libvorbisfile (Ogg) alike. The decoder itself, on a clock the test moves.
 TEST(AudioWaveLength, ADecodePastItsDeadlineIsCutWithOneLine) {
     constexpr size_t kFrames = 44100 * 5;
     testsupport::OggEncodeOptions mono;
@@ -305,7 +307,8 @@ TEST(AudioWaveLength, ADecodePastItsDeadlineIsCutWithOneLine) {
         // last of the file's hundreds of packets.
         const RunningClock clock(plat::Wave::kMaxDecodeMicros / 20);
         const testsupport::LogCapture log;
-        const plat::Wave w = plat::Wave::FromMemory(c.file.data(), c.file.size(), c.name, clock);
+        const plat::Wave w =
+            plat::DecodeEffectHere(c.file.data(), c.file.size(), c.name, clock, plat::Wave::kMaxDecodeMicros);
         EXPECT_GT(w.Frames(), 0u);
         EXPECT_LT(w.Frames(), kFrames);
         ASSERT_EQ(log.lines.size(), 1u);
