@@ -160,6 +160,11 @@ DecodeWorker::~DecodeWorker() {
     End();
 }
 
+void DecodeWorker::Prepare() {
+    std::lock_guard lock(mutex_);
+    if (!StillRunning()) Start();
+}
+
 pid_t DecodeWorker::Pid() {
     std::lock_guard lock(mutex_);
     return pid_;

@@ -48,6 +48,10 @@ public:
     /// served one at a time.
     Wave Decode(const void* data, size_t size, std::string_view name);
 
+    /// Starts the worker now when none runs, so that its start-up (loading its libraries) overlaps the
+    /// caller's own work; a worker that cannot start is reported by the first effect.
+    void Prepare();
+
     /// The running worker's process id, 0 when none runs (tests end it from outside).
     pid_t Pid();
 
