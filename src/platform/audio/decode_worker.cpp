@@ -6,11 +6,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "platform/audio/decode_worker_protocol.h"
+#include "platform/audio/decode_worker_sandbox.h"
 #include "platform/system/clock.h"
 #include "platform/system/log.h"
 
@@ -227,17 +230,19 @@ std::string DecodeWorker::Start() {
     return {};
 }
 
-int DecodeWorker::EndAndReap() {
-    int status = 0;
+DecodeWorker::Ended DecodeWorker::EndAndReap() {
+    Ended ended;
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        rusage usage{};
+        while (wait4(pid_, &ended.status, 0, &usage) < 0 && errno == EINTR) {
         }
+        ended.peakBytes = static_cast<uint64_t>(std::max(usage.ru_maxrss, 0L)) << 10;
     }
     if (socket_ >= 0) close(socket_);
     socket_ = -1;
     pid_ = 0;
-    return status;
+    return ended;
 }
 
 void DecodeWorker::End() {
@@ -327,7 +332,8 @@ Wave DecodeWorker::Decode(const void* data, size_t size, std::string_view name) 
         return wave;
     }
 
-    const int status = EndAndReap();
+    const Ended ended = EndAndReap();
+    const int status = ended.status;
     switch (outcome) {
         case Exchange::Outcome::Overtime:
             return Refuse(label,
@@ -345,7 +351,14 @@ Wave DecodeWorker::Decode(const void* data, size_t size, std::string_view name) 
         if (signal == SIGXCPU)
             return Refuse(label,
                           "the decoder used more than " + Seconds(limits_.cpuMicros) + " of processor time");
-        return Refuse(label, "the decoder crashed (" + SignalName(signal) + ")");
+        // A library that finds no memory under the cap often crashes instead of failing cleanly; what it
+        // held (resident, always below the mapped size the cap counts) tells that apart from other faults.
+        const bool nearCap =
+            limits_.memoryBytes > 0 && CanCapAddressSpace() && ended.peakBytes > limits_.memoryBytes / 2;
+        return Refuse(label, "the decoder crashed (" + SignalName(signal) + ")" +
+                                 (nearCap ? " near its memory limit (" +
+                                                std::to_string(limits_.memoryBytes >> 20) + " MiB)"
+                                          : ""));
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == kDecodeWorkerOutOfMemory)
         return Refuse(label, "the decoder ran out of memory");

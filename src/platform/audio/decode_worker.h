@@ -62,9 +62,14 @@ public:
 private:
     class Exchange;
 
+    struct Ended {
+        int status = 0;          // as waitpid gives it
+        uint64_t peakBytes = 0;  // the most memory the worker held resident
+    };
+
     std::string Start();
     void End();
-    int EndAndReap();
+    Ended EndAndReap();
     bool StillRunning();
     Wave Refuse(const std::string& label, std::string why);
 
