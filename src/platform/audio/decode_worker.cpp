@@ -254,8 +254,9 @@ bool DecodeWorker::StillRunning() {
     int status = 0;
     const pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == 0) return true;
-    // Gone between two effects (or not ours to wait for): nothing was lost, the next effect starts another.
-    if (done == pid_) pid_ = 0;
+    // Gone between two effects: nothing was lost, the next effect starts another. Reaped already (or not
+    // ours to wait for), its process id may be another's by now: it gets no signal.
+    pid_ = 0;
     EndAndReap();
     return false;
 }
