@@ -7,6 +7,11 @@
 
 #include "platform/audio/decode_worker_server.h"
 
+// In a sanitizer build: LeakSanitizer's check at exit reads /proc, which the sandbox closes to the worker.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
 int main(int argc, char** argv) {
     char* end = nullptr;
     if (argc != 3 || std::strcmp(argv[1], "serve") != 0 ||

@@ -140,12 +140,21 @@ bool CanCapAddressSpace() {
 #endif
 }
 
+namespace {
+
+// Descriptors the sanitizers' own checks make for a moment (a pipe to test whether memory can be read).
+int SanitizerDescriptors() {
+    return CanCapAddressSpace() ? 0 : 2;
+}
+
+}  // namespace
+
 std::string EnterDecodeSandbox(uint64_t memoryBytes, int highestFd) {
     if (memoryBytes > 0 && CanCapAddressSpace() && !SetLimit(RLIMIT_AS, memoryBytes, memoryBytes))
         return std::string("memory limit: ") + std::strerror(errno);
     if (!SetLimit(RLIMIT_CORE, 0, 0)) return std::string("core limit: ") + std::strerror(errno);
     if (!SetLimit(RLIMIT_FSIZE, 0, 0)) return std::string("file size limit: ") + std::strerror(errno);
-    const auto descriptors = static_cast<rlim_t>(highestFd + 1);
+    const auto descriptors = static_cast<rlim_t>(highestFd + 1 + SanitizerDescriptors());
     if (!SetLimit(RLIMIT_NOFILE, descriptors, descriptors))
         return std::string("descriptor limit: ") + std::strerror(errno);
     return InstallSyscallFilter();

@@ -15,7 +15,8 @@ bool CanCapAddressSpace();
 
 /// Applies the bounds to the calling process, for good. `memoryBytes` caps the address space (0: no cap;
 /// ignored where CanCapAddressSpace is false); `highestFd` is the highest descriptor the process keeps
-/// using. Returns an empty string, or what could not be applied (the worker then refuses to start).
+/// using (a sanitizer build may make two more, which its own checks need). Returns an empty string, or what
+/// could not be applied (the worker then refuses to start).
 std::string EnterDecodeSandbox(uint64_t memoryBytes, int highestFd);
 
 /// Lets the next `micros` of processor time pass before the kernel ends the process (SIGXCPU), counted from
