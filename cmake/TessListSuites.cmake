@@ -1,5 +1,6 @@
 # Writes OUT: one add_test per suite that the test program EXE lists (see TessSuiteTests.cmake).
-# cmake -D EXE=... -D OUT=... -D LABEL=... -D WORKDIR=... -D TIMEOUT=... [-D PER_CASE=regex]
+# cmake -D EXE=... -D OUT=... -D LABEL=... -D WORKDIR=... -D TIMEOUT=... -D DECODE_WORKER=...
+#       [-D PER_CASE=regex]
 #       -P TessListSuites.cmake
 # The suites whose name matches PER_CASE get one test per case instead.
 execute_process(
@@ -26,7 +27,8 @@ function(add_one name filter)
   string(APPEND script
     "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
-    " TIMEOUT ${TIMEOUT} LABELS ${LABEL})\n")
+    " TIMEOUT ${TIMEOUT} LABELS ${LABEL}"
+    " ENVIRONMENT [==[TESS_DECODE_WORKER=${DECODE_WORKER}]==])\n")
   math(EXPR count "${count} + 1")
   set(script "${script}" PARENT_SCOPE)
   set(count ${count} PARENT_SCOPE)

@@ -5,6 +5,8 @@
 # names>, so that they run side by side and each has the whole time limit. Run one
 # case with the program itself: <build>/tests/test_<folder> --gtest_filter=Suite.Case
 #
+# Every test finds the player's sound decoder through TESS_DECODE_WORKER (platform/audio/decode_worker.h).
+#
 # The list is made after each link by running the program with --gtest_list_tests
 # (TessListSuites.cmake), so adding a suite needs no change here.
 set(TESS_LIST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TessListSuites.cmake)
@@ -16,6 +18,7 @@ function(tess_suite_tests target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D OUT=${list_file} -D LABEL=${target}
             -D WORKDIR=${S_WORKING_DIRECTORY} -D TIMEOUT=${S_TIMEOUT} -D PER_CASE=${S_PER_CASE}
+            -D DECODE_WORKER=$<TARGET_FILE:tessaroon-decode>
             -P ${TESS_LIST_SUITES_SCRIPT}
     BYPRODUCTS ${list_file}
     VERBATIM)

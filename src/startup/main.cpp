@@ -8,6 +8,7 @@
 #include "data/kt_pack.h"
 #include "device/kt_device.h"
 #include "platform/audio/audio_device.h"
+#include "platform/audio/decode_worker.h"
 #include "platform/render/render_texture.h"
 #include "platform/system/any_case_path.h"
 #include "platform/system/log.h"
@@ -175,6 +176,9 @@ int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run)
         run.Trace(splash.IsEmpty() ? "no splash" : "splash");
     }
     const int64_t splashStart = clock.Counter();
+
+    // The sound-effect decoder program loads its libraries while the package mounts and the project is read.
+    plat::SharedDecodeWorker().Prepare();
 
     // 7. The package loader thread.
     try {

@@ -1,5 +1,5 @@
 // Entry point of every test program: runs headless whatever the shell has set, and tells the
-// tests where their data and the build folder are.
+// tests where their data, the build folder and the sound decoder are.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     setenv("LP_NUM_THREADS", "0", 0);
     setenv("TESS_TEST_DATA", TESS_TEST_DATA_DIR, 0);
     setenv("TESS_BUILD_DIR", TESS_BUILD_DIR_PATH, 0);
+    // Sound effects decode in the player's worker program, which the build puts beside the player.
+    setenv("TESS_DECODE_WORKER", TESS_DECODE_WORKER_PATH, 0);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

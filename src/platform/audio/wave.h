@@ -16,7 +16,9 @@
 // samples than its bytes (platform/audio/iso_sample_tables.h). Only the audio stream that plays is read, and
 // the file can never make the decoder open another. Bounds: a decoded sound is at most ten minutes long and
 // never longer than its input size could plausibly hold; the decoding work is capped in proportion to the
-// input, so a hostile file cannot stall the caller.
+// input. The libraries never run in the caller's process: the bytes are decoded by the worker program
+// tessaroon-decode under limits of memory and processor time (platform/audio/decode_worker.h), so a file
+// that makes a library crash, hang or grow costs one silent effect with one log line, never the player.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,19 +31,16 @@
 
 namespace plat {
 
-class Clock;
-
 class Wave {
 public:
     enum class Format { None, Wav, OggVorbis, Mp3, Aac };
 
     Wave() = default;
 
-    /// Decodes `size` bytes (not kept). `name` (the file's name, may be empty) only labels the log lines.
+    /// Decodes `size` bytes (not kept) in the process-wide decode worker (SharedDecodeWorker). `name` (the
+    /// file's name, may be empty) only labels the log lines. Blocks the calling thread until the worker
+    /// answers or is ended by its limits.
     static Wave FromMemory(const void* data, size_t size, std::string_view name = {});
-    /// The same, with the decoding deadline (kMaxDecodeMicros) measured on `clock` instead of the process's
-    /// steady clock: tests use a clock they control, so that a slow machine cannot cut a sound they check.
-    static Wave FromMemory(const void* data, size_t size, std::string_view name, const Clock& clock);
     /// A wave from ready 44.1 kHz interleaved stereo samples.
     static Wave FromStereoSamples(std::vector<int16_t> samples);
 
@@ -58,8 +57,8 @@ public:
     /// Longest wave kept: ten minutes. Longer input is cut there (with a log line; a sound of exactly ten
     /// minutes plays whole without one).
     static constexpr size_t kMaxFrames = size_t(44100) * 600;
-    /// Wall-clock bound on one decode, on top of the work caps (which are what normally stop a hostile file):
-    /// a decode still going after it is cut there, with a log line. Nothing else depends on it.
+    /// Processor time one decode may use, on top of the work caps: a decode still going after it is cut
+    /// there with a log line, and a worker stuck inside a library past it is ended (DecodeLimits).
     static constexpr int64_t kMaxDecodeMicros = 5'000'000;
     /// Most output frames one input byte may account for (about a 1.4 kbit/s stream); a 4 KiB allowance is
     /// added for the smallest files.
@@ -67,6 +66,7 @@ public:
 
 private:
     friend class WaveDecoder;
+    friend class DecodeWorker;
 
     std::vector<int16_t> samples_;
     Format format_ = Format::None;

@@ -21,6 +21,13 @@ public:
     int64_t Microseconds() const override;
 };
 
+// Processor time this process has used (all its threads): a bound on work that a busy machine must not
+// shorten, as a wall clock would.
+class ProcessCpuClock final : public Clock {
+public:
+    int64_t Microseconds() const override;
+};
+
 // The process's steady clock (lives for the whole run).
 const Clock& SystemClock();
 

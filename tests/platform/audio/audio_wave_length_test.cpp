@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/audio/av_tone_file.h"
+#include "platform/audio/effect_decoder.h"
 #include "platform/audio/wave.h"
 #include "platform/audio/wave_test_util.h"
+#include "platform/system/clock.h"
 #include "support/log_capture.h"
 #include "support/ogg_encoder.h"
 
@@ -286,7 +288,7 @@ private:
 };
 
 // A decode still going at its deadline keeps what it has, cut with one line: through FFmpeg (WAVE) and
-// through libvorbisfile (Ogg) alike.
+// through libvorbisfile (Ogg) alike. The decoder itself, on a clock the test moves.
 TEST(AudioWaveLength, ADecodePastItsDeadlineIsCutWithOneLine) {
     constexpr size_t kFrames = 44100 * 5;
     testsupport::OggEncodeOptions mono;
@@ -294,9 +296,14 @@ TEST(AudioWaveLength, ADecodePastItsDeadlineIsCutWithOneLine) {
     const struct {
         const char* name;
         Bytes file;
+        double slack;  // frames an encoder adds (whole AAC frames, its priming)
     } cases[] = {
-        {"se/slow.wav", MakeWav({.channels = 1, .bits = 8}, Bytes(kFrames, 128 + 32))},
-        {"se/slow.ogg", testsupport::EncodeSineOgg(kFrames, 440.0, mono)},
+        {"se/slow.wav", MakeWav({.channels = 1, .bits = 8}, Bytes(kFrames, 128 + 32)), 0},
+        {"se/slow.ogg", testsupport::EncodeSineOgg(kFrames, 440.0, mono), 0},
+        // A raw stream of frames, read without a container.
+        {"se/slow.aac",
+         plat::EncodeSoundFile(plat::SoundFileKind::AacAdts, std::vector<float>(kFrames, 0.25f), 1, 44100),
+         3 * 1024},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,13 +312,14 @@ TEST(AudioWaveLength, ADecodePastItsDeadlineIsCutWithOneLine) {
         // last of the file's hundreds of packets.
         const RunningClock clock(plat::Wave::kMaxDecodeMicros / 20);
         const testsupport::LogCapture log;
-        const plat::Wave w = plat::Wave::FromMemory(c.file.data(), c.file.size(), c.name, clock);
+        const plat::Wave w =
+            plat::DecodeEffectHere(c.file.data(), c.file.size(), c.name, clock, plat::Wave::kMaxDecodeMicros);
         EXPECT_GT(w.Frames(), 0u);
-        EXPECT_LT(w.Frames(), kFrames);
+        EXPECT_LT(w.Frames(), kFrames - static_cast<size_t>(c.slack));
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(log.lines[0], std::string("audio: ") + c.name + ": decoding took too long, cut");
-        // On a clock that stands still the same file plays whole.
-        EXPECT_EQ(DecodeUnhurried(c.file, c.name).Frames(), kFrames);
+        // With time to spare the same file plays whole.
+        EXPECT_NEAR(static_cast<double>(DecodeUnhurried(c.file, c.name).Frames()), kFrames, c.slack);
     }
 }
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio/decode_worker.h"
 #include "platform/audio/sound_file_writer.h"
 #include "platform/audio/wave.h"
-#include "support/fake_clock.h"
 
 namespace wavetest {
 
@@ -28,11 +28,14 @@ inline void PutTag(Bytes& b, const char* tag) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(tag[i]));
 }
 
-// Decodes on a clock that stands still, so the decoder's deadline never cuts the sound: what a test checks
-// (a length, a log line, the samples) cannot change with how fast or busy the machine is.
+// Decodes in a worker of its own whose processor-time budget no decode reaches, so the cut at the budget
+// never shortens the sound: what a test checks (a length, a log line, the samples) cannot change with how
+// fast the build or the machine is.
 inline plat::Wave DecodeUnhurried(const Bytes& b, std::string_view name = {}) {
-    const tess::test::FakeClock stopped;
-    return plat::Wave::FromMemory(b.data(), b.size(), name, stopped);
+    constexpr int64_t kHour = int64_t(3600) * 1'000'000;
+    static plat::DecodeWorker unhurried(plat::DecodeWorker::FindProgram(),
+                                        {.cpuMicros = kHour, .hardCpuMicros = kHour, .stallMicros = kHour});
+    return unhurried.Decode(b.data(), b.size(), name);
 }
 
 struct WavFormat {

@@ -1,0 +1,23 @@
+// tessaroon-decode: the player's sound-effect decoder, run as a process of its own (see
+// platform/audio/decode_worker.h). The player starts it as "tessaroon-decode serve <memory bytes>" with
+// its socket on descriptor 3; it is not meant to be run by hand.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/audio/decode_worker_server.h"
+
+// In a sanitizer build: LeakSanitizer's check at exit reads /proc, which the sandbox closes to the worker.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+int main(int argc, char** argv) {
+    char* end = nullptr;
+    if (argc != 3 || std::strcmp(argv[1], "serve") != 0 ||
+        (std::strtoull(argv[2], &end, 10), end == argv[2] || *end != '\0')) {
+        std::fprintf(stderr, "tessaroon-decode decodes sound effects for the player, which starts it\n");
+        return 2;
+    }
+    return plat::ServeDecodeRequests(3, std::strtoull(argv[2], nullptr, 10));
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The player's side of the decode worker: sound effects are decoded by the program tessaroon-decode, in a
+// process of its own, so that no file can crash, hang or swell the player through FFmpeg or libvorbis. The
+// bytes go over a socket, the 44.1 kHz stereo samples (or the refusal and its line) come back. One worker
+// serves effect after effect; a worker that passes a limit, crashes or stops answering is ended and the
+// next effect starts a fresh one. The player never decodes in its own process: without a worker the effect
+// is refused with a line.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/audio/wave.h"
+
+namespace plat {
+
+struct DecodeLimits {
+    /// Processor time of the worker one effect may use: past it the decode keeps what it has, cut with a
+    /// line (the worker's own clock, so a busy machine does not shorten it).
+    int64_t cpuMicros = Wave::kMaxDecodeMicros;
+    /// Past this much processor time on one effect the worker is ended, wherever it is stuck (inside a
+    /// library call the cut above cannot reach).
+    int64_t hardCpuMicros = Wave::kMaxDecodeMicros + 1'000'000;
+    /// The worker's address space (0: no cap; builds with AddressSanitizer run without one).
+    uint64_t memoryBytes = uint64_t(512) << 20;
+    /// Wall time during which the worker neither uses processor time nor moves a byte before it counts as
+    /// hung (blocked, not busy) and is ended.
+    int64_t stallMicros = 10'000'000;
+};
+
+class DecodeWorker {
+public:
+    /// `program` is the worker's path (FindProgram for the installed one; empty: none, every effect is
+    /// refused). The worker starts with the first effect.
+    explicit DecodeWorker(std::string program, DecodeLimits limits = {});
+    /// Ends the worker.
+    ~DecodeWorker();
+    DecodeWorker(const DecodeWorker&) = delete;
+    DecodeWorker& operator=(const DecodeWorker&) = delete;
+
+    /// Decodes `size` bytes (not kept) as Wave::FromMemory describes; `name` labels the log lines, which
+    /// the worker's decode wrote and which are logged here. A worker that fails the effect is ended, and the
+    /// effect comes back empty with one line naming the file and what happened. Callers on any thread are
+    /// served one at a time.
+    Wave Decode(const void* data, size_t size, std::string_view name);
+
+    /// Starts the worker now when none runs, so that its start-up (loading its libraries) overlaps the
+    /// caller's own work; a worker that cannot start is reported by the first effect.
+    void Prepare();
+
+    /// The running worker's process id, 0 when none runs (tests end it from outside).
+    pid_t Pid();
+
+    /// The installed worker: where the environment variable TESS_DECODE_WORKER names it, else
+    /// tessaroon-decode beside the running program's own file; empty when neither is there.
+    static std::string FindProgram();
+
+private:
+    class Exchange;
+
+    struct Ended {
+        int status = 0;          // as waitpid gives it
+        uint64_t peakBytes = 0;  // the most memory the worker held resident
+    };
+
+    std::string Start();
+    void End();
+    Ended EndAndReap();
+    bool StillRunning();
+    Wave Refuse(const std::string& label, std::string why);
+
+    std::mutex mutex_;
+    std::string program_;
+    DecodeLimits limits_;
+    int socket_ = -1;
+    pid_t pid_ = 0;
+};
+
+/// The worker Wave::FromMemory decodes with: one for the whole process, started with the first effect and
+/// ended at exit. Process-wide because the worker is a process: one is enough for every player of the
+/// program, and effects are decoded one at a time anyway. Tests make their own DecodeWorker instead.
+DecodeWorker& SharedDecodeWorker();
+
+}  // namespace plat

@@ -1,0 +1,58 @@
+#pragma once
+// The messages between the player and its decode worker (tessaroon-decode) over one stream socket: a
+// request (the file's name and bytes, the processor time it may take), then a reply (the log lines the
+// decode wrote, why the wave is empty, the samples). Both ends are one build on one machine, so the fields
+// go in the machine's own byte order; each end still checks every count it reads before it allocates.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/audio/wave.h"
+
+namespace plat {
+
+struct DecodeRequestHeader {
+    static constexpr uint32_t kMagic = 0x51524454;  // "TDRQ"
+    uint32_t magic = kMagic;
+    uint32_t nameBytes = 0;
+    uint64_t dataBytes = 0;
+    int64_t cpuMicros = 0;      // the decode is cut with a line past this much processor time
+    int64_t hardCpuMicros = 0;  // the worker's own stop (SIGXCPU), should nobody end it sooner
+};
+
+enum class DecodeStatus : uint32_t {
+    Decoded = 0,      // the wave (empty or not) and its lines follow
+    OutOfMemory = 1,  // an allocation failed under the worker's memory limit: nothing follows
+};
+
+struct DecodeReplyHeader {
+    static constexpr uint32_t kMagic = 0x50524454;  // "TDRP"
+    uint32_t magic = kMagic;
+    uint32_t status = 0;     // DecodeStatus
+    uint32_t format = 0;     // Wave::Format
+    uint32_t lineCount = 0;  // then each line: uint32_t length and its bytes
+    uint64_t errorBytes = 0;
+    uint64_t sampleCount = 0;  // interleaved stereo int16 samples, after the error text
+};
+
+// Bounds both ends hold to.
+inline constexpr size_t kMaxDecodeInputBytes = size_t(256) << 20;
+inline constexpr uint32_t kMaxDecodeNameBytes = 1024;
+inline constexpr uint32_t kMaxDecodeReplyLines = 16;
+inline constexpr uint32_t kMaxDecodeLineBytes = 2048;
+inline constexpr uint64_t kMaxDecodeSamples = uint64_t(Wave::kMaxFrames) * 2;
+
+// The worker's exit statuses that say why it stopped (0: the player closed its socket).
+enum DecodeWorkerExit : int {
+    kDecodeWorkerNoSandbox = 3,    // the bounds could not be applied: it decodes nothing unbounded
+    kDecodeWorkerBadRequest = 4,   // a request broke the bounds above
+    kDecodeWorkerOutOfMemory = 5,  // an allocation failed under the memory limit
+    kDecodeWorkerGone = 6,         // the player stopped in the middle of a message
+};
+
+/// Reads exactly `size` bytes from a blocking descriptor; false at the end of the stream or on an error.
+bool ReadFully(int fd, void* data, size_t size);
+/// Writes all `size` bytes to a blocking socket (never raising SIGPIPE); false when the peer is gone.
+bool SendFully(int fd, const void* data, size_t size);
+
+}  // namespace plat

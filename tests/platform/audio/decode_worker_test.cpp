@@ -1,0 +1,195 @@
+// The decode worker: effects decode in a process of their own, bounded from outside the libraries. A worker
+// that passes a limit, crashes, hangs or answers nonsense costs one silent effect with one line, and the next
+// effect gets a fresh worker; the worker itself opens nothing.
+#include "platform/audio/decode_worker.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/audio/decode_worker_sandbox.h"
+#include "platform/audio/wave.h"
+#include "platform/audio/wave_test_util.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace wavetest;
+
+constexpr int64_t kMinute = int64_t(60) * 1'000'000;
+
+// A 0.1 s tone that every worker decodes to 4,410 frames.
+Bytes ShortTone() {
+    std::vector<int16_t> s(4410 * 2);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(i % 100 * 200 - 10000);
+    return MakeWav({}, Pcm16(s));
+}
+
+// Minutes of 8-bit mono: little to read, a great deal to decode and to hold (4 bytes a frame decoded).
+Bytes LongQuietWave(size_t minutes) {
+    return MakeWav({.channels = 1, .bits = 8}, Bytes(minutes * 60 * 44100, 128 + 16));
+}
+
+// An executable shell script in `dir` standing in for the worker program.
+std::string WorkerScript(const testsupport::TempDir& dir, const std::string& name, const std::string& body) {
+    const std::string path = dir.File(name);
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    chmod(path.c_str(), 0700);
+    return path;
+}
+
+void ExpectRefusedWithOneLine(const plat::Wave& w, const testsupport::LogCapture& log,
+                              const std::string& why) {
+    EXPECT_TRUE(w.IsEmpty());
+    EXPECT_EQ(w.Error(), why);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "audio: se/shot.wav: " + why + "; it plays nothing");
+}
+
+// A decode still going when the worker has used its processor time keeps what it has, cut with one line;
+// the same file decodes whole in a worker with time to spare.
+TEST(DecodeWorker, TheProcessorBudgetCutsADecodeWithOneLine) {
+    const Bytes file = LongQuietWave(1);
+    const size_t whole = 60 * 44100;
+    plat::DecodeWorker hurried(plat::DecodeWorker::FindProgram(),
+                               {.cpuMicros = 50'000, .hardCpuMicros = kMinute, .stallMicros = kMinute});
+    const testsupport::LogCapture log;
+    const plat::Wave w = hurried.Decode(file.data(), file.size(), "se/long.wav");
+    EXPECT_GT(w.Frames(), 0u);
+    EXPECT_LT(w.Frames(), whole);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "audio: se/long.wav: decoding took too long, cut");
+    EXPECT_EQ(DecodeUnhurried(file).Frames(), whole);
+}
+
+// Whatever ends the worker, the effect is refused with one line that says what happened, and the player
+// goes on. Stand-in scripts play the worker that loops, crashes, hangs or answers nonsense.
+TEST(DecodeWorker, AWorkerThatFailsIsEndedAndTheEffectRefusedWithOneLine) {
+    const testsupport::TempDir dir;
+    const Bytes file = ShortTone();
+    const struct {
+        const char* script;
+        plat::DecodeLimits limits;
+        std::string why;
+    } cases[] = {
+        {"while :; do :; done",
+         {.cpuMicros = 50'000, .hardCpuMicros = 100'000, .stallMicros = kMinute},
+         "the decoder used more than 0.05 s of processor time"},
+        {"kill -SEGV $$", {}, "the decoder crashed (SIGSEGV)"},
+        {"exec /bin/sleep 60", {.stallMicros = 200'000}, "the decoder stopped answering for 0.2 s"},
+        {"echo 'not the reply of a decoder at all, but long enough' >&3; exec /bin/sleep 60",
+         {},
+         "the decoder sent a damaged reply"},
+        {"exit 7", {}, "the decoder stopped (exit status 7)"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        plat::DecodeWorker worker(WorkerScript(dir, "worker" + std::to_string(n++), c.script), c.limits);
+        const testsupport::LogCapture log;
+        ExpectRefusedWithOneLine(worker.Decode(file.data(), file.size(), "se/shot.wav"), log, c.why);
+        EXPECT_EQ(worker.Pid(), 0) << "ended and reaped";
+    }
+    // No program at all: refused the same way, never decoded in this process.
+    const std::string missing = dir.File("no-such-decoder");
+    for (const std::string& program : {missing, std::string()}) {
+        plat::DecodeWorker none(program);
+        const testsupport::LogCapture log;
+        const plat::Wave w = none.Decode(file.data(), file.size(), "se/shot.wav");
+        EXPECT_TRUE(w.IsEmpty());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find(program.empty() ? "TESS_DECODE_WORKER" : "No such file"),
+                  std::string::npos)
+            << log.lines[0];
+    }
+}
+
+// After a crash the next effect starts a fresh worker and decodes normally; a worker that died between two
+// effects is replaced without a line, as nothing was lost.
+TEST(DecodeWorker, TheNextEffectGetsAFreshWorker) {
+    const testsupport::TempDir dir;
+    const Bytes file = ShortTone();
+    // Crashes the first time it is started, then is the real worker.
+    const std::string program =
+        WorkerScript(dir, "crashes-once",
+                     "if [ ! -e " + dir.File("crashed") + " ]; then : > " + dir.File("crashed") +
+                         "; kill -SEGV $$; fi; exec '" + plat::DecodeWorker::FindProgram() + "' \"$@\"");
+    plat::DecodeWorker worker(program);
+    {
+        const testsupport::LogCapture log;
+        ExpectRefusedWithOneLine(worker.Decode(file.data(), file.size(), "se/shot.wav"), log,
+                                 "the decoder crashed (SIGSEGV)");
+    }
+    const testsupport::LogCapture log;
+    EXPECT_EQ(worker.Decode(file.data(), file.size(), "se/shot.wav").Frames(), 4410u);
+    const pid_t first = worker.Pid();
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(worker.Decode(file.data(), file.size(), "se/shot.wav").Frames(), 4410u);
+    EXPECT_EQ(worker.Pid(), first) << "one worker serves effect after effect";
+    kill(first, SIGKILL);
+    siginfo_t gone{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(first), &gone, WEXITED | WNOWAIT), 0);  // dead, not yet reaped
+    EXPECT_EQ(worker.Decode(file.data(), file.size(), "se/shot.wav").Frames(), 4410u);
+    EXPECT_NE(worker.Pid(), first);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+// A decode that needs more memory than the worker may have ends in one line, and the next effect decodes.
+TEST(DecodeWorker, AnEffectPastTheMemoryLimitIsRefusedWithOneLine) {
+    if (!plat::CanCapAddressSpace()) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space cap";
+    const Bytes tone = ShortTone();
+    // The cap: what an idle worker maps (its libraries) and 8 MiB, less than the long wave decodes to.
+    plat::DecodeWorker probe(plat::DecodeWorker::FindProgram(), {.memoryBytes = 0});
+    ASSERT_EQ(probe.Decode(tone.data(), tone.size(), "se/shot.wav").Frames(), 4410u);
+    std::ifstream status("/proc/" + std::to_string(probe.Pid()) + "/status");
+    uint64_t mappedKiB = 0;
+    for (std::string key; status >> key;)
+        if (key == "VmSize:") status >> mappedKiB;
+    ASSERT_GT(mappedKiB, 0u);
+    plat::DecodeWorker capped(plat::DecodeWorker::FindProgram(),
+                              {.memoryBytes = (mappedKiB << 10) + (8u << 20)});
+    const Bytes file = LongQuietWave(1);  // 10.6 MB decoded
+    const testsupport::LogCapture log;
+    const plat::Wave w = capped.Decode(file.data(), file.size(), "se/shot.wav");
+    ExpectRefusedWithOneLine(w, log, "the decoder ran out of memory");
+    EXPECT_EQ(capped.Decode(tone.data(), tone.size(), "se/shot.wav").Frames(), 4410u);
+}
+
+// Inside the sandbox no file, socket or program can be opened, while the descriptors it keeps still work.
+TEST(DecodeWorker, TheSandboxOpensNoFileSocketOrProgram) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int failures = 0;
+        if (!plat::EnterDecodeSandbox(0, ends[1]).empty()) _exit(100);
+        failures += open("/dev/null", O_RDONLY) < 0 ? 0 : 1;
+        failures += socket(AF_INET, SOCK_STREAM, 0) < 0 ? 0 : 2;
+        char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
+        execv("/bin/true", argv);
+        failures += errno == EACCES ? 0 : 4;
+        failures += write(ends[1], "ok", 2) == 2 ? 0 : 8;
+        _exit(failures);
+    }
+    close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 open, 2 socket, 4 exec, 8 the kept socket, 100 no sandbox";
+    char got[2] = {};
+    EXPECT_EQ(read(ends[0], got, 2), 2);
+    close(ends[0]);
+}
+
+}  // namespace
