@@ -29,11 +29,12 @@ constexpr uint32_t kBmpBitfields = 3;
 constexpr uint64_t kBmpRowPixelsPerByte = 8;
 // Run-length data fills a pixel only through its runs: a code of two bytes repeats one index up to 255
 // times, an absolute run stores one or two pixels a byte. Deltas, row ends and the end of the bitmap leave
-// the pixels they pass at index 0 and cost a few bytes whatever they skip, so they buy no memory: the
-// picture takes at most 128 pixels for each byte of runs (255 in 2 bytes, rounded up). That still leaves a
-// sprite whose runs are short room for large skipped margins, and a flat picture stored in runs of 255
-// fits exactly; only a picture made mostly of skips (the end code alone claiming 8192 x 8192) is refused.
-constexpr uint64_t kBmpRlePixelsPerByte = 128;
+// the pixels they pass at index 0 (SDL's surface starts zeroed) and cost a few bytes whatever they skip,
+// so they buy no memory: the picture takes at most 256 pixels for each byte of runs. Runs of 255 fill
+// 127.5 pixels a byte, so a picture stored in the longest runs may leave up to half of itself to skips, and
+// a sprite of short runs far more (its transparent margins); one made mostly of skips (the end code alone
+// claiming 8192 x 8192) is refused.
+constexpr uint64_t kBmpRlePixelsPerByte = 256;
 // SDL's run-length reader counts a row's columns in an int that only an end of row resets, and a byte of
 // runs or deltas can move it by at most 128 columns: below 16 MiB of input it cannot overflow. No real
 // run-length picture is that large (a full 16384 x 1024 screen of distinct bytes takes about 16 MiB).
@@ -191,8 +192,9 @@ void CopyDirectPixels(const SDL_Surface& s, uint32_t bitsPerPixel, DecodedPixels
 }
 
 // The bitfield masks of a 16- or 32-bit BMP that SDL has no pixel format for (4-4-4 without alpha among
-// them, which SDL refuses as an unknown pixel format), read where SDL reads them: after a 40-byte header,
-// inside a longer one, with the alpha mask only in headers of 56 bytes and up. False when SDL takes them.
+// them, which SDL refuses as an unknown pixel format) or misreads (a red mask of 0 gets SDL's default
+// masks), read where SDL reads them: after a 40-byte header, inside a longer one, with the alpha mask only
+// in headers of 56 bytes and up. False when SDL takes them as they are.
 bool BmpMasksSdlRefuses(std::span<const uint8_t> bytes, const BmpLayout& layout, BmpMasks& masks) {
     constexpr size_t kMasksAt = kBmpFileHeaderBytes + kInfoHeaderBytes;
     if (layout.compression != kBmpBitfields || bytes.size() < kMasksAt + 16) return false;
@@ -200,6 +202,7 @@ bool BmpMasksSdlRefuses(std::span<const uint8_t> bytes, const BmpLayout& layout,
     masks.g = LoadLe32(bytes, kMasksAt + 4);
     masks.b = LoadLe32(bytes, kMasksAt + 8);
     masks.a = layout.headerBytes >= 56 ? LoadLe32(bytes, kMasksAt + 12) : 0;
+    if (masks.r == 0 || masks.g == 0 || masks.b == 0) return true;
     return SDL_MasksToPixelFormatEnum(int(layout.bitsPerPixel), masks.r, masks.g, masks.b, masks.a) ==
            SDL_PIXELFORMAT_UNKNOWN;
 }

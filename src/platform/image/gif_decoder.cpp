@@ -8,7 +8,8 @@
 // are kept as palette indexes in a buffer that grows as they are decoded, in the order the file stores
 // them (an interlaced image's rows arrive out of order, so they are placed only at the end), so that junk
 // data is refused at its first bad code, long before the picture's size is taken. Only then are the
-// screen's colours allocated: the indexes and the colours together stay within Image::kMaxBytes.
+// screen's colours allocated: the indexes and the colours together stay within Image::kMaxBytes. Lines and
+// columns past the screen are decoded (the LZW data runs through them) but not kept.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -32,8 +33,8 @@ constexpr uint64_t kGifPixelsPerByte = 2731;
 // giflib reads LZW codes that start at up to 8 bits, the widest pixel index a colour table allows.
 constexpr uint32_t kGifMaxLzwCodeSize = 8;
 constexpr size_t kGifImageDescBytes = 9;  // after the ',' that starts an image
-// The first growth of the line buffer; each later one doubles it, up to the visible part of the image.
-constexpr size_t kGifFirstLineReserve = size_t(64) << 10;
+// The decoded lines are kept in blocks of about this size, each taken when the one before is full.
+constexpr size_t kGifLineBlockBytes = size_t(1) << 20;
 
 // The first image's LZW data as the file holds it: the sub-blocks after the code size byte.
 struct GifImageData {
@@ -152,18 +153,44 @@ int GifImageRow(const GifImageDesc& image, int line) {
     return image.Interlace ? GifInterlacedRow(line, image.Height) : line;
 }
 
+// Lines of palette indexes, all of one length, kept in the order they arrive. The memory grows block by
+// block with the lines, and no line moves once kept.
+class GifLineBlocks {
+public:
+    explicit GifLineBlocks(size_t lineBytes)
+        : lineBytes_(lineBytes), linesPerBlock_(std::max<size_t>(1, kGifLineBlockBytes / lineBytes)) {}
+
+    void Add(const uint8_t* line) {
+        if (lines_ % linesPerBlock_ == 0) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(lineBytes_ * linesPerBlock_);
+        }
+        blocks_.back().insert(blocks_.back().end(), line, line + lineBytes_);
+        ++lines_;
+    }
+    const uint8_t* Line(size_t i) const {
+        return blocks_[i / linesPerBlock_].data() + i % linesPerBlock_ * lineBytes_;
+    }
+    // The most bytes the blocks take for `lines` lines: the last block is taken whole.
+    static uint64_t BytesFor(uint64_t lineBytes, uint64_t lines) {
+        return lineBytes * lines + kGifLineBlockBytes + lineBytes;
+    }
+
+private:
+    size_t lineBytes_;
+    size_t linesPerBlock_;
+    size_t lines_ = 0;
+    std::vector<std::vector<uint8_t>> blocks_;
+};
+
 // Decodes every line of the image, keeping the first `visibleW` indexes of each line whose row is above
-// `visibleH`, in the order stored. The buffer grows with the lines.
-bool ReadGifVisibleLines(GifFileType* gif, int visibleW, int visibleH, std::vector<uint8_t>& kept) {
+// `visibleH`, in the order stored.
+bool ReadGifVisibleLines(GifFileType* gif, int visibleW, int visibleH, GifLineBlocks& kept) {
     const GifImageDesc& image = gif->Image;
-    const size_t all = size_t(visibleW) * size_t(visibleH);
     std::vector<GifPixelType> line(size_t(image.Width));
     for (int i = 0; i < image.Height; ++i) {
         if (DGifGetLine(gif, line.data(), image.Width) == GIF_ERROR) return false;
-        if (GifImageRow(image, i) >= visibleH || visibleW == 0) continue;
-        if (kept.capacity() - kept.size() < size_t(visibleW))
-            kept.reserve(std::min(all, std::max(kept.capacity() * 2, kGifFirstLineReserve)));
-        kept.insert(kept.end(), line.begin(), line.begin() + visibleW);
+        if (GifImageRow(image, i) < visibleH && visibleW > 0) kept.Add(line.data());
     }
     return true;
 }
@@ -228,8 +255,8 @@ bool DecodeGif(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& 
     }
     const int visibleW = std::clamp(screenW - image.Left, 0, image.Width);
     const int visibleH = std::clamp(screenH - image.Top, 0, image.Height);
-    const uint64_t decodeBytes =
-        uint64_t(visibleW) * uint64_t(visibleH) + uint64_t(screenW) * uint64_t(screenH) * 4u;
+    const uint64_t decodeBytes = GifLineBlocks::BytesFor(uint64_t(visibleW), uint64_t(visibleH)) +
+                                 uint64_t(screenW) * uint64_t(screenH) * 4u;
     if (decodeBytes > Image::kMaxBytes) {
         error = "GIF image " + imageSize + " on a screen of " + std::to_string(screenW) + "x" +
                 std::to_string(screenH) + " takes " + std::to_string(decodeBytes) +
@@ -242,16 +269,16 @@ bool DecodeGif(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& 
         return false;
     }
 
-    std::vector<uint8_t> kept;
+    GifLineBlocks kept(size_t(std::max(visibleW, 1)));
     if (!ReadGifVisibleLines(gif.get(), visibleW, visibleH, kept)) {
         error = GifFailure(reader, gif->Error);
         return false;
     }
     out.pixels.assign(size_t(screenW) * size_t(screenH), 0);
-    const uint8_t* from = kept.data();
-    for (int i = 0; i < image.Height && visibleW > 0; ++i) {
+    for (int i = 0, keptLine = 0; i < image.Height && visibleW > 0; ++i) {
         const int y = GifImageRow(image, i);
         if (y >= visibleH) continue;
+        const uint8_t* from = kept.Line(size_t(keptLine++));
         uint32_t* row = out.pixels.data() + size_t(image.Top + y) * size_t(screenW) + size_t(image.Left);
         for (int x = 0; x < visibleW; ++x) {
             const int index = from[x];
@@ -260,7 +287,6 @@ bool DecodeGif(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& 
             const GifColorType c = index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
             row[x] = uint32_t(c.Red) | uint32_t(c.Green) << 8 | uint32_t(c.Blue) << 16 | 0xFF000000u;
         }
-        from += visibleW;
     }
     out.width = screenW;
     out.height = screenH;
