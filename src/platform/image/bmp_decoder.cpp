@@ -24,11 +24,17 @@ constexpr uint32_t kBmpRle8 = 1;
 constexpr uint32_t kBmpRle4 = 2;
 constexpr uint32_t kBmpBitfields = 3;
 
-// Uncompressed rows hold at least one byte per 8 pixels (1 bit a pixel). Run-length data has no such
-// floor: a delta escape skips up to 255 rows in 4 bytes and end-of-bitmap leaves the rest to index 0, so
-// RLE takes the cap of the other run-length formats.
+// Uncompressed rows hold at least one byte per 8 pixels (1 bit a pixel): a first cap before the rows are
+// counted exactly.
 constexpr uint64_t kBmpRowPixelsPerByte = 8;
-constexpr uint64_t kBmpRlePixelsPerByte = 4096;
+// Run-length data fills a pixel only through its runs: a code of two bytes repeats one index up to 255
+// times, an absolute run stores one or two pixels a byte. Deltas, row ends and the end of the bitmap leave
+// the pixels they pass at index 0 (SDL's surface starts zeroed) and cost a few bytes whatever they skip,
+// so they buy no memory: the picture takes at most 256 pixels for each byte of runs. Runs of 255 fill
+// 127.5 pixels a byte, so a picture stored in the longest runs may leave up to half of itself to skips, and
+// a sprite of short runs far more (its transparent margins); one made mostly of skips (the end code alone
+// claiming 8192 x 8192) is refused.
+constexpr uint64_t kBmpRlePixelsPerByte = 256;
 // SDL's run-length reader counts a row's columns in an int that only an end of row resets, and a byte of
 // runs or deltas can move it by at most 128 columns: below 16 MiB of input it cannot overflow. No real
 // run-length picture is that large (a full 16384 x 1024 screen of distinct bytes takes about 16 MiB).
@@ -135,9 +141,9 @@ bool CopyIndexedPixels(const SDL_Surface& s, int entries, DecodedPixels& out, st
 
 // One channel of a pixel scaled to 8 bits as ImageMagick does for 5- and 6-bit fields: a narrower field
 // repeats its bits down the byte (5-bit 31 and 1-bit 1 are 255), a wider one keeps its top 8 bits. A
-// channel without a mask is 255.
-uint32_t BmpChannel(uint32_t pixel, uint32_t mask) {
-    if (mask == 0) return 255;
+// channel without a mask reads `unmasked`: 0 for a colour, 255 (opaque) for alpha.
+uint32_t BmpChannel(uint32_t pixel, uint32_t mask, uint32_t unmasked) {
+    if (mask == 0) return unmasked;
     const int bits = std::popcount(mask);
     const uint32_t v = (pixel & mask) >> std::countr_zero(mask);
     if (bits >= 8) return v >> (bits - 8);
@@ -158,9 +164,9 @@ uint32_t ConvertBmpDirectRow(const uint8_t* row, int width, int bytesPerPixel, c
     for (int x = 0; x < width; ++x) {
         uint32_t p = 0;
         for (int i = 0; i < bytesPerPixel; ++i) p |= uint32_t(row[x * bytesPerPixel + i]) << (8 * i);
-        const uint32_t a = BmpChannel(p, m.a);
+        const uint32_t a = BmpChannel(p, m.a, 255);
         alphaSeen |= m.a ? a : 0;
-        dst[x] = BmpChannel(p, m.r) | BmpChannel(p, m.g) << 8 | BmpChannel(p, m.b) << 16 | a << 24;
+        dst[x] = BmpChannel(p, m.r, 0) | BmpChannel(p, m.g, 0) << 8 | BmpChannel(p, m.b, 0) << 16 | a << 24;
     }
     return alphaSeen;
 }
@@ -186,8 +192,9 @@ void CopyDirectPixels(const SDL_Surface& s, uint32_t bitsPerPixel, DecodedPixels
 }
 
 // The bitfield masks of a 16- or 32-bit BMP that SDL has no pixel format for (4-4-4 without alpha among
-// them, which SDL refuses as an unknown pixel format), read where SDL reads them: after a 40-byte header,
-// inside a longer one, with the alpha mask only in headers of 56 bytes and up. False when SDL takes them.
+// them, which SDL refuses as an unknown pixel format) or misreads (a red mask of 0 gets SDL's default
+// masks), read where SDL reads them: after a 40-byte header, inside a longer one, with the alpha mask only
+// in headers of 56 bytes and up. False when SDL takes them as they are.
 bool BmpMasksSdlRefuses(std::span<const uint8_t> bytes, const BmpLayout& layout, BmpMasks& masks) {
     constexpr size_t kMasksAt = kBmpFileHeaderBytes + kInfoHeaderBytes;
     if (layout.compression != kBmpBitfields || bytes.size() < kMasksAt + 16) return false;
@@ -195,8 +202,57 @@ bool BmpMasksSdlRefuses(std::span<const uint8_t> bytes, const BmpLayout& layout,
     masks.g = LoadLe32(bytes, kMasksAt + 4);
     masks.b = LoadLe32(bytes, kMasksAt + 8);
     masks.a = layout.headerBytes >= 56 ? LoadLe32(bytes, kMasksAt + 12) : 0;
+    if (masks.r == 0 || masks.g == 0 || masks.b == 0) return true;
     return SDL_MasksToPixelFormatEnum(int(layout.bitsPerPixel), masks.r, masks.g, masks.b, masks.a) ==
            SDL_PIXELFORMAT_UNKNOWN;
+}
+
+// Bytes from one uncompressed row to the next: the row's pixels padded to 4 bytes.
+uint64_t BmpRowStride(uint32_t bitsPerPixel, int width) {
+    return (uint64_t(width) * bitsPerPixel + 31) / 32 * 4;
+}
+
+// True when the file holds every pixel of its uncompressed rows (the last row's padding may be missing).
+bool BmpRowsPresent(std::span<const uint8_t> bytes, const BmpLayout& layout, int width, int height,
+                    std::string& error) {
+    const uint64_t lastRow = (uint64_t(width) * layout.bitsPerPixel + 7) / 8;
+    const uint64_t need = BmpRowStride(layout.bitsPerPixel, width) * uint64_t(height - 1) + lastRow;
+    if (layout.dataOffset > bytes.size() || need > bytes.size() - layout.dataOffset) {
+        error = "BMP pixel rows cut short";
+        return false;
+    }
+    return true;
+}
+
+// The bytes of the runs and absolute runs of run-length data, from `at` to its end code or the file's
+// end: what can fill pixels. Deltas, row ends and the end code fill none and are left out.
+uint64_t BmpRunBytes(std::span<const uint8_t> bytes, size_t at, bool fourBits) {
+    uint64_t runs = 0;
+    while (at <= bytes.size() && bytes.size() - at >= 2) {
+        const size_t count = bytes[at], code = bytes[at + 1];
+        at += 2;
+        if (count > 0) {
+            runs += 2;
+        } else if (code == 1) {
+            break;
+        } else if (code == 2) {
+            at += 2;
+        } else if (code > 2) {  // absolute run: `code` pixels, padded to a 2-byte boundary
+            const size_t stored = fourBits ? (code + 1) / 2 : code;
+            const size_t padded = std::min(stored + (stored & 1), bytes.size() - at);
+            runs += 2 + padded;
+            at += padded;
+        }
+    }
+    return runs;
+}
+
+// What SDL's surface and the RGBA copy of it take together. SDL keeps a byte a pixel up to 8 bits (1-, 2-
+// and 4-bit rows widened), else the stored pixel, each row padded to 4 bytes.
+uint64_t BmpSdlDecodeBytes(uint32_t bitsPerPixel, int width, int height) {
+    const uint64_t pixelBytes = bitsPerPixel <= 8 ? 1 : (uint64_t(bitsPerPixel) + 7) / 8;
+    const uint64_t pitch = (uint64_t(width) * pixelBytes + 3) / 4 * 4;
+    return (pitch + uint64_t(width) * 4) * uint64_t(height);
 }
 
 // Uncompressed rows of such a file: each padded to 4 bytes, bottom row first unless the height is negative.
@@ -204,11 +260,8 @@ bool ReadBmpMaskedRows(std::span<const uint8_t> bytes, const BmpLayout& layout, 
                        DecodedPixels& out, std::string& error) {
     const size_t w = size_t(out.width), h = size_t(out.height);
     const size_t bytesPerPixel = layout.bitsPerPixel / 8;
-    const uint64_t stride = (uint64_t(w) * bytesPerPixel + 3) / 4 * 4;
-    if (layout.dataOffset > bytes.size() || stride * h > bytes.size() - layout.dataOffset) {
-        error = "BMP pixel rows cut short";
-        return false;
-    }
+    const uint64_t stride = BmpRowStride(layout.bitsPerPixel, out.width);
+    if (!BmpRowsPresent(bytes, layout, out.width, out.height, error)) return false;
     out.pixels.assign(w * h, 0);
     uint32_t alphaSeen = 0;
     for (size_t y = 0; y < h; ++y) {
@@ -243,8 +296,16 @@ bool DecodeBmp(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& 
     const int64_t rows = layout.height < 0 ? -layout.height : layout.height;
     const int w = int(layout.width);  // both sides come from 16 or 32 bits, height's sign aside
     const int h = int(std::min<int64_t>(rows, INT_MAX));
-    if (!DecodeSizeAllowed(w, h, bytes.size(), rle ? kBmpRlePixelsPerByte : kBmpRowPixelsPerByte, error))
+    if (rle) {
+        const uint64_t runBytes = BmpRunBytes(bytes, layout.dataOffset, layout.compression == kBmpRle4);
+        if (!DecodeSizeAllowed(w, h, runBytes, kBmpRlePixelsPerByte, error)) {
+            error = "BMP runs: " + error;
+            return false;
+        }
+    } else if (!DecodeSizeAllowed(w, h, bytes.size(), kBmpRowPixelsPerByte, error) ||
+               !BmpRowsPresent(bytes, layout, w, h, error)) {
         return false;
+    }
 
     BmpMasks masks;
     if (BmpMasksSdlRefuses(bytes, layout, masks)) {
@@ -253,6 +314,12 @@ bool DecodeBmp(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& 
         const bool ok = ReadBmpMaskedRows(bytes, layout, masks, out, error);
         if (!ok) out = DecodedPixels();
         return ok;
+    }
+    const uint64_t decodeBytes = BmpSdlDecodeBytes(layout.bitsPerPixel, w, h);
+    if (decodeBytes > Image::kMaxBytes) {
+        error = "BMP of " + std::to_string(w) + "x" + std::to_string(h) + " takes " +
+                std::to_string(decodeBytes) + " bytes to decode, more than the limit";
+        return false;
     }
     SDL_ClearError();
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));

@@ -34,11 +34,13 @@ bool DecodePng(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& 
 bool IsJpeg(std::span<const uint8_t> bytes);
 bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
 
-// BMP (every Windows and OS/2 layout, RLE4 and RLE8 included) through SDL's reader.
+// BMP (every Windows and OS/2 layout, RLE4 and RLE8 included) through SDL's reader. Run-length data is
+// bounded by its runs alone (skips and end codes fill no pixels), and SDL's surface counts against the cap.
 bool IsBmp(std::span<const uint8_t> bytes);
 bool DecodeBmp(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
 
-// GIF through giflib: the first image on its logical screen, the screen outside it transparent.
+// GIF through giflib: the first image on its logical screen, the screen outside it transparent. Both are
+// bounded by that image's LZW data alone, and its lines are decoded before the screen takes memory.
 bool IsGif(std::span<const uint8_t> bytes);
 bool DecodeGif(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
 

@@ -2,6 +2,7 @@
 // bit fields, and the palette's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -78,6 +79,27 @@ std::vector<uint8_t> PackIndexRows(const std::vector<std::vector<int>>& rows, in
         }
         out.insert(out.end(), packed.begin(), packed.end());
     }
+    return out;
+}
+
+// Run-length data of a picture of one index: each row in runs of up to 255, closed by a row end, and the
+// end code after the last.
+std::vector<uint8_t> FlatRle8(int width, int height, uint8_t index) {
+    std::vector<uint8_t> row;
+    for (int left = width; left > 0; left -= 255)
+        row.insert(row.end(), {uint8_t(std::min(left, 255)), index});
+    row.insert(row.end(), {0, 0});
+    std::vector<uint8_t> out;
+    out.reserve(row.size() * size_t(height) + 2);
+    for (int y = 0; y < height; ++y) out.insert(out.end(), row.begin(), row.end());
+    out.insert(out.end(), {0, 1});
+    return out;
+}
+
+// `count` copies of a code.
+std::vector<uint8_t> Repeated(const std::vector<uint8_t>& code, size_t count) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < count; ++i) out.insert(out.end(), code.begin(), code.end());
     return out;
 }
 
@@ -490,6 +512,126 @@ TEST(ImageBmpTest, BadFilesGiveAReasonWithoutReadingPastThePalette) {
         const plat::Image img = DecodeBmp(c.bytes, error);
         EXPECT_TRUE(img.IsEmpty());
         EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+}
+
+TEST(ImageBmpTest, ClaimsBeyondWhatTheRunsAndRowsHoldAreRefusedBeforeSdlAllocates) {
+    const std::vector<uint32_t> palette = Palette16();
+    auto rle = [&palette](int bits, int32_t side, std::vector<uint8_t> data) {
+        return BuildBmp({.width = side,
+                         .height = side,
+                         .bits = uint16_t(bits),
+                         .compression = bits == 8 ? 1u : 2u,
+                         .palette = palette,
+                         .data = std::move(data)});
+    };
+    std::vector<uint8_t> endCode = {0, 1};
+    endCode.resize(16 * 1024);
+    std::vector<uint8_t> deltas = Repeated({0, 2, 255, 255}, 2048);
+    deltas.insert(deltas.end(), {0, 1});
+    std::vector<uint8_t> rowEnds = Repeated({0, 0}, 4096);
+    rowEnds.insert(rowEnds.end(), {0, 1});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        // Skips, row ends and the end code fill no pixels, however much of the file follows them.
+        {"RLE8 end code alone claiming 8192 x 8192 in 16 KB", rle(8, 8192, endCode), "BMP runs"},
+        {"RLE8 of 8 KB of deltas claiming 4096 x 4096", rle(8, 4096, deltas), "BMP runs"},
+        {"RLE4 of 8 KB of row ends claiming 4096 x 4096", rle(4, 4096, rowEnds), "BMP runs"},
+        // Real runs for 8192 x 8192: SDL's byte a pixel and the colours would take 320 MiB.
+        {"RLE8 of 557 KB of runs for 8192 x 8192", rle(8, 8192, FlatRle8(8192, 8192, 1)),
+         "more than the limit"},
+        {"24-bit rows of 256 x 256 in 16 KB",
+         BuildBmp({.width = 256, .height = 256, .bits = 24, .data = std::vector<uint8_t>(16 * 1024)}),
+         "cut short"},
+        {"8-bit rows one pixel short",
+         BuildBmp({.width = 4, .height = 2, .bits = 8, .palette = palette, .data = std::vector<uint8_t>(7)}),
+         "cut short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const plat::Image img = DecodeBmp(c.bytes, error);
+        EXPECT_TRUE(img.IsEmpty());
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+}
+
+TEST(ImageBmpTest, RunLengthPicturesWhoseRunsFillThemDecodeSkippedMarginsIncluded) {
+    const std::vector<uint32_t> palette = Palette16();
+    // One index over 4096 x 4096 in runs of 255, as ImageMagick writes it: about 147 KB.
+    std::string error;
+    const plat::Image flat = DecodeBmp(BuildBmp({.width = 4096,
+                                                 .height = 4096,
+                                                 .bits = 8,
+                                                 .compression = 1,
+                                                 .palette = palette,
+                                                 .data = FlatRle8(4096, 4096, 7)}),
+                                       error);
+    ASSERT_EQ(flat.Width(), 4096) << error;
+    ASSERT_EQ(flat.Height(), 4096);
+    for (const int x : {0, 2048, 4095})
+        for (const int y : {0, 2048, 4095})
+            EXPECT_EQ(flat.GetPixel(x, y), Opaque(palette[7])) << x << "," << y;
+
+    // A 16 x 16 sprite of absolute runs at (120,100) on a 256 x 256 canvas that deltas and row ends leave
+    // at index 0: 288 bytes of runs for 64 Ki pixels.
+    std::vector<uint8_t> sprite = {0, 2, 120, 140};  // rows are stored bottom first: row 155 is at 140
+    for (int row = 0; row < 16; ++row) {
+        sprite.insert(sprite.end(), {0, 16});
+        for (int x = 0; x < 16; ++x) sprite.push_back(uint8_t((x + row) % 16));
+        sprite.insert(sprite.end(), {0, 0, 0, 2, 120, 0});
+    }
+    sprite.insert(sprite.end(), {0, 1});
+    const plat::Image canvas = DecodeBmp(
+        BuildBmp(
+            {.width = 256, .height = 256, .bits = 8, .compression = 1, .palette = palette, .data = sprite}),
+        error);
+    ASSERT_EQ(canvas.Width(), 256) << error;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const bool inSprite = x >= 120 && x < 136 && y >= 100 && y < 116;
+            const int index = inSprite ? (x - 120 + 115 - y) % 16 : 0;
+            ASSERT_EQ(canvas.GetPixel(x, y), Opaque(palette[size_t(index)])) << x << "," << y;
+        }
+}
+
+TEST(ImageBmpTest, ColourWithoutAMaskReadsZeroAndAlphaWithoutAMaskIsOpaque) {
+    struct Case {
+        const char* name;
+        uint32_t headerBytes;
+        uint16_t bits;
+        std::vector<uint32_t> masks;
+        uint32_t stored;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"4-4-4, blue mask 0", 40, 16, {0x0F00, 0x00F0, 0}, 0x0F0F, PackRGBA(255, 0, 0, 255)},
+        {"5-6-5, green mask 0", 40, 16, {0xF800, 0, 0x001F}, 0xFFFF, PackRGBA(255, 0, 255, 255)},
+        {"32-bit, red mask 0", 40, 32, {0, 0xFF00, 0xFF}, 0x80FF8040, PackRGBA(0, 0x80, 0x40, 255)},
+        {"32-bit, alpha mask 0",
+         56,
+         32,
+         {0xFF0000, 0xFF00, 0xFF, 0},
+         0x80102030,
+         PackRGBA(0x10, 0x20, 0x30, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpFields fields{.headerBytes = c.headerBytes,
+                         .width = 1,
+                         .height = 1,
+                         .bits = c.bits,
+                         .compression = 3,
+                         .masks = c.masks};
+        BmpPut(fields.data, c.stored, 4);
+        std::string error;
+        const plat::Image img = DecodeBmp(BuildBmp(fields), error);
+        ASSERT_EQ(img.Width(), 1) << error;
+        EXPECT_EQ(img.GetPixel(0, 0), c.expected);
     }
 }
 

@@ -4,7 +4,9 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@ struct GifFields {
     int height = 2;
     bool interlace = false;
     std::vector<uint8_t> lines = {};  // width x height indexes, in the order stored
+    int fill = -1;                    // 0 to 3: every pixel this index, `lines` unused
     size_t commentBytes = 0;          // a comment before the image, to make the file that long
 };
 
@@ -60,12 +63,61 @@ std::vector<uint8_t> BuildGif(const GifFields& s) {
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(n), block);
     }
     EGifPutImageDesc(gif, s.left, s.top, s.width, s.height, s.interlace, nullptr);
-    std::vector<uint8_t> lines = s.lines;
-    lines.resize(size_t(s.width) * size_t(s.height), 0);
-    for (int y = 0; y < s.height; ++y) EGifPutLine(gif, lines.data() + size_t(y) * size_t(s.width), s.width);
+    std::vector<uint8_t> lines =
+        s.fill >= 0 ? std::vector<uint8_t>(size_t(s.width), uint8_t(s.fill)) : s.lines;
+    lines.resize(size_t(s.width) * size_t(s.fill >= 0 ? 1 : s.height), 0);
+    for (int y = 0; y < s.height; ++y)
+        EGifPutLine(gif, lines.data() + (s.fill >= 0 ? 0 : size_t(y) * size_t(s.width)), s.width);
     EGifCloseFile(gif, &error);
     GifFreeMapObject(map);
     return out;
+}
+
+// A GIF whose first image has the given sides and LZW data (code size 2, cut into sub-blocks), on a screen
+// of its own size, with the 4-colour table: what a file claiming a size holds, whatever its data.
+std::vector<uint8_t> GifWithImageData(int width, int height, const std::vector<uint8_t>& lzw) {
+    std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    auto put16 = [&out](int v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    put16(width), put16(height);
+    out.insert(out.end(), {0xF1, 0, 0});
+    for (const GifColorType& c : kGifTable) out.insert(out.end(), {c.Red, c.Green, c.Blue});
+    out.push_back(',');
+    put16(0), put16(0), put16(width), put16(height);
+    out.insert(out.end(), {0, 2});
+    for (size_t at = 0; at < lzw.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, lzw.size() - at);
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), lzw.begin() + ptrdiff_t(at), lzw.begin() + ptrdiff_t(at + n));
+    }
+    out.insert(out.end(), {0, ';'});
+    return out;
+}
+
+// The file with a comment of `bytes` bytes between its image and its trailer.
+std::vector<uint8_t> WithCommentAtTheEnd(std::vector<uint8_t> gif, size_t bytes) {
+    gif.pop_back();
+    gif.insert(gif.end(), {'!', 0xFE});
+    for (size_t left = bytes; left > 0;) {
+        const size_t n = std::min<size_t>(255, left);
+        gif.push_back(uint8_t(n));
+        gif.insert(gif.end(), n, 'c');
+        left -= n;
+    }
+    gif.insert(gif.end(), {0, ';'});
+    return gif;
+}
+
+// Where each sub-block of the first image's data starts in a file built by BuildGif without a comment or
+// a transparent index, and where its terminator lies (the last entry).
+std::vector<size_t> GifSubBlockStarts(const std::vector<uint8_t>& gif) {
+    std::vector<size_t> starts;
+    size_t at = 6 + 7 + 12 + 10 + 1;  // header, screen, table, descriptor, code size
+    while (at < gif.size() && gif[at] != 0) {
+        starts.push_back(at);
+        at += 1 + gif[at];
+    }
+    starts.push_back(at);
+    return starts;
 }
 
 plat::Image DecodeGif(const std::vector<uint8_t>& bytes, std::string& error) {
@@ -224,6 +276,137 @@ TEST(ImageGifTest, DamagedOrClaimingFilesGiveAReasonBeforeThePictureTakesMemory)
         const plat::Image img = DecodeGif(c.bytes, error);
         EXPECT_TRUE(img.IsEmpty());
         EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+}
+
+TEST(ImageGifTest, ScreenAndImageAreBoundByTheImageDataNotByCommentsOrJunk) {
+    // 8192 x 8192 is 64 Mi pixels: 24,572 bytes of LZW data could hold them at most, and the screen's
+    // colours and the image's indexes would take 320 MiB, over the 256 MiB a decode may take. 4096 x 8192
+    // fits that, and the 13 KB of junk that claims it is refused at its first code.
+    const GifFields onePixel{.screenW = 8192, .screenH = 8192, .left = 0, .top = 0, .width = 1, .height = 1};
+    GifFields commentFirst = onePixel;
+    commentFirst.commentBytes = 25 * 1024;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"1 pixel on an 8192 x 8192 screen, a 25 KB comment before it", BuildGif(commentFirst),
+         "bytes can hold"},
+        {"1 pixel on an 8192 x 8192 screen, a 25 KB comment after it",
+         WithCommentAtTheEnd(BuildGif(onePixel), 25 * 1024), "bytes can hold"},
+        {"26 KB of junk claiming 8192 x 8192",
+         GifWithImageData(8192, 8192, std::vector<uint8_t>(26 * 1024, 0xFF)), "more than the limit"},
+        {"13 KB of junk claiming 4096 x 8192",
+         GifWithImageData(4096, 8192, std::vector<uint8_t>(13 * 1024, 0xFF)), "undecodable GIF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const plat::Image img = DecodeGif(c.bytes, error);
+        EXPECT_TRUE(img.IsEmpty());
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+}
+
+TEST(ImageGifTest, FlatPictureOf4096SquareDecodesFromItsFewKilobytes) {
+    // giflib's encoder, like ImageMagick's, restarts its dictionary when it is full: about 1,450 pixels a
+    // byte for one colour.
+    const std::vector<uint8_t> bytes = BuildGif(
+        {.screenW = 4096, .screenH = 4096, .left = 0, .top = 0, .width = 4096, .height = 4096, .fill = 2});
+    EXPECT_LT(bytes.size(), 12u * 1024);
+    std::string error;
+    const plat::Image img = DecodeGif(bytes, error);
+    ASSERT_EQ(img.Width(), 4096) << error;
+    ASSERT_EQ(img.Height(), 4096);
+    for (const int at : {0, 4095, 2048})
+        for (const int y : {0, 2047, 4095}) EXPECT_EQ(img.GetPixel(at, y), kGifColours[2]) << at << "," << y;
+}
+
+TEST(ImageGifTest, FileEndingInsideItsImageShowsWhenEveryPixelIsThere) {
+    // ImageMagick's interlaced 67 x 45 picture without its last 2 bytes (block terminator and trailer):
+    // the same picture as with them.
+    std::vector<uint8_t> real =
+        testsupport::ReadBytes((std::filesystem::path(TESS_TEST_DATA_DIR) / ".." / "fuzz" / "corpus" /
+                                "image" / "gif-without-terminator-and-trailer.gif")
+                                   .string());
+    ASSERT_EQ(real.size(), 4002u);
+    std::string error;
+    const plat::Image cut = DecodeGif(real, error);
+    ASSERT_EQ(cut.Width(), 67) << error;
+    ASSERT_EQ(cut.Height(), 45);
+    real.insert(real.end(), {0, ';'});
+    const plat::Image whole = DecodeGif(real, error);
+    ASSERT_EQ(whole.Width(), 67) << error;
+    EXPECT_EQ(std::memcmp(cut.Pixels(), whole.Pixels(), cut.PixelCount() * 4), 0);
+
+    // A 64 x 64 interlaced picture of many sub-blocks, cut at the end and inside its data.
+    GifFields fields{
+        .screenW = 64, .screenH = 64, .left = 0, .top = 0, .width = 64, .height = 64, .interlace = true};
+    for (uint32_t i = 0, v = 1; i < 64 * 64; ++i)
+        fields.lines.push_back(uint8_t((v = v * 1103515245u + 12345u) >> 29 & 3));
+    const std::vector<uint8_t> gif = BuildGif(fields);
+    const std::vector<size_t> blocks = GifSubBlockStarts(gif);
+    ASSERT_GT(blocks.size(), 4u);
+    ASSERT_EQ(blocks.back(), gif.size() - 2);
+    const plat::Image full = DecodeGif(gif, error);
+    ASSERT_EQ(full.Width(), 64) << error;
+    struct Case {
+        const char* name;
+        size_t keep;      // bytes of the file kept
+        const char* why;  // nullptr: the whole picture shows
+    };
+    const Case cases[] = {
+        {"without the trailer", gif.size() - 1, nullptr},
+        {"without the block terminator and the trailer", gif.size() - 2, nullptr},
+        {"without the last sub-block", blocks[blocks.size() - 2], "cut short"},
+        {"inside the last sub-block but one", blocks[blocks.size() - 2] - 10, "cut short"},
+        {"after half the data", blocks[blocks.size() / 2], "cut short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const plat::Image img =
+            DecodeGif(std::vector<uint8_t>(gif.begin(), gif.begin() + ptrdiff_t(c.keep)), error);
+        if (c.why == nullptr) {
+            ASSERT_EQ(img.Width(), 64) << error;
+            EXPECT_EQ(std::memcmp(img.Pixels(), full.Pixels(), full.PixelCount() * 4), 0);
+        } else {
+            EXPECT_TRUE(img.IsEmpty());
+            EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(ImageGifTest, ScreenSideOfZeroTakesTheImagesFarEdge) {
+    // A 2x2 image (red, green / blue, yellow); the screen around it stays transparent.
+    struct Case {
+        const char* name;
+        int screenW, screenH, left, top;
+        int wantW, wantH;
+    };
+    const Case cases[] = {
+        {"0 x 0 screen, image at (0,0)", 0, 0, 0, 0, 2, 2},
+        {"0 x 0 screen, image at (1,1)", 0, 0, 1, 1, 3, 3},
+        {"4 x 0 screen, image at (1,1)", 4, 0, 1, 1, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const plat::Image img = DecodeGif(BuildGif({.screenW = c.screenW,
+                                                    .screenH = c.screenH,
+                                                    .left = c.left,
+                                                    .top = c.top,
+                                                    .lines = {0, 1, 2, 3}}),
+                                          error);
+        ASSERT_EQ(img.Width(), c.wantW) << error;
+        ASSERT_EQ(img.Height(), c.wantH);
+        for (int y = 0; y < c.wantH; ++y)
+            for (int x = 0; x < c.wantW; ++x) {
+                const int ix = x - c.left, iy = y - c.top;
+                const bool inImage = ix >= 0 && ix < 2 && iy >= 0 && iy < 2;
+                EXPECT_EQ(img.GetPixel(x, y), inImage ? kGifColours[iy * 2 + ix] : 0u) << x << "," << y;
+            }
     }
 }
 
