@@ -38,7 +38,9 @@ void WriteVorbisBook(VorbisBitWriter& out, const VorbisBookSpec& book);
 /// residue of type 0 classed by `classBook` with no second-stage books, one mapping onto them and one mode.
 struct VorbisSetupSpec {
     using Section = std::function<void(VorbisBitWriter&)>;
-    std::vector<VorbisBookSpec> books = {{16, 1, 0}};
+    // One book, made without an initializer list: GCC at -O1 takes the list's temporary for unset in some
+    // unity batches.
+    std::vector<VorbisBookSpec> books = std::vector<VorbisBookSpec>(1, VorbisBookSpec{16, 1, 0});
     Section rawBooks;  // when given, writes the book count and the books instead of `books`
     uint32_t classBook = 0;
     Section times, floors, residues, mappings, modes;
