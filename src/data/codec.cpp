@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "data/byte_order.h"
+#include "platform/system/replace_file.h"
 
 namespace {
 
@@ -52,39 +53,6 @@ public:
 private:
     int fd_;
 };
-
-// Writes all of `bytes` to fd: 0, or the errno of the write that failed.
-int WriteAll(int fd, std::span<const uint8_t> bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
-// `bytes` as the whole new content of `path`: written beside it as "<path>.tmp", flushed to the disk,
-// then renamed over it, so the old file stays whole until the new one is.
-WriteResult ReplaceFileWhole(const std::string& path, std::span<const uint8_t> bytes) {
-    const std::string temp = path + ".tmp";
-    OpenFd file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (file.Get() < 0) return {temp + ": " + SystemReason(errno)};
-    int error = WriteAll(file.Get(), bytes);
-    if (error == 0 && ::fsync(file.Get()) != 0) error = errno;
-    const int closeError = file.Close();
-    if (error == 0) error = closeError;
-    if (error == 0) {
-        if (::rename(temp.c_str(), path.c_str()) == 0) return {};
-        const int renameError = errno;
-        ::unlink(temp.c_str());
-        return {path + ": " + SystemReason(renameError)};
-    }
-    ::unlink(temp.c_str());  // the file made above (or a link to it), never a folder
-    return {temp + ": " + SystemReason(error)};
-}
 
 struct CctxDeleter {
     void operator()(LZ4F_cctx* c) const { LZ4F_freeCompressionContext(c); }
@@ -209,7 +177,7 @@ WriteResult WritePackedFile(const std::string& path, const void* bytes, size_t s
         return {path + ": " + SystemReason(ENOMEM)};
     }
     Invert(packed);
-    return ReplaceFileWhole(path, packed);
+    return {plat::ReplaceFile(path, packed)};
 }
 
 std::optional<std::vector<uint8_t>> ReadPackedFile(const std::string& path, bool* unpacked,
