@@ -11,9 +11,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <system_error>
 
 #include "data/byte_order.h"
+#include "platform/system/file_descriptor.h"
 #include "platform/system/replace_file.h"
 
 namespace {
@@ -26,33 +26,6 @@ constexpr uint64_t kExpansionSlack = 65536;
 void Invert(std::vector<uint8_t>& bytes) {
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
 }
-
-// The system's words for an errno value ("Permission denied").
-std::string SystemReason(int error) {
-    return std::error_code(error, std::generic_category()).message();
-}
-
-// An open file descriptor that closes itself; Close reports what closing says (a delayed write error).
-class OpenFd {
-public:
-    explicit OpenFd(int fd) : fd_(fd) {}
-    ~OpenFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    OpenFd(const OpenFd&) = delete;
-    OpenFd& operator=(const OpenFd&) = delete;
-
-    int Get() const { return fd_; }
-    // 0, or the errno of a failed close.
-    int Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 struct CctxDeleter {
     void operator()(LZ4F_cctx* c) const { LZ4F_freeCompressionContext(c); }
@@ -174,7 +147,7 @@ WriteResult WritePackedFile(const std::string& path, const void* bytes, size_t s
     } catch (CODEC::ERR) {
         return {path + ": the data cannot be packed"};
     } catch (const std::bad_alloc&) {
-        return {path + ": " + SystemReason(ENOMEM)};
+        return {path + ": " + plat::SystemReason(ENOMEM)};
     }
     Invert(packed);
     return {plat::ReplaceFile(path, packed)};
@@ -186,11 +159,11 @@ std::optional<std::vector<uint8_t>> ReadPackedFile(const std::string& path, bool
     if (unpacked) *unpacked = false;
     if (readError) readError->clear();
     auto failed = [&](int error) -> std::optional<std::vector<uint8_t>> {
-        if (readError) *readError = SystemReason(error);
+        if (readError) *readError = plat::SystemReason(error);
         return std::nullopt;
     };
     // Not blocking: a FIFO in the file's place must not hang the player.
-    OpenFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    plat::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.Get() < 0) {
         // A missing file (or a path through a file) is no file at all, not one that cannot be read.
         if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;

@@ -84,43 +84,16 @@ public:
     }
 
     Outcome Send(const void* data, size_t size) {
-        const auto* at = static_cast<const unsigned char*>(data);
-        while (size > 0) {
-            const ssize_t n = send(socket_, at, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0) {
-                at += n;
-                size -= static_cast<size_t>(n);
-                lastProgress_ = GetMicrosec();
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (const Outcome o = Wait(POLLOUT); o != Outcome::Done) return o;
-                continue;
-            }
-            return Outcome::Gone;
-        }
-        return Outcome::Done;
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        return Transfer(size, POLLOUT, [&](size_t done) {
+            return send(socket_, bytes + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        });
     }
 
     Outcome Receive(void* data, size_t size) {
-        auto* at = static_cast<unsigned char*>(data);
-        while (size > 0) {
-            const ssize_t n = recv(socket_, at, size, MSG_DONTWAIT);
-            if (n > 0) {
-                at += n;
-                size -= static_cast<size_t>(n);
-                lastProgress_ = GetMicrosec();
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (const Outcome o = Wait(POLLIN); o != Outcome::Done) return o;
-                continue;
-            }
-            return Outcome::Gone;
-        }
-        return Outcome::Done;
+        auto* bytes = static_cast<unsigned char*>(data);
+        return Transfer(size, POLLIN,
+                        [&](size_t done) { return recv(socket_, bytes + done, size - done, MSG_DONTWAIT); });
     }
 
 private:
@@ -128,6 +101,28 @@ private:
         timespec ts{};
         if (cpuClock_ == -1 || clock_gettime(cpuClock_, &ts) != 0) return 0;
         return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+    }
+
+    // Moves `size` bytes, `io(done)` moving the next ones after the first `done`, waiting (for `events`)
+    // while the socket is not ready; a call that moves nothing or fails otherwise means the worker is gone.
+    template <typename Io>
+    Outcome Transfer(size_t size, short events, Io io) {
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = io(done);
+            if (n > 0) {
+                done += static_cast<size_t>(n);
+                lastProgress_ = GetMicrosec();
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (const Outcome o = Wait(events); o != Outcome::Done) return o;
+                continue;
+            }
+            return Outcome::Gone;
+        }
+        return Outcome::Done;
     }
 
     // Done once the socket is ready for `events` (or closed, which the next call finds).

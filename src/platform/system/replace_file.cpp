@@ -4,37 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+
+#include "platform/system/file_descriptor.h"
 
 namespace plat {
 
 namespace {
-
-std::string ReasonOf(int error) {
-    return std::error_code(error, std::generic_category()).message();
-}
-
-// An open descriptor that closes itself; Close reports a write error that closing brings to light.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return fd_; }
-    // 0, or the errno of a failed close.
-    int Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 // 0, or the errno of the write that failed.
 int WriteWhole(int fd, std::span<const uint8_t> bytes) {
@@ -53,8 +28,8 @@ int WriteWhole(int fd, std::span<const uint8_t> bytes) {
 
 std::string ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) {
     const std::string temp = path + ".tmp";
-    Descriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (file.Get() < 0) return temp + ": " + ReasonOf(errno);
+    FileDescriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (file.Get() < 0) return temp + ": " + SystemReason(errno);
     int error = WriteWhole(file.Get(), bytes);
     if (error == 0 && ::fsync(file.Get()) != 0) error = errno;
     const int closeError = file.Close();
@@ -63,10 +38,10 @@ std::string ReplaceFile(const std::string& path, std::span<const uint8_t> bytes)
         if (::rename(temp.c_str(), path.c_str()) == 0) return {};
         const int renameError = errno;
         ::unlink(temp.c_str());
-        return path + ": " + ReasonOf(renameError);
+        return path + ": " + SystemReason(renameError);
     }
     ::unlink(temp.c_str());  // the file made above (or a link to it), never a folder
-    return temp + ": " + ReasonOf(error);
+    return temp + ": " + SystemReason(error);
 }
 
 }  // namespace plat

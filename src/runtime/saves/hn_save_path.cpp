@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/system/any_case_path.h"
+#include "platform/system/file_descriptor.h"
 #include "platform/system/log.h"
 #include "platform/text/text_convert.h"
 
@@ -40,10 +41,6 @@ std::string WithoutTrailingDotsAndSpaces(const std::string& path) {
         start = slash + 1;
     }
     return out;
-}
-
-std::string SystemReason(int error) {
-    return std::error_code(error, std::generic_category()).message();
 }
 
 }  // namespace
@@ -102,21 +99,21 @@ std::string SaveFolderWriteProblem(const std::string& folder) {
     struct stat info {};
     while (::stat(at.c_str(), &info) != 0) {
         if (errno != ENOENT)
-            return SystemReason(errno);  // a file in the way, a folder that cannot be searched
+            return plat::SystemReason(errno);  // a file in the way, a folder that cannot be searched
         std::string parent = std::filesystem::path(at).parent_path().string();
         if (parent.empty()) parent = ".";
-        if (parent == at) return SystemReason(ENOENT);
+        if (parent == at) return plat::SystemReason(ENOENT);
         at = std::move(parent);
     }
-    if (!S_ISDIR(info.st_mode)) return SystemReason(ENOTDIR);
+    if (!S_ISDIR(info.st_mode)) return plat::SystemReason(ENOTDIR);
     if (at != onDisk) {
         // Missing: it is made on the first save, in the folder found above.
-        if (::faccessat(AT_FDCWD, at.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return SystemReason(errno);
+        if (::faccessat(AT_FDCWD, at.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return plat::SystemReason(errno);
         return {};
     }
     std::string probe = onDisk + "/.write-test-XXXXXX";
     const int fd = ::mkstemp(probe.data());
-    if (fd < 0) return SystemReason(errno);
+    if (fd < 0) return plat::SystemReason(errno);
     ::close(fd);
     ::unlink(probe.c_str());
     return {};
