@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/decode_worker.h"
+#include "platform/audio/worker/decode_worker.h"
 #include "platform/audio/effect_decoder.h"
 #include "platform/audio/wave.h"
 #include "platform/system/clock.h"

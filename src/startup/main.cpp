@@ -8,7 +8,7 @@
 #include "data/kt_pack.h"
 #include "device/kt_device.h"
 #include "platform/audio/audio_device.h"
-#include "platform/audio/decode_worker.h"
+#include "platform/audio/worker/decode_worker.h"
 #include "platform/render/render_texture.h"
 #include "platform/system/any_case_path.h"
 #include "platform/system/log.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/audio/decode_worker.h"
+#include "platform/audio/worker/decode_worker.h"
 
 namespace plat {
 

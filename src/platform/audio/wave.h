@@ -17,9 +17,10 @@
 // the file can never make the decoder open another. Bounds: a decoded sound is at most ten minutes long and
 // never longer than its input size could plausibly hold; the decoding work is capped in proportion to the
 // input. The libraries never run in the caller's process: the bytes are decoded by the worker program
-// tessaroon-decode under limits of memory and processor time (platform/audio/decode_worker.h), so a file
-// that makes a library crash, hang or grow costs one silent effect with one log line, never the player.
+// tessaroon-decode under limits of memory and processor time (platform/audio/worker/decode_worker.h), so a
+// file that makes a library crash, hang or grow costs one silent effect with one log line, never the player.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -63,6 +64,13 @@ public:
     /// Most output frames one input byte may account for (about a 1.4 kbit/s stream); a 4 KiB allowance is
     /// added for the smallest files.
     static constexpr uint64_t kMaxFramesPerInputByte = 256;
+    /// Most frames a decode of `inputBytes` bytes may give: kMaxFramesPerInputByte a byte with the 4 KiB
+    /// allowance, and never more than kMaxFrames.
+    static constexpr uint64_t MaxFramesFor(uint64_t inputBytes) {
+        return inputBytes >= kMaxFrames
+                   ? kMaxFrames
+                   : std::min<uint64_t>((inputBytes + 4096) * kMaxFramesPerInputByte, kMaxFrames);
+    }
 
 private:
     friend class WaveDecoder;

@@ -23,10 +23,8 @@ constexpr int64_t kTailFramesPerRateStep = 32;
 
 }  // namespace
 
-WaveBuilder::WaveBuilder(std::string label, size_t inputBytes) : label_(std::move(label)) {
-    const uint64_t bySize = (static_cast<uint64_t>(inputBytes) + 4096) * Wave::kMaxFramesPerInputByte;
-    cap_ = std::min<uint64_t>(bySize, Wave::kMaxFrames);
-}
+WaveBuilder::WaveBuilder(std::string label, size_t inputBytes)
+    : label_(std::move(label)), cap_(Wave::MaxFramesFor(inputBytes)) {}
 
 bool WaveBuilder::Begin(int channels, long rate, AVSampleFormat format, const AVChannelLayout* layout) {
     End();

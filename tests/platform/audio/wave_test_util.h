@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio/decode_worker.h"
 #include "platform/audio/sound_file_writer.h"
 #include "platform/audio/wave.h"
+#include "platform/audio/worker/decode_worker.h"
 
 namespace wavetest {
 
@@ -33,8 +33,9 @@ inline void PutTag(Bytes& b, const char* tag) {
 // fast the build or the machine is.
 inline plat::Wave DecodeUnhurried(const Bytes& b, std::string_view name = {}) {
     constexpr int64_t kHour = int64_t(3600) * 1'000'000;
-    static plat::DecodeWorker unhurried(plat::DecodeWorker::FindProgram(),
-                                        {.cpuMicros = kHour, .hardCpuMicros = kHour, .stallMicros = kHour});
+    static plat::DecodeWorker unhurried(
+        plat::DecodeWorker::FindProgram(),
+        {.cpuMicros = kHour, .hardCpuMicros = kHour, .stallMicros = kHour, .exchangeMicros = kHour});
     return unhurried.Decode(b.data(), b.size(), name);
 }
 

@@ -4,7 +4,10 @@
 // bytes go over a socket, the 44.1 kHz stereo samples (or the refusal and its line) come back. One worker
 // serves effect after effect; a worker that passes a limit, crashes or stops answering is ended and the
 // next effect starts a fresh one. The player never decodes in its own process: without a worker the effect
-// is refused with a line.
+// is refused with a line. Nothing in a reply is believed beyond what the effect's bytes can hold, and the
+// worker's lines reach the log as one line each, control characters escaped. The worker is started from a
+// thread of its own (launcher_thread.h) and dies with the player; what it may do is in
+// decode_worker_sandbox.h.
 
 #include <sys/types.h>
 
@@ -15,6 +18,7 @@
 #include <string_view>
 
 #include "platform/audio/wave.h"
+#include "platform/audio/worker/launcher_thread.h"
 
 namespace plat {
 
@@ -30,6 +34,10 @@ struct DecodeLimits {
     /// Wall time during which the worker neither uses processor time nor moves a byte before it counts as
     /// hung (blocked, not busy) and is ended.
     int64_t stallMicros = 10'000'000;
+    /// Wall time one effect's whole exchange may take, whatever the worker does (a worker trickling its
+    /// reply a byte at a time is never stalled): far above what a real effect needs on a busy machine, where
+    /// the processor-time limits above are what cut real work.
+    int64_t exchangeMicros = 60'000'000;
 };
 
 class DecodeWorker {
@@ -68,12 +76,15 @@ private:
     };
 
     std::string Start();
+    std::string Spawn();
     void End();
+    bool NearItsLifetimeLimit() const;
     Ended EndAndReap();
     bool StillRunning();
     Wave Refuse(const std::string& label, std::string why);
 
     std::mutex mutex_;
+    LauncherThread launcher_;
     std::string program_;
     DecodeLimits limits_;
     int socket_ = -1;

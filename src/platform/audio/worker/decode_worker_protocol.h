@@ -40,7 +40,9 @@ inline constexpr size_t kMaxDecodeInputBytes = size_t(256) << 20;
 inline constexpr uint32_t kMaxDecodeNameBytes = 1024;
 inline constexpr uint32_t kMaxDecodeReplyLines = 16;
 inline constexpr uint32_t kMaxDecodeLineBytes = 2048;
-inline constexpr uint64_t kMaxDecodeSamples = uint64_t(Wave::kMaxFrames) * 2;
+// Processor time one worker may use in all its life (a hard limit it cannot raise): the player ends a
+// worker that has not this plus one effect's hard limit left, and the next effect starts a fresh one.
+inline constexpr int64_t kDecodeWorkerLifetimeCpuSeconds = 120;
 
 // The worker's exit statuses that say why it stopped (0: the player closed its socket).
 enum DecodeWorkerExit : int {

@@ -1,7 +1,7 @@
 // The decode worker: effects decode in a process of their own, bounded from outside the libraries. A worker
 // that passes a limit, crashes, hangs or answers nonsense costs one silent effect with one line, and the next
 // effect gets a fresh worker; the worker itself opens nothing.
-#include "platform/audio/decode_worker.h"
+#include "platform/audio/worker/decode_worker.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,40 +12,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/audio/decode_worker_sandbox.h"
 #include "platform/audio/wave.h"
 #include "platform/audio/wave_test_util.h"
+#include "platform/audio/worker/decode_worker_protocol.h"
+#include "platform/audio/worker/decode_worker_sandbox.h"
+#include "platform/audio/worker/worker_test_util.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace wavetest;
-
-constexpr int64_t kMinute = int64_t(60) * 1'000'000;
-
-// A 0.1 s tone that every worker decodes to 4,410 frames.
-Bytes ShortTone() {
-    std::vector<int16_t> s(4410 * 2);
-    for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(i % 100 * 200 - 10000);
-    return MakeWav({}, Pcm16(s));
-}
+using namespace workertest;
 
 // Minutes of 8-bit mono: little to read, a great deal to decode and to hold (4 bytes a frame decoded).
 Bytes LongQuietWave(size_t minutes) {
     return MakeWav({.channels = 1, .bits = 8}, Bytes(minutes * 60 * 44100, 128 + 16));
-}
-
-// An executable shell script in `dir` standing in for the worker program.
-std::string WorkerScript(const testsupport::TempDir& dir, const std::string& name, const std::string& body) {
-    const std::string path = dir.File(name);
-    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-    chmod(path.c_str(), 0700);
-    return path;
 }
 
 void ExpectRefusedWithOneLine(const plat::Wave& w, const testsupport::LogCapture& log,
@@ -165,7 +152,7 @@ TEST(DecodeWorker, AnEffectPastTheMemoryLimitIsRefusedWithOneLine) {
     EXPECT_EQ(capped.Decode(tone.data(), tone.size(), "se/shot.wav").Frames(), 4410u);
 }
 
-// Inside the sandbox no file, socket or program can be opened, while the descriptors it keeps still work.
+// Inside the sandbox no file, socket or program can be opened, while the socket it keeps still works.
 TEST(DecodeWorker, TheSandboxOpensNoFileSocketOrProgram) {
     int ends[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
@@ -173,13 +160,13 @@ TEST(DecodeWorker, TheSandboxOpensNoFileSocketOrProgram) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         int failures = 0;
-        if (!plat::EnterDecodeSandbox(0, ends[1]).empty()) _exit(100);
+        if (!plat::EnterDecodeSandbox(0, ends[1], 0).empty()) _exit(100);
         failures += open("/dev/null", O_RDONLY) < 0 ? 0 : 1;
         failures += socket(AF_INET, SOCK_STREAM, 0) < 0 ? 0 : 2;
         char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
         execv("/bin/true", argv);
-        failures += errno == EACCES ? 0 : 4;
-        failures += write(ends[1], "ok", 2) == 2 ? 0 : 8;
+        failures += errno == EPERM ? 0 : 4;
+        failures += send(ends[1], "ok", 2, MSG_NOSIGNAL) == 2 ? 0 : 8;
         _exit(failures);
     }
     close(ends[1]);
@@ -190,6 +177,87 @@ TEST(DecodeWorker, TheSandboxOpensNoFileSocketOrProgram) {
     char got[2] = {};
     EXPECT_EQ(read(ends[0], got, 2), 2);
     close(ends[0]);
+}
+
+// The bytes of a reply as a shell's printf writes them.
+std::string PrintfBytes(const void* data, size_t size) {
+    std::string text = "printf '";
+    char octal[8];
+    for (size_t i = 0; i < size; ++i) {
+        std::snprintf(octal, sizeof octal, "\\%03o", static_cast<const unsigned char*>(data)[i]);
+        text += octal;
+    }
+    return text + "' >&3";
+}
+
+std::string PrintfReply(uint32_t lineCount, uint64_t errorBytes, uint64_t sampleCount) {
+    plat::DecodeReplyHeader reply;
+    reply.format = static_cast<uint32_t>(plat::Wave::Format::Wav);
+    reply.lineCount = lineCount;
+    reply.errorBytes = errorBytes;
+    reply.sampleCount = sampleCount;
+    return PrintfBytes(&reply, sizeof reply);
+}
+
+// A reply longer than the effect's bytes can decode to is not believed, however well formed: nothing is
+// allocated for it. One byte may give (1 + 4,096) x 256 frames, and no more.
+TEST(DecodeWorker, AReplyLongerThanTheEffectCanHoldIsRefused) {
+    const testsupport::TempDir dir;
+    const unsigned char oneByte = 0;
+    const uint64_t most = plat::Wave::MaxFramesFor(1);
+    ASSERT_EQ(most, 4097u * 256);
+    const struct {
+        uint64_t frames;
+        bool kept;
+    } cases[] = {{most, true}, {most + 1, false}, {plat::Wave::kMaxFrames, false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        const std::string script = PrintfReply(0, 0, c.frames * 2) + "; head -c " +
+                                   std::to_string(c.frames * 4) + " /dev/zero >&3; exec /bin/sleep 60";
+        plat::DecodeWorker worker(WorkerScript(dir, "claims" + std::to_string(n++), script));
+        const testsupport::LogCapture log;
+        const plat::Wave w = worker.Decode(&oneByte, 1, "se/shot.wav");
+        if (c.kept) {
+            EXPECT_EQ(w.Frames(), c.frames);
+            EXPECT_TRUE(log.lines.empty());
+        } else {
+            ExpectRefusedWithOneLine(w, log, "the decoder sent a damaged reply");
+        }
+    }
+}
+
+// A worker that trickles its reply never stalls, but the whole exchange has a bound of its own: past it the
+// worker is ended and the effect refused with one line.
+TEST(DecodeWorker, AWorkerTricklingItsReplyIsEndedAtTheExchangeBound) {
+    const testsupport::TempDir dir;
+    const Bytes file = ShortTone();
+    const std::string script =
+        PrintfReply(0, 0, 2 * 4410) + "; while :; do /bin/sleep 0.1; printf x >&3 || exit 0; done";
+    plat::DecodeWorker worker(WorkerScript(dir, "trickles", script),
+                              {.stallMicros = kMinute, .exchangeMicros = 300'000});
+    const testsupport::LogCapture log;
+    ExpectRefusedWithOneLine(worker.Decode(file.data(), file.size(), "se/shot.wav"), log,
+                             "the decoder took more than 0.3 s in all");
+    EXPECT_EQ(worker.Pid(), 0);
+}
+
+// A worker's line is one line of the log, and its control characters reach neither the log nor the
+// terminal as they are; the same holds for the reason it gives.
+TEST(DecodeWorker, AWorkerLineIsOneLogLineWithItsControlCharactersEscaped) {
+    const testsupport::TempDir dir;
+    const Bytes file = ShortTone();
+    const std::string line = "audio: se/shot.wav: one\nforged: line\033[2J\007";
+    const std::string why = "no\rsound\302\233";
+    const auto lineBytes = static_cast<uint32_t>(line.size());
+    const std::string script = PrintfReply(1, why.size(), 0) + "; " + PrintfBytes(&lineBytes, 4) +
+                               "; printf '" + line + "' >&3; printf '" + why + "' >&3; exec /bin/sleep 60";
+    plat::DecodeWorker worker(WorkerScript(dir, "lines", script));
+    const testsupport::LogCapture log;
+    const plat::Wave w = worker.Decode(file.data(), file.size(), "se/shot.wav");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "audio: se/shot.wav: one\\x0aforged: line\\x1b[2J\\x07");
+    EXPECT_EQ(w.Error(), "no\\x0dsound\\u009b");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/audio/decode_worker_protocol.h"
+#include "platform/audio/worker/decode_worker_protocol.h"
 
 #include <errno.h>
 #include <sys/socket.h>

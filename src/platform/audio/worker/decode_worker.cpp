@@ -1,4 +1,4 @@
-#include "platform/audio/decode_worker.h"
+#include "platform/audio/worker/decode_worker.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio/decode_worker_protocol.h"
-#include "platform/audio/decode_worker_sandbox.h"
+#include "platform/audio/worker/decode_worker_protocol.h"
+#include "platform/audio/worker/decode_worker_sandbox.h"
 #include "platform/system/clock.h"
 #include "platform/system/log.h"
 
@@ -60,6 +60,14 @@ std::vector<std::string> WorkerEnvironment() {
     return kept;
 }
 
+// Processor time the process `pid` has used, 0 when it cannot be read.
+int64_t ProcessCpuMicros(pid_t pid) {
+    clockid_t clock = -1;
+    timespec ts{};
+    if (pid <= 0 || clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &ts) != 0) return 0;
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
 struct SpawnActions {
     posix_spawn_file_actions_t actions;
     SpawnActions() { posix_spawn_file_actions_init(&actions); }
@@ -71,16 +79,17 @@ struct SpawnActions {
 }  // namespace
 
 // One request and its reply on a non-blocking socket, while watching the worker: it is ended when it uses
-// more processor time than the effect may, or when it neither works nor moves a byte for too long.
+// more processor time than the effect may, when it neither works nor moves a byte for too long, or when the
+// whole exchange takes too long.
 class DecodeWorker::Exchange {
 public:
-    enum class Outcome { Done, Gone, Overtime, Stalled, Damaged };
+    enum class Outcome { Done, Gone, Overtime, Stalled, Overdue, Damaged };
 
-    Exchange(int socket, pid_t pid, const DecodeLimits& limits) : socket_(socket), limits_(limits) {
-        if (clock_getcpuclockid(pid, &cpuClock_) != 0) cpuClock_ = -1;
-        cpuStart_ = WorkerCpu();
+    Exchange(int socket, pid_t pid, const DecodeLimits& limits)
+        : socket_(socket), pid_(pid), limits_(limits), start_(GetMicrosec()) {
+        cpuStart_ = ProcessCpuMicros(pid_);
         lastCpu_ = cpuStart_;
-        lastProgress_ = GetMicrosec();
+        lastProgress_ = start_;
     }
 
     Outcome Send(const void* data, size_t size) {
@@ -97,12 +106,6 @@ public:
     }
 
 private:
-    int64_t WorkerCpu() const {
-        timespec ts{};
-        if (cpuClock_ == -1 || clock_gettime(cpuClock_, &ts) != 0) return 0;
-        return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
-    }
-
     // Moves `size` bytes, `io(done)` moving the next ones after the first `done`, waiting (for `events`)
     // while the socket is not ready; a call that moves nothing or fails otherwise means the worker is gone.
     template <typename Io>
@@ -130,9 +133,10 @@ private:
         for (;;) {
             pollfd p{socket_, events, 0};
             const int ready = poll(&p, 1, kWatchMillis);
-            const int64_t cpu = WorkerCpu();
+            const int64_t cpu = ProcessCpuMicros(pid_);
             if (cpu - cpuStart_ > limits_.hardCpuMicros) return Outcome::Overtime;
             const int64_t now = GetMicrosec();
+            if (now - start_ > limits_.exchangeMicros) return Outcome::Overdue;
             if (cpu != lastCpu_) {
                 lastCpu_ = cpu;
                 lastProgress_ = now;
@@ -144,8 +148,9 @@ private:
     }
 
     int socket_;
+    pid_t pid_;
     const DecodeLimits& limits_;
-    clockid_t cpuClock_ = -1;
+    int64_t start_;
     int64_t cpuStart_ = 0;
     int64_t lastCpu_ = 0;
     int64_t lastProgress_ = 0;
@@ -183,6 +188,12 @@ std::string DecodeWorker::FindProgram() {
 }
 
 std::string DecodeWorker::Start() {
+    std::string why;
+    launcher_.Run([&] { why = Spawn(); });
+    return why;
+}
+
+std::string DecodeWorker::Spawn() {
     if (program_.empty())
         return std::string("no sound decoder: ") + kProgramName +
                " is not beside the program and TESS_DECODE_WORKER names none";
@@ -244,6 +255,13 @@ void DecodeWorker::End() {
     EndAndReap();
 }
 
+bool DecodeWorker::NearItsLifetimeLimit() const {
+    constexpr int64_t kLifetime = kDecodeWorkerLifetimeCpuSeconds * 1'000'000;
+    // An effect allowed more than half a lifetime (only tests allow that) gets a worker with half left.
+    const int64_t needed = std::min(limits_.hardCpuMicros, kLifetime / 2) + 2'000'000;
+    return kLifetime - ProcessCpuMicros(pid_) < needed;
+}
+
 bool DecodeWorker::StillRunning() {
     if (pid_ <= 0) return false;
     int status = 0;
@@ -270,6 +288,8 @@ Wave DecodeWorker::Decode(const void* data, size_t size, std::string_view name) 
     if (size > kMaxDecodeInputBytes)
         return Refuse(label, "larger than the " + std::to_string(kMaxDecodeInputBytes >> 20) +
                                  " MiB a sound effect may have");
+    // A worker whose lifetime's processor time could run out inside this effect makes way for a fresh one.
+    if (StillRunning() && NearItsLifetimeLimit()) End();
     if (!StillRunning()) {
         std::string why = Start();
         if (!why.empty()) return Refuse(label, std::move(why));
@@ -294,7 +314,7 @@ Wave DecodeWorker::Decode(const void* data, size_t size, std::string_view name) 
          (reply.status != static_cast<uint32_t>(DecodeStatus::Decoded) &&
           reply.status != static_cast<uint32_t>(DecodeStatus::OutOfMemory)) ||
          reply.format > static_cast<uint32_t>(Wave::Format::Aac) || reply.lineCount > kMaxDecodeReplyLines ||
-         reply.errorBytes > kMaxDecodeLineBytes || reply.sampleCount > kMaxDecodeSamples ||
+         reply.errorBytes > kMaxDecodeLineBytes || reply.sampleCount > 2 * Wave::MaxFramesFor(size) ||
          reply.sampleCount % 2 != 0))
         outcome = Exchange::Outcome::Damaged;
     if (outcome == Exchange::Outcome::Done &&
@@ -312,7 +332,7 @@ Wave DecodeWorker::Decode(const void* data, size_t size, std::string_view name) 
         }
         std::string line(length, '\0');
         outcome = exchange.Receive(line.data(), line.size());
-        lines.push_back(std::move(line));
+        lines.push_back(EscapeControlCharacters(line));
     }
     if (outcome == Exchange::Outcome::Done) {
         wave.error_.resize(static_cast<size_t>(reply.errorBytes));
@@ -323,6 +343,7 @@ Wave DecodeWorker::Decode(const void* data, size_t size, std::string_view name) 
         outcome = exchange.Receive(wave.samples_.data(), wave.samples_.size() * sizeof(int16_t));
     }
     if (outcome == Exchange::Outcome::Done) {
+        wave.error_ = EscapeControlCharacters(wave.error_);
         wave.format_ = static_cast<Wave::Format>(reply.format);
         for (const std::string& line : lines) LogLine(line);
         return wave;
@@ -336,6 +357,8 @@ Wave DecodeWorker::Decode(const void* data, size_t size, std::string_view name) 
                           "the decoder used more than " + Seconds(limits_.cpuMicros) + " of processor time");
         case Exchange::Outcome::Stalled:
             return Refuse(label, "the decoder stopped answering for " + Seconds(limits_.stallMicros));
+        case Exchange::Outcome::Overdue:
+            return Refuse(label, "the decoder took more than " + Seconds(limits_.exchangeMicros) + " in all");
         case Exchange::Outcome::Damaged:
             return Refuse(label, "the decoder sent a damaged reply");
         case Exchange::Outcome::Done:

@@ -1,4 +1,4 @@
-#include "platform/audio/decode_worker_server.h"
+#include "platform/audio/worker/decode_worker_server.h"
 
 #include <algorithm>
 #include <new>
@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio/decode_worker_protocol.h"
-#include "platform/audio/decode_worker_sandbox.h"
 #include "platform/audio/effect_decoder.h"
+#include "platform/audio/worker/decode_worker_protocol.h"
+#include "platform/audio/worker/decode_worker_sandbox.h"
 #include "platform/system/clock.h"
 #include "platform/system/log.h"
 
@@ -62,8 +62,8 @@ bool SendOutOfMemory(int fd) {
 
 }  // namespace
 
-int ServeDecodeRequests(int fd, uint64_t memoryBytes) {
-    if (!EnterDecodeSandbox(memoryBytes, fd).empty()) return kDecodeWorkerNoSandbox;
+int ServeDecodeRequests(int fd, uint64_t memoryBytes, pid_t parent) {
+    if (!EnterDecodeSandbox(memoryBytes, fd, parent).empty()) return kDecodeWorkerNoSandbox;
     ReplyLines lines;
     const ProcessCpuClock cpu;
     for (;;) {
