@@ -65,11 +65,12 @@ SyscallFilter WorkerFilter(int socketFd, pid_t self) {
     filter.AllowIfArgEquals(SYS_kill, 0, pid);
     if (kSanitizerBuild) {
         // The sanitizers' runtime, not the worker: a report is written to stderr; AddressSanitizer tests
-        // whether memory can be read by writing it into a pipe it makes and closes at once; its allocator
-        // and ThreadSanitizer's shadow yield while another thread holds a lock.
+        // whether memory can be read by writing it into a pipe it makes and closes at once, and looks up
+        // its signal stack before a call that does not return (exit, exec); its allocator and
+        // ThreadSanitizer's shadow yield while another thread holds a lock.
         filter.AllowIfArgAtMost(SYS_write, 0, fd + kSanitizerDescriptors);
         filter.AllowIfArgAtMost(SYS_read, 0, fd + kSanitizerDescriptors);
-        filter.Allow(SYS_pipe2).Allow(SYS_close).Allow(SYS_sched_yield);
+        filter.Allow(SYS_pipe2).Allow(SYS_close).Allow(SYS_sched_yield).Allow(SYS_sigaltstack);
     }
     return filter;
 }

@@ -125,7 +125,9 @@ const char* const kProbedCalls[] = {
 
 void ExpectEveryCallFailed(const std::map<std::string, std::pair<long, int>>& results) {
     ASSERT_TRUE(results.contains("end")) << "the probe did not run to its end";
-    for (const char* call : kProbedCalls) {
+    for (const std::string call : kProbedCalls) {
+        // A sanitizer build's worker has no memory limit: asking for none changes nothing.
+        if (call == "raise_memory_limit" && !plat::CanCapAddressSpace()) continue;
         SCOPED_TRACE(call);
         ASSERT_TRUE(results.contains(call));
         EXPECT_EQ(results.at(call).first, -1) << "errno " << results.at(call).second;
@@ -207,7 +209,9 @@ TEST(DecodeWorkerSandbox, TheWorkerRunsUnprivilegedUnderHardLimits) {
     const std::string lifetime = std::to_string(plat::kDecodeWorkerLifetimeCpuSeconds);
     const std::string cpu = LimitField(pid, "Max cpu time");
     EXPECT_TRUE(cpu.ends_with(" " + lifetime)) << cpu;
-    EXPECT_EQ(LimitField(pid, "Max open files"), "4 4");
+    // Its socket is descriptor 3; a sanitizer build's worker may make two more for the sanitizer's checks.
+    const std::string descriptors = plat::CanCapAddressSpace() ? "4" : "6";
+    EXPECT_EQ(LimitField(pid, "Max open files"), descriptors + " " + descriptors);
     EXPECT_EQ(LimitField(pid, "Max file size"), "0 0");
     EXPECT_EQ(LimitField(pid, "Max core file size"), "0 0");
     if (plat::CanCapAddressSpace()) {
