@@ -3,16 +3,19 @@
 // image that reaches past the screen is clipped to it, and a screen side of 0 takes the image's far edge
 // (as browsers read such a file). Only the first image's own lines are decoded, one at a time.
 //
-// Memory follows the data. Both the screen and the image are bounded by the LZW bytes of the first
-// image's sub-blocks (comments, other extensions and whatever follows the image cost no pixels). The lines
-// are kept as palette indexes in a buffer that grows as they are decoded, in the order the file stores
-// them (an interlaced image's rows arrive out of order, so they are placed only at the end), so that junk
-// data is refused at its first bad code, long before the picture's size is taken. Only then are the
+// Memory follows the data, or stays within a game's screen. The image is bounded by the LZW bytes of the
+// first image's sub-blocks (comments, other extensions and whatever follows the image cost no pixels), and so
+// is a screen larger than any game's: up to kGifFreeScreenPixels the screen is allowed whatever the data,
+// since animation tools write a first image of a small sprite on the whole screen, the rest left for later
+// frames. The lines are kept as palette indexes in a buffer that grows as they are decoded, in the order the
+// file stores them (an interlaced image's rows arrive out of order, so they are placed only at the end), so
+// that junk data is refused at its first bad code, long before the picture's size is taken. Only then are the
 // screen's colours allocated: the indexes and the colours together stay within Image::kMaxBytes. Lines and
 // columns past the screen are decoded (the LZW data runs through them) but not kept.
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -27,9 +30,11 @@ namespace {
 // is at most 4096 pixels long (each dictionary entry extends an earlier one by a pixel, and there are 4096
 // entries); a narrower code of w bits reaches an entry below 2^w, so its string is shorter still. No
 // stretch of data does better than 4096 pixels in 12 bits: 4096 * 8 / 12 = 2730.7 pixels a byte. The
-// screen around the first image costs no bytes at all, so it takes the same cap: what the picture
-// allocates stays in proportion to the image data.
+// screen around the first image costs no bytes at all, so past kGifFreeScreenPixels it takes the same cap:
+// what the picture allocates stays in proportion to the image data or within a game's screen.
 constexpr uint64_t kGifPixelsPerByte = 2731;
+// The screen pixels allowed whatever the image data holds: a 4096x4096 screen, 64 MiB of colours.
+constexpr uint64_t kGifFreeScreenPixels = uint64_t(4096) * 4096;
 // giflib reads LZW codes that start at up to 8 bits, the widest pixel index a colour table allows.
 constexpr uint32_t kGifMaxLzwCodeSize = 8;
 constexpr size_t kGifImageDescBytes = 9;  // after the ',' that starts an image
@@ -247,7 +252,10 @@ bool DecodeGif(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& 
     }
     const int screenW = gif->SWidth > 0 ? gif->SWidth : image.Left + image.Width;
     const int screenH = gif->SHeight > 0 ? gif->SHeight : image.Top + image.Height;
-    if (!DecodeSizeAllowed(screenW, screenH, data.bytes, kGifPixelsPerByte, error)) return false;
+    const bool screenFree =
+        screenW > 0 && screenH > 0 && uint64_t(screenW) * uint64_t(screenH) <= kGifFreeScreenPixels;
+    if (!DecodeSizeAllowed(screenW, screenH, screenFree ? UINT64_MAX : data.bytes, kGifPixelsPerByte, error))
+        return false;
     // The whole image is decoded, the part past the screen too, so it is bounded by its data as well.
     if (uint64_t(image.Width) * uint64_t(image.Height) / kGifPixelsPerByte > data.bytes) {
         error = "GIF image " + imageSize + " is more than " + std::to_string(data.bytes) + " bytes can hold";

@@ -39,8 +39,9 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedPixels& out, std::string&
 bool IsBmp(std::span<const uint8_t> bytes);
 bool DecodeBmp(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
 
-// GIF through giflib: the first image on its logical screen, the screen outside it transparent. Both are
-// bounded by that image's LZW data alone, and its lines are decoded before the screen takes memory.
+// GIF through giflib: the first image on its logical screen, the screen outside it transparent. The image
+// is bounded by its LZW data alone, and so is a screen of more than 4096x4096 pixels (a smaller one is
+// allowed whatever the data); the lines are decoded before the screen takes memory.
 bool IsGif(std::span<const uint8_t> bytes);
 bool DecodeGif(std::span<const uint8_t> bytes, DecodedPixels& out, std::string& error);
 

@@ -14,10 +14,11 @@
 #include "platform/image/jpeg_layout.h"
 
 // What a decode takes stays in proportion to the file: the frame's blocks are checked against the coded
-// data of the scans before libjpeg takes memory for them (JpegLayout), and libjpeg's own memory, the whole
-// picture's coefficients of a progressive file included, is held within what the pixels leave of
-// Image::kMaxBytes. A picture whose data ends before its last block is refused: libjpeg only warns and
-// fills the rest with grey.
+// data of the scans, and the scans against a real progression, before libjpeg takes memory for them
+// (JpegLayout). The pixels and libjpeg's whole-picture buffers (a progressive file's coefficients) must fit
+// Image::kMaxBytes together before either is taken, and libjpeg is held to what the pixels leave. A
+// picture whose data ends before its last block is refused: libjpeg only warns and fills the rest with
+// grey.
 
 namespace plat {
 
@@ -25,8 +26,7 @@ namespace {
 
 // A coarse first check on the whole file: one component's 8 x 8 block from a bit.
 constexpr uint64_t kJpegPixelsPerByte = 8 * 64;
-// Progressive files with thousands of tiny scans take minutes to decode; real encoders write about ten.
-constexpr int kMaxScans = 500;
+constexpr uint64_t kMegabyte = uint64_t(1) << 20;
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -37,7 +37,13 @@ struct ErrorManager {
 
 [[noreturn]] void OnError(j_common_ptr info) {
     auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-    (*info->err->format_message)(info, manager->message);
+    // libjpeg asks for a backing store when its buffers would pass max_memory_to_use.
+    if (info->err->msg_code == JERR_NO_BACKING_STORE)
+        std::snprintf(manager->message, sizeof manager->message,
+                      "its buffers and pixels need more than the %llu MB a picture may take",
+                      static_cast<unsigned long long>(Image::kMaxBytes / kMegabyte));
+    else
+        (*info->err->format_message)(info, manager->message);
     std::longjmp(manager->jump, 1);
 }
 
@@ -50,12 +56,46 @@ void OnMessage(j_common_ptr info, int level) {
         manager->scanCutShort = std::max(reinterpret_cast<j_decompress_ptr>(info)->input_scan_number, 1);
 }
 
+// The layout refuses a file of more scans before decoding; this holds libjpeg to the same count should it
+// find scans the layout did not.
 void OnProgress(j_common_ptr info) {
-    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
+    if (info->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > int(JpegLayout::kMaxScans)) {
         auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-        std::snprintf(manager->message, sizeof manager->message, "more than %d scans", kMaxScans);
+        std::snprintf(manager->message, sizeof manager->message, "more than %zu scans",
+                      JpegLayout::kMaxScans);
         std::longjmp(manager->jump, 1);
     }
+}
+
+// The coarse check on the whole file, before the layout's scan by scan one. Arithmetic coding can spend
+// less than a bit on a block, so a file of that kind is told its coding is why.
+bool FileHoldsEveryBlock(int w, int h, uint64_t fileBytes, bool arithmetic, std::string& error) {
+    const uint64_t pixels = uint64_t(w) * uint64_t(h);
+    if (arithmetic && pixels * 4 <= Image::kMaxBytes && pixels / kJpegPixelsPerByte > fileBytes) {
+        error = "arithmetic-coded JPEG refused: its " + std::to_string(w) + "x" + std::to_string(h) +
+                " image has more blocks than its " + std::to_string(fileBytes) +
+                " bytes have bits, less than the bit a block that Huffman coding spends and the player needs";
+        return false;
+    }
+    return DecodeSizeAllowed(w, h, fileBytes, kJpegPixelsPerByte, error);
+}
+
+// True when the pixels and libjpeg's whole-picture coefficients fit Image::kMaxBytes together; false with
+// a reason naming both sizes otherwise.
+bool DecodeMemoryFits(const JpegLayout& layout, std::string& error) {
+    const uint64_t pixelBytes = uint64_t(layout.Width()) * layout.Height() * 4;
+    const uint64_t coefficientBytes = layout.WholeImageCoefficientBytes();
+    if (pixelBytes + coefficientBytes <= Image::kMaxBytes) return true;
+    // Each part rounded up, and the total their sum: never below what is needed.
+    const auto megabytes = [](uint64_t bytes) { return (bytes + kMegabyte - 1) / kMegabyte; };
+    const uint64_t pixelMegabytes = megabytes(pixelBytes), coefficientMegabytes = megabytes(coefficientBytes);
+    error = "JPEG image " + std::to_string(layout.Width()) + "x" + std::to_string(layout.Height()) +
+            " takes " + std::to_string(pixelMegabytes + coefficientMegabytes) + " MB to decode (" +
+            std::to_string(pixelMegabytes) + " MB of pixels, " + std::to_string(coefficientMegabytes) +
+            " MB of " + (layout.Progressive() ? "progressive " : "") + "coefficients), more than the " +
+            std::to_string(Image::kMaxBytes / kMegabyte) + " MB a picture may take";
+    return false;
 }
 
 // The part of the decoder that may jump back to its setjmp: it holds nothing with a destructor, so the
@@ -148,12 +188,14 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedPixels& out, std::string&
     } else {
         const int w = static_cast<int>(run.info.image_width), h = static_cast<int>(run.info.image_height);
         const JpegLayout layout = JpegLayout::Read(bytes);
-        if (DecodeSizeAllowed(w, h, bytes.size(), kJpegPixelsPerByte, error) &&
-            FrameMatches(layout, run.info, error) && layout.DataHoldsEveryBlock(error)) {
+        if (FileHoldsEveryBlock(w, h, bytes.size(), layout.Arithmetic(), error) &&
+            FrameMatches(layout, run.info, error) && layout.DataHoldsEveryBlock(error) &&
+            layout.ScansProgress(error) && DecodeMemoryFits(layout, error)) {
             const size_t pixelBytes = size_t(w) * size_t(h) * 4;
             std::vector<uint32_t> pixels(size_t(w) * size_t(h));
             // libjpeg's whole-image buffers (a progressive file's coefficients) ask for this much at most;
-            // more would need a backing store, which this libjpeg refuses. 0 would mean no limit.
+            // more would need a backing store, which this libjpeg refuses. 0 would mean no limit. A file
+            // whose coefficients pass the check above by less than libjpeg's small buffers is refused here.
             run.info.mem->max_memory_to_use =
                 static_cast<long>(std::max<uint64_t>(Image::kMaxBytes - pixelBytes, 1));
             if (Run(run, reinterpret_cast<uint8_t*>(pixels.data())) != Stage::Done ||

@@ -12,7 +12,7 @@ namespace {
 // values. So n bytes of such a scan hold at most 8n blocks. Real encoders come close for a flat picture
 // (libjpeg's progressive DC scan of a flat grey one spends exactly a bit a block), so the bound has no
 // slack to lose. Arithmetic coding can spend less than a bit on a block; a file of that rare kind that
-// claims more blocks than its data has bits is refused as well.
+// claims more blocks than its data has bits is refused as well, and told that its coding is why.
 constexpr uint64_t kJpegBlocksPerByte = 8;
 constexpr size_t kJpegCoefficients = 64;
 
@@ -27,6 +27,10 @@ bool IsFrameMarker(uint8_t marker) {
 
 bool IsProgressiveFrame(uint8_t marker) {
     return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
+
+bool IsArithmeticFrame(uint8_t marker) {
+    return marker >= 0xC9;  // among the frame markers: C9..CB and CD..CF
 }
 
 // Where the coded data that starts at `at` ends: at the first byte of the next marker, or at the end of the
@@ -73,6 +77,7 @@ JpegLayout JpegLayout::Read(std::span<const uint8_t> bytes) {
             if (body.size() < 6) continue;
             layout.hasFrame_ = true;
             layout.progressive_ = IsProgressiveFrame(marker);
+            layout.arithmetic_ = IsArithmeticFrame(marker);
             layout.height_ = JpegField16(body, 1);
             layout.width_ = JpegField16(body, 3);
             const size_t count = std::min<size_t>(body[5], (body.size() - 6) / 3);
@@ -134,6 +139,13 @@ bool JpegLayout::DataHoldsEveryBlock(std::string& error) const {
             blocks += BlockCount(c);
             coded[c] = true;
         }
+        if (blocks > scan.dataBytes * kJpegBlocksPerByte && arithmetic_) {
+            error = "arithmetic-coded JPEG refused: its scan " + std::to_string(s + 1) + " codes " +
+                    std::to_string(blocks) + " blocks of the " + size + " image in " +
+                    std::to_string(scan.dataBytes) +
+                    " bytes, less than the bit a block that Huffman coding spends and the player needs";
+            return false;
+        }
         if (blocks > scan.dataBytes * kJpegBlocksPerByte) {
             error = "image size " + size + " is more than the " + std::to_string(scan.dataBytes) +
                     " bytes of JPEG scan " + std::to_string(s + 1) + " can hold";
@@ -147,6 +159,58 @@ bool JpegLayout::DataHoldsEveryBlock(std::string& error) const {
         return false;
     }
     return true;
+}
+
+bool JpegLayout::ScansProgress(std::string& error) const {
+    if (scans_.size() > kMaxScans) {
+        error = "JPEG of " + std::to_string(scans_.size()) + " scans, more than " + std::to_string(kMaxScans);
+        return false;
+    }
+    if (!progressive_) return true;
+    // For each component, the bit each coefficient was last brought to; -1: not coded yet.
+    std::vector<std::array<int, kJpegCoefficients>> bit(components_.size());
+    for (auto& bits : bit) bits.fill(-1);
+    for (size_t s = 0; s < scans_.size(); ++s) {
+        const Scan& scan = scans_[s];
+        const size_t last = std::min<size_t>(scan.lastCoefficient, kJpegCoefficients - 1);
+        for (const size_t c : scan.components)
+            for (size_t k = scan.firstCoefficient; k <= last; ++k) {
+                const int was = bit[c][k];
+                if (was == 0 || scan.approxHigh != std::max(was, 0)) {
+                    const std::string where = "JPEG scan " + std::to_string(s + 1) + " ";
+                    const std::string what =
+                        "coefficient " + std::to_string(k) + " of component " + std::to_string(c + 1);
+                    if (was == 0)
+                        error = where + "codes " + what + " again, which earlier scans left exact";
+                    else if (was < 0)
+                        error = where + "refines " + what + ", which no earlier scan coded";
+                    else
+                        error = where + "refines " + what + " from bit " + std::to_string(scan.approxHigh) +
+                                ", where earlier scans left it at bit " + std::to_string(was);
+                    return false;
+                }
+                bit[c][k] = scan.approxLow;
+            }
+    }
+    return true;
+}
+
+uint64_t JpegLayout::WholeImageCoefficientBytes() const {
+    if (!progressive_ && !scans_.empty() && scans_.front().components.size() >= components_.size()) return 0;
+    uint64_t maxH = 1, maxV = 1;
+    for (const Component& c : components_) {
+        maxH = std::max<uint64_t>(maxH, c.hSampling);
+        maxV = std::max<uint64_t>(maxV, c.vSampling);
+    }
+    uint64_t bytes = 0;
+    for (const Component& c : components_) {
+        const uint64_t across = (uint64_t(width_) * c.hSampling + maxH * 8 - 1) / (maxH * 8);
+        const uint64_t down = (uint64_t(height_) * c.vSampling + maxV * 8 - 1) / (maxV * 8);
+        const uint64_t roundedAcross = (across + c.hSampling - 1) / c.hSampling * c.hSampling;
+        const uint64_t roundedDown = (down + c.vSampling - 1) / c.vSampling * c.vSampling;
+        bytes += roundedAcross * roundedDown * kJpegCoefficients * 2;
+    }
+    return bytes;
 }
 
 bool JpegLayout::ScansComplete() const {

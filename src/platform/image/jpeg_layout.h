@@ -2,8 +2,9 @@
 // The marker structure of a JPEG file, read from its bytes without decoding a block: the frame's size and
 // components, and each scan's components, coefficients and the bytes of coded data that follow its header.
 // The decoder checks with it, before libjpeg takes any memory for the picture, that the coded data can
-// hold the blocks the frame claims, and after the decode, that a file without its end marker still holds
-// every scan the picture needs.
+// hold the blocks the frame claims, that the scans cost no more than a real progression, and what
+// libjpeg's whole-picture buffers will take; after the decode, that a file without its end marker still
+// holds every scan the picture needs.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,9 @@ namespace plat {
 
 class JpegLayout {
 public:
+    // Progressive files with thousands of tiny scans take minutes to decode; real encoders write about ten.
+    static constexpr size_t kMaxScans = 500;
+
     struct Component {
         uint8_t id = 0;
         uint8_t hSampling = 1;  // 1..4 in a valid file; 0 is read as 1
@@ -35,6 +39,7 @@ public:
 
     bool HasFrame() const { return hasFrame_; }
     bool Progressive() const { return progressive_; }
+    bool Arithmetic() const { return arithmetic_; }  // arithmetic coding in place of Huffman's
     uint32_t Width() const { return width_; }
     uint32_t Height() const { return height_; }
     const std::vector<Component>& Components() const { return components_; }
@@ -48,6 +53,19 @@ public:
     // of data for each of its blocks; false with a reason otherwise.
     bool DataHoldsEveryBlock(std::string& error) const;
 
+    // True when there are at most kMaxScans scans and, in a progressive file, each scan takes each of its
+    // coefficients one step further: a first scan codes coefficients not coded before, a refinement scan
+    // brings them from the bit the last scan left them at to the next. libjpeg only warns of any other
+    // scan (one that refines coefficients already exact, say) and reads every coefficient it covers
+    // again, so that a few kilobytes of repeated scans would cost seconds. False with a reason otherwise.
+    bool ScansProgress(std::string& error) const;
+
+    // The bytes of the coefficient arrays that libjpeg keeps for the whole picture when its scans come
+    // one after another (a progressive file, or a sequential one whose first scan lacks a component): 64
+    // coefficients of 2 bytes a block, each component's blocks rounded up to its sampling factors. 0 for
+    // a file whose first scan holds every component, decoded a row of blocks at a time.
+    uint64_t WholeImageCoefficientBytes() const;
+
     // True when the scans bring every coefficient of every component to its full precision: each
     // component in a scan of a sequential file; in a progressive file, coefficients 0..63 of each
     // component in scans whose last approximation bit is 0.
@@ -56,6 +74,7 @@ public:
 private:
     bool hasFrame_ = false;
     bool progressive_ = false;
+    bool arithmetic_ = false;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
     std::vector<Component> components_;

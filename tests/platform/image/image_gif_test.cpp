@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image/image.h"
@@ -307,6 +308,47 @@ TEST(ImageGifTest, ScreenAndImageAreBoundByTheImageDataNotByCommentsOrJunk) {
         const plat::Image img = DecodeGif(c.bytes, error);
         EXPECT_TRUE(img.IsEmpty());
         EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+}
+
+TEST(ImageGifTest, FirstImageASpriteOnAGameScreenShowsWhateverItsDataHolds) {
+    // Animation tools write a first image of a small sprite on the whole screen, later frames drawing the
+    // rest: a screen up to 4096x4096 pixels is allowed whatever the image data holds, and the sprite
+    // shows where the descriptor places it. A larger screen is bounded by the data again.
+    struct Case {
+        const char* name;
+        int screenW, screenH, left, top;
+        const char* why;  // nullptr: shows
+    };
+    const Case cases[] = {
+        {"2x2 sprite at (600,300) on 1280x720", 1280, 720, 600, 300, nullptr},
+        {"2x2 sprite in the far corner of 4096x4096", 4096, 4096, 4094, 4094, nullptr},
+        {"2x2 sprite on 16384x1024, as many pixels", 16384, 1024, 5, 5, nullptr},
+        {"2x2 sprite on 4097x4096", 4097, 4096, 0, 0, "bytes can hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const plat::Image img = DecodeGif(BuildGif({.screenW = c.screenW,
+                                                    .screenH = c.screenH,
+                                                    .left = c.left,
+                                                    .top = c.top,
+                                                    .lines = {0, 1, 2, 3}}),
+                                          error);
+        if (c.why != nullptr) {
+            EXPECT_TRUE(img.IsEmpty());
+            EXPECT_NE(error.find(c.why), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_EQ(img.Width(), c.screenW) << error;
+        ASSERT_EQ(img.Height(), c.screenH);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(img.GetPixel(c.left + i % 2, c.top + i / 2), kGifColours[i]) << i;
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{c.left - 1, c.top},
+                                   std::pair{c.left + 2, c.top + 1}, std::pair{c.screenW - 1, c.screenH - 1}})
+            if (x < c.left || y < c.top || x >= c.left + 2 || y >= c.top + 2) {
+                EXPECT_EQ(img.GetPixel(x, y), 0u) << x << "," << y;
+            }
     }
 }
 

@@ -224,4 +224,81 @@ TEST(ImageJpegTest, DataEndingBeforeTheLastBlockIsRefusedButAMissingEndMarkerIsN
     }
 }
 
+// The file with `copies` copies of the scan that starts at `scanAt` (its header and coded data, up to the
+// next marker) inserted at `insertAt`.
+std::vector<uint8_t> JpegWithScanCopies(const std::vector<uint8_t>& jpeg, size_t scanAt, size_t insertAt,
+                                        int copies) {
+    size_t end = JpegMarkerAt(jpeg, 0xDA, scanAt + 2);
+    const size_t endMarker = JpegMarkerAt(jpeg, 0xD9, scanAt + 2);
+    if (end == 0 || (endMarker != 0 && endMarker < end)) end = endMarker;
+    EXPECT_NE(end, 0u);
+    const std::vector<uint8_t> scan(jpeg.begin() + std::ptrdiff_t(scanAt),
+                                    jpeg.begin() + std::ptrdiff_t(end));
+    std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(insertAt));
+    for (int i = 0; i < copies; ++i) out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(insertAt), jpeg.end());
+    return out;
+}
+
+TEST(ImageJpegTest, ScansThatDoNotTakeTheirCoefficientsFurtherAreRefusedBeforeDecoding) {
+    // libjpeg's progression for a colour picture: DC scans first at bit 1, then AC scans, each refined to
+    // bit 0 by a later scan. libjpeg only warns of a scan that does not take its coefficients a step
+    // further, and decodes every coefficient it covers again.
+    const std::vector<uint8_t> real = JpegOfDetail(67, 45, true);
+    const size_t firstScan = JpegMarkerAt(real, 0xDA), lastScan = JpegLastMarkerAt(real, 0xDA);
+    const size_t secondScan = JpegMarkerAt(real, 0xDA, firstScan + 2), end = real.size() - 2;
+    ASSERT_NE(firstScan, 0u);
+    ASSERT_NE(secondScan, 0u);
+    const JpegRefusal cases[] = {
+        {"its last refinement scan twice", JpegWithScanCopies(real, lastScan, end, 1),
+         "again, which earlier scans left exact"},
+        {"its first DC scan again after it, coefficients at bit 1 coded anew",
+         JpegWithScanCopies(real, firstScan, secondScan, 1), "earlier scans left it at bit 1"},
+        {"its last scan repeated to 501 scans", JpegWithScanCopies(real, lastScan, end, 491),
+         "501 scans, more than 500"},
+    };
+    for (const JpegRefusal& c : cases) ExpectJpegRefused(c);
+}
+
+TEST(ImageJpegTest, PicturesWhoseCoefficientsAndPixelsPassTheCapAreRefusedBeforeTakingThem) {
+    // A flat grey 16x16 progressive file claiming 8192x5600, its DC scan padded with zero bytes to a bit a
+    // block: 175 MB of pixels and 88 MB of coefficients, more than the 256 MB cap together (libjpeg would
+    // ask for a backing store once the pixels were taken).
+    std::vector<uint8_t> jpeg =
+        JpegClaiming(jpegtest::EncodeFlatJpeg(16, 16, JCS_GRAYSCALE, {90}, 75, ProgressiveScans), 8192, 5600);
+    const size_t firstScan = JpegMarkerAt(jpeg, 0xDA);
+    const size_t data = firstScan + 2 + (size_t(jpeg[firstScan + 2]) << 8 | jpeg[firstScan + 3]);
+    jpeg.insert(jpeg.begin() + std::ptrdiff_t(data), 8192 / 8 * 5600 / 8 / 8 + 1, 0);
+    ExpectJpegRefused({"progressive, claiming 8192x5600", jpeg,
+                       "JPEG image 8192x5600 takes 263 MB to decode (175 MB of pixels, 88 MB of progressive "
+                       "coefficients), more than the 256 MB a picture may take"});
+}
+
+TEST(ImageJpegTest, ArithmeticCodedFilesDecodeUnlessTheySpendLessThanABitABlock) {
+    auto arithmetic = [](jpeg_compress_struct& info) { info.arith_code = TRUE; };
+    const std::vector<uint8_t> detail = jpegtest::EncodeJpeg(67, 45, JCS_RGB, 3, JpegDetail, 90, arithmetic);
+    const std::vector<uint8_t> huffman = JpegOfDetail(67, 45, false);
+    std::string error;
+    const Image img = Image::DecodeMemory(detail.data(), detail.size(), &error);
+    const Image same = Image::DecodeMemory(huffman.data(), huffman.size(), &error);
+    ASSERT_EQ(img.Width(), 67) << error;
+    ASSERT_EQ(same.Width(), 67) << error;
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 67; ++x) ASSERT_EQ(img.GetPixel(x, y), same.GetPixel(x, y)) << x << "," << y;
+
+    // A flat 1024x1024 picture arithmetic-coded in a few hundred bytes: 16,384 blocks. With a comment
+    // that makes the file long enough, its scan is still too short.
+    const std::vector<uint8_t> flat =
+        jpegtest::EncodeFlatJpeg(1024, 1024, JCS_GRAYSCALE, {128}, 92, arithmetic);
+    ASSERT_LT(flat.size(), 16384u / 8);
+    std::vector<uint8_t> commented = flat;
+    commented.insert(commented.begin() + 2, {0xFF, 0xFE, 0x10, 0x00});
+    commented.insert(commented.begin() + 6, 0x1000 - 2, 'c');
+    const JpegRefusal cases[] = {
+        {"flat 1024x1024, arithmetic-coded", flat, "arithmetic-coded JPEG refused: its 1024x1024 image"},
+        {"the same after a 4 KB comment", commented, "arithmetic-coded JPEG refused: its scan 1"},
+    };
+    for (const JpegRefusal& c : cases) ExpectJpegRefused(c);
+}
+
 }  // namespace
