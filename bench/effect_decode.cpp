@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/worker/decode_worker.h"
 #include "platform/audio/effect_decoder.h"
 #include "platform/audio/wave.h"
+#include "platform/audio/worker/decode_worker.h"
 #include "platform/system/clock.h"
 #include "platform/system/log.h"
 #include "project/kt_sound.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The sound-effect decoder itself, run in the calling process: the bytes of a sound file become a Wave as
 // platform/audio/wave.h describes. FFmpeg and libvorbis read hostile bytes here, so only the decode worker
-// (tessaroon-decode, platform/audio/worker/decode_worker_server.h) and the fuzz target call it; the player decodes
-// through Wave::FromMemory, which hands the bytes to that worker and its limits.
+// (tessaroon-decode, platform/audio/worker/decode_worker_server.h) and the fuzz target call it; the player
+// decodes through Wave::FromMemory, which hands the bytes to that worker and its limits.
 
 #include <cstddef>
 #include <cstdint>
