@@ -43,24 +43,66 @@ void LogLine(std::string_view line) {
     if (s.sink) s.sink(line);
 }
 
-std::string EscapeControlCharacters(std::string_view text) {
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `text` (lead byte at least 0x80), 0 when it
+// is not one: overlong forms, surrogates and code points past U+10FFFF are not.
+size_t Utf8SequenceLength(std::string_view text) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf;  // the second byte's range
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        if (lead == 0xe0) low = 0xa0;
+        if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        if (lead == 0xf0) low = 0x90;
+        if (lead == 0xf4) high = 0x8f;
+    }
+    if (length == 0 || text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xbf) return 0;
+    return length;
+}
+
+void AppendEscape(std::string& out, const char* prefix, unsigned char value) {
     static constexpr char kHex[] = "0123456789abcdef";
+    out += prefix;
+    out += kHex[value >> 4];
+    out += kHex[value & 15];
+}
+
+}  // namespace
+
+std::string EscapeControlCharacters(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
-            const auto next = static_cast<unsigned char>(text[++i]);
-            out += "\\u00";
-            out += kHex[next >> 4];
-            out += kHex[next & 15];
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7f)
+                AppendEscape(out, "\\x", c);
+            else
+                out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // A byte outside a well-formed sequence is escaped too: a terminal not reading UTF-8 takes 0x9b as
+        // the start of an escape sequence.
+        const size_t length = Utf8SequenceLength(text.substr(i));
+        if (length == 0) {
+            AppendEscape(out, "\\x", c);
+            ++i;
+        } else if (length == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            AppendEscape(out, "\\u00", static_cast<unsigned char>(text[i + 1]));
+            i += 2;
         } else {
-            out += static_cast<char>(c);
+            out.append(text.substr(i, length));
+            i += length;
         }
     }
     return out;

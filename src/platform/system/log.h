@@ -12,9 +12,9 @@ namespace plat {
 // Writes one line; a line feed is added. Embedded line feeds are kept as they are.
 void LogLine(std::string_view line);
 
-// `text` with every control character (C0, DEL, and C1 as UTF-8) written as a visible escape (\x0a,
-// \x1b, \u009b): text from another process or a file, logged as it is, could forge a second line or reach
-// the terminal as an escape sequence.
+// `text` with every control character (C0, DEL, and C1 as UTF-8) and every byte that is not part of
+// well-formed UTF-8 written as a visible escape (\x0a, \x1b, \u009b, \xff): text from another process or
+// a file, logged as it is, could forge a second line or reach the terminal as an escape sequence.
 std::string EscapeControlCharacters(std::string_view text);
 
 // Receives every line (without its line feed). Returns the sink it replaces; an empty function

@@ -84,6 +84,14 @@ std::string CouldNotBound(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+// Has the process killed when the player ends. A player that ended before the signal was armed is caught
+// by the parent's id, which is then another's.
+std::string TieToPlayer(pid_t parent) {
+    if (parent <= 0) return {};
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0) return CouldNotBound("parent-death signal");
+    return getppid() == parent ? std::string() : "the player has ended";
+}
+
 }  // namespace
 
 bool CanCapAddressSpace() {
@@ -91,13 +99,10 @@ bool CanCapAddressSpace() {
 }
 
 std::string EnterDecodeSandbox(uint64_t memoryBytes, int socketFd, pid_t parent) {
+    // Tied before anything else, and again once the user has changed, which clears the tie.
+    if (std::string why = TieToPlayer(parent); !why.empty()) return why;
     if (std::string why = GiveUpPrivileges(); !why.empty()) return why;
-    // After the user changes: a change of user clears the parent-death signal. A player that ended before
-    // the signal was armed is caught by the parent's id, which is then another's.
-    if (parent > 0) {
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0) return CouldNotBound("parent-death signal");
-        if (getppid() != parent) return "the player has ended";
-    }
+    if (std::string why = TieToPlayer(parent); !why.empty()) return why;
     // Every limit hard, so that the worker cannot raise one back. The processor-time limit is the worker's
     // whole life's; each effect's share is a soft limit under it (LimitProcessorTimeFromNow).
     if (memoryBytes > 0 && CanCapAddressSpace() && !SetLimit(RLIMIT_AS, memoryBytes, memoryBytes))
