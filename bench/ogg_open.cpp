@@ -9,7 +9,8 @@
 //                                                   time on this thread, and whether it finished
 //        bench_ogg_open music-pcm FILE OUT [blocks] every block the music stages, written to OUT as raw
 //                                                   44.1 kHz stereo 16-bit PCM (looped when blocks is
-//                                                   given, else once to its end), to compare two builds
+//                                                   given, else once to its end, at most 8,192 blocks),
+//                                                   to compare two builds
 
 #include <time.h>
 
@@ -91,7 +92,9 @@ int MusicPcm(FileBytes& file, const char* name, const char* out, long blocks) {
     decoder.Rewind(blocks > 0);
     std::FILE* f = std::fopen(out, "wb");
     if (f == nullptr) return 2;
-    for (long i = 0; blocks > 0 ? i < blocks : i < (1L << 24); ++i) {
+    // A music with a loop window loops whatever Play says: once through is at most kOnceBlocks.
+    constexpr long kOnceBlocks = 8192;
+    for (long i = 0; i < (blocks > 0 ? blocks : kOnceBlocks); ++i) {
         const uint64_t before = decoder.StagedCount();
         const bool tail = decoder.Finished();
         decoder.Decode();
