@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
 #include "data/kt_pack.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/stream_voice.h"
+#include "platform/system/clock.h"
+#include "platform/system/log.h"
 
 namespace {
 
@@ -50,10 +53,18 @@ bool KT_BGM::Open(plat::Mixer* mixer, std::string_view name, const KT_PACK& pack
     extension_ = dot == std::string::npos ? std::string() : name_.substr(dot + 1);
 
     const int32_t size = pack.GetSize(name);
-    if (size <= 0) return false;
+    if (size <= 0) {
+        plat::LogLine("music: " + name_ + ": " +
+                      (size < 0 ? "the file cannot be opened" : "no such file, or it is empty") +
+                      "; not played");
+        return false;
+    }
     size_ = size;
     KT_PACK_FILE* stream = pack.OpenStream(name);
-    if (stream == nullptr) return false;
+    if (stream == nullptr) {
+        plat::LogLine("music: " + name_ + ": the package cannot stream it; not played");
+        return false;
+    }
     KT_BGM_SOURCE source;
     source.handle = stream;
     source.read = &KT_PACK::StreamRead;
@@ -87,15 +98,20 @@ void KT_BGM::Play(bool loop) {
     if (!open_ || playing_) return;
     std::lock_guard hold(lock_);
     voice_->Stop();
+    decoder_.Interrupt();  // a decode still running on the feeder returns after its current read
     {
         std::lock_guard decode(decodeLock_);
+        // The caller's thread decodes the first blocks within kPlayCpuMicros of its processor time; a
+        // half it could not fill starts silent, and the feeder decodes the rest as the halves come round.
+        const plat::ThreadCpuClock cpu;
+        const int64_t start = cpu.Microseconds();
+        auto left = [&] { return kPlayCpuMicros - (cpu.Microseconds() - start); };
         decoder_.Rewind(loop);
         for (size_t half = 0; half < 2; ++half) {
-            decoder_.Decode();
-            voice_->Write(half * plat::StreamVoice::kHalfBytes, decoder_.Staged().data(),
-                          plat::StreamVoice::kHalfBytes);
+            if (left() > 0) decoder_.Decode(left());
+            WriteStagedLocked(half);
         }
-        decoder_.Decode();  // the next block waits staged
+        if (left() > 0) decoder_.Decode(left());  // the next block waits staged
     }
     voice_->SetPosition(0);
     voice_->ResetEvents();
@@ -148,6 +164,14 @@ void KT_BGM::SetVolume(int32_t percent, int32_t masterPercent, int32_t musicPerc
     ApplyVolumeLocked();
 }
 
+void KT_BGM::WriteStagedLocked(size_t half) {
+    static constexpr std::array<uint8_t, plat::StreamVoice::kHalfBytes> kSilence{};
+    const bool fresh = decoder_.StagedCount() != stagedWritten_;
+    stagedWritten_ = decoder_.StagedCount();
+    voice_->Write(half * plat::StreamVoice::kHalfBytes, fresh ? decoder_.Staged().data() : kSilence.data(),
+                  plat::StreamVoice::kHalfBytes);
+}
+
 void KT_BGM::ApplyVolumeLocked() {
     if (voice_) voice_->SetVolume(Mute ? kVolumeSilent : volume_);
 }
@@ -159,7 +183,8 @@ void KT_BGM::Close() {
         std::lock_guard hold(lock_);
         stop_ = true;
     }
-    voice_->Interrupt();  // the feeder need not sit out its wait
+    decoder_.Interrupt();  // nor its decoding, past the current read
+    voice_->Interrupt();   // the feeder need not sit out its wait
     while (!stopped_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     feeder_.join();
     {
@@ -191,9 +216,7 @@ void KT_BGM::FeederThread() {
             const uint64_t played = (voice_->PlayedFrames() - playedAtStart_) / kHalfFrames;
             if (playing_ && played > halvesDone_) {
                 missed_ += played - halvesDone_ - 1;
-                const size_t half = (played + 1) % 2;
-                voice_->Write(half * plat::StreamVoice::kHalfBytes, decoder_.Staged().data(),
-                              plat::StreamVoice::kHalfBytes);
+                WriteStagedLocked((played + 1) % 2);
                 halvesDone_ = played;
                 refilled = true;
             }

@@ -6,8 +6,11 @@
 // Threads: the program thread calls Open, Play, Pause, Stop, SetVolume and Close. The feeder thread waits
 // up to 100 ms for the voice's half-played notifications, copies the staged block into the half just
 // played while holding the player's lock, then decodes the next block outside it (under the decoder's own
-// lock, which Play also takes to refill from the start). The stream callbacks run on the feeder thread and
-// never take the package lock; no call holds the player's lock and the package lock together.
+// lock, which Play also takes to refill from the start). Neither Play nor Close waits long for a decode:
+// both interrupt the feeder's decoding after its current read, and Play decodes on its caller's thread for
+// at most kPlayCpuMicros of processor time, leaving the rest to the feeder. The stream callbacks run on the
+// feeder thread and never take the package lock; no call holds the player's lock and the package lock
+// together.
 
 #include <atomic>
 #include <cstdint>
@@ -30,6 +33,8 @@ class KT_BGM {
 public:
     static constexpr int32_t kVolumeSilent = -10000;  // hundredths of a decibel
     static constexpr int kFeederWaitMs = 100;
+    // Processor time Play may spend on its caller's thread decoding the first blocks.
+    static constexpr int64_t kPlayCpuMicros = 100'000;
 
     KT_BGM();
     /// Closes the player (stops and joins the feeder).
@@ -88,6 +93,9 @@ public:
 private:
     void FeederThread();
     void ApplyVolumeLocked();
+    // Writes the decoder's staged block into `half` of the voice, or silence when no block was staged
+    // since the last one written (the decoding stopped at a processor-time limit). Under lock_.
+    void WriteStagedLocked(size_t half);
 
     std::string name_;
     std::string extension_;
@@ -100,6 +108,7 @@ private:
     std::unique_ptr<plat::StreamVoice> voice_;
     uint64_t playedAtStart_ = 0;  // the voice's played-frame count when Play started it
     uint64_t halvesDone_ = 0;     // halves played since Play that the feeder has answered
+    uint64_t stagedWritten_ = 0;  // the decoder's staged-block count when a block was last written
 
     std::thread feeder_;
     std::atomic<bool> stop_{false};

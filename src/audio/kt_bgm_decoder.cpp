@@ -12,14 +12,18 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/pcm_converter.h"
 #include "platform/audio/sample_rate_limits.h"
+#include "platform/audio/sound_signature.h"
 #include "platform/audio/vorbis_setup_check.h"
+#include "platform/system/clock.h"
 #include "platform/system/log.h"
 
 // The caller's byte source, every byte of it checked on its way to libvorbisfile: the bytes that would
-// complete a refused setup header read as a read error, and so does everything after them.
+// complete a refused setup header read as a read error, and so does everything after them. Offsets are
+// counted from `base`, where the Ogg data begins (after any leading tags).
 struct KT_BGM_GATED_SOURCE {
     KT_BGM_SOURCE source;
     plat::VorbisSetupGate gate;
+    int64_t base = 0;
 
     static size_t Read(void* destination, size_t size, size_t count, void* handle) {
         auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
@@ -42,6 +46,10 @@ struct KT_BGM_GATED_SOURCE {
     static int Seek(void* handle, int64_t offset, int origin) {
         auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
         g->gate.Restart();
+        if (origin == SEEK_SET) {
+            if (offset < 0 || offset > INT64_MAX - g->base) return -1;
+            offset += g->base;
+        }
         return g->source.seek(g->source.handle, offset, origin);
     }
     static int Close(void* handle) {
@@ -51,7 +59,8 @@ struct KT_BGM_GATED_SOURCE {
     }
     static long Tell(void* handle) {
         auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
-        return g->source.tell(g->source.handle);
+        const long at = g->source.tell(g->source.handle);
+        return at < 0 ? at : static_cast<long>(std::max<int64_t>(int64_t(at) - g->base, -1));
     }
 };
 
@@ -69,29 +78,95 @@ size_t InputFramesPerBlock(long rate) {
     return static_cast<size_t>(std::max<uint64_t>(frames, 1));
 }
 
-// Reads a seekable source whole, from where it stands, through a setup-header gate and puts it back: why
-// the file must not reach libvorbisfile (a setup header refused, the setup headers of all links together
-// past the file's bound, more links than the bound), empty when it may. libvorbisfile opens a seekable file
-// by visiting every link (recursing once a link) and keeps every link's books, so the whole file is judged
-// before it sees any of it.
-std::string CheckWholeSource(const KT_BGM_SOURCE& source) {
+// What reading a seekable source whole found: where its Ogg data begins (past any leading ID3v2 tags, as
+// an offset of the source) and why it must not reach libvorbisfile (empty when it may).
+struct WholeSource {
+    int64_t oggStart = 0;
+    std::string why;
+};
+
+// Reads a seekable source whole, from where it stands, and puts it back at its Ogg data. Leading ID3v2 tags
+// (at most KT_BGM_DECODER::kMaxId3Tags) are skipped, and everything after them goes through a setup-header
+// gate for a seeking reader: a setup header refused, the setup headers of all links together past the
+// file's bound, more links than the bound or a page hidden inside another refuse the file. libvorbisfile
+// opens a seekable file by visiting every link (recursing once a link) and keeps every link's books, so the
+// whole file is judged before it sees any of it.
+WholeSource CheckWholeSource(const KT_BGM_SOURCE& source) {
+    WholeSource whole;
     const long start = source.tell != nullptr ? source.tell(source.handle) : 0;
-    plat::VorbisSetupGate gate;
     std::vector<uint8_t> chunk(size_t(64) << 10);
-    for (;;) {
-        const size_t n = source.read(chunk.data(), 1, chunk.size(), source.handle);
-        if (n == 0 || n > chunk.size()) break;
-        gate.Feed(std::span<const uint8_t>(chunk.data(), n));
-        if (gate.Refused()) return gate.Why();
+    size_t lo = 0, hi = 0;
+    // Keeps chunk[lo, hi) and reads on after it; false at the stream's end.
+    auto fill = [&] {
+        std::memmove(chunk.data(), chunk.data() + lo, hi - lo);
+        hi -= lo;
+        lo = 0;
+        const size_t n = source.read(chunk.data() + hi, 1, chunk.size() - hi, source.handle);
+        if (n == 0 || n > chunk.size() - hi) return false;
+        hi += n;
+        return true;
+    };
+    int64_t tagBytes = 0;
+    for (int tag = 0; tag < KT_BGM_DECODER::kMaxId3Tags; ++tag) {
+        while (hi - lo < plat::kId3v2HeaderBytes && fill()) {
+        }
+        if (hi - lo < plat::kId3v2HeaderBytes) break;
+        uint64_t skip =
+            plat::Id3v2TagBytes(std::span<const uint8_t, plat::kId3v2HeaderBytes>(chunk.data() + lo, 10));
+        if (skip == 0) break;
+        tagBytes += static_cast<int64_t>(skip);  // at most 2^28 + 20 bytes a tag
+        while (skip > 0) {
+            const size_t take = static_cast<size_t>(std::min<uint64_t>(skip, hi - lo));
+            lo += take;
+            skip -= take;
+            if (skip > 0 && !fill()) {
+                whole.why = "the stream ends inside its ID3v2 tag";
+                return whole;
+            }
+        }
     }
-    if (start < 0 || source.seek(source.handle, start, SEEK_SET) != 0)
-        return "the stream cannot be read again from its start";
-    return {};
+    plat::VorbisSetupGate gate(plat::VorbisSetupGate::Reader::kSeeking);
+    do {
+        gate.Feed(std::span<const uint8_t>(chunk.data() + lo, hi - lo));
+        if (gate.Refused()) {
+            whole.why = gate.Why();
+            return whole;
+        }
+        lo = hi = 0;
+    } while (fill());
+    whole.oggStart = int64_t(start) + tagBytes;
+    if (start < 0 || source.seek(source.handle, whole.oggStart, SEEK_SET) != 0)
+        whole.why = "the stream cannot be read again from its start";
+    return whole;
 }
+
+// Why libvorbisfile's open failed, from its return code.
+std::string OpenError(int rc) {
+    switch (rc) {
+        case OV_EREAD:
+            return "the stream could not be read";
+        case OV_ENOTVORBIS:
+            return "not an Ogg Vorbis stream";
+        case OV_EVERSION:
+            return "a Vorbis version this decoder does not read";
+        case OV_EBADHEADER:
+            return "its Vorbis headers are damaged";
+        default:
+            return "libvorbisfile could not open it (error " + std::to_string(rc) + ")";
+    }
+}
+
+std::string Seconds(int64_t micros) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(micros) / 1e6);
+    return text;
+}
+
+const plat::ThreadCpuClock kThreadCpuClock;
 
 }  // namespace
 
-KT_BGM_DECODER::KT_BGM_DECODER() : readBuffer_(kReadBytes / sizeof(int16_t)) {}
+KT_BGM_DECODER::KT_BGM_DECODER() : cpuClock_(&kThreadCpuClock), readBuffer_(kReadBytes / sizeof(int16_t)) {}
 
 KT_BGM_DECODER::~KT_BGM_DECODER() {
     Clear();
@@ -99,8 +174,11 @@ KT_BGM_DECODER::~KT_BGM_DECODER() {
 
 bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
     Clear();
+    name_.assign(name);
     if (source.read == nullptr) {
+        plat::LogLine(LogPrefix() + "the stream cannot be read; not played");
         if (source.close != nullptr && source.handle != nullptr) source.close(source.handle);
+        Clear();
         return false;
     }
     gated_ = std::make_unique<KT_BGM_GATED_SOURCE>();
@@ -112,10 +190,11 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
     callbacks.close_func = &KT_BGM_GATED_SOURCE::Close;
     callbacks.tell_func = source.tell != nullptr ? &KT_BGM_GATED_SOURCE::Tell : nullptr;
 
-    name_.assign(name);
     if (source.seek != nullptr) {
-        if (const std::string why = CheckWholeSource(source); !why.empty()) {
-            plat::LogLine(LogPrefix() + why + "; not played");
+        const WholeSource whole = CheckWholeSource(source);
+        gated_->base = whole.oggStart;
+        if (!whole.why.empty()) {
+            plat::LogLine(LogPrefix() + whole.why + "; not played");
             KT_BGM_GATED_SOURCE::Close(gated_.get());
             Clear();
             return false;
@@ -123,9 +202,12 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
     }
     auto* vf = new OggVorbis_File;
     // On failure libvorbisfile does not call close: the handle is still ours.
-    if (ov_open_callbacks(gated_.get(), vf, nullptr, 0, callbacks) != 0) {
+    if (const int rc = ov_open_callbacks(gated_.get(), vf, nullptr, 0, callbacks); rc != 0) {
         delete vf;
-        if (gated_->gate.Refused()) LogRefusal("not played");
+        if (gated_->gate.Refused())
+            LogRefusal("not played");
+        else
+            plat::LogLine(LogPrefix() + OpenError(rc) + "; not played");
         KT_BGM_GATED_SOURCE::Close(gated_.get());
         Clear();
         return false;
@@ -139,7 +221,9 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
     const vorbis_info* info = ov_info(vf_, -1);
     if (info == nullptr || info->channels < 1 || info->channels > kMaxChannels ||
         info->rate < plat::kMinSampleRate || info->rate > plat::kMaxSampleRate) {
-        if (info != nullptr)
+        if (info == nullptr)
+            plat::LogLine(LogPrefix() + "the stream has no format; not played");
+        else
             plat::LogLine(LogPrefix() + "stream of " + std::to_string(info->channels) + " channels at " +
                           std::to_string(info->rate) + " Hz not played (1 to " +
                           std::to_string(kMaxChannels) + " channels at " +
@@ -152,6 +236,7 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
     rate_ = info->rate;
     total_ = ov_seekable(vf_) ? ov_pcm_total(vf_, -1) : -1;
     if (total_ == 0) {  // nothing to play: looping it would spin without output
+        plat::LogLine(LogPrefix() + "the stream holds no audio; not played");
         Clear();
         return false;
     }
@@ -182,6 +267,10 @@ void KT_BGM_DECODER::Clear() {
     tailStaged_ = false;
     refusalLogged_ = false;
     finished_ = false;
+    interrupted_ = false;
+    cpuWindowMicros_ = 0;
+    windowFrames_ = 0;
+    firstWindow_ = true;
     pending_.clear();
     staged_.fill(0);
 }
@@ -190,6 +279,10 @@ void KT_BGM_DECODER::LogRefusal(std::string_view outcome) {
     if (refusalLogged_) return;
     refusalLogged_ = true;
     plat::LogLine(LogPrefix() + gated_->gate.Why() + "; " + std::string(outcome));
+}
+
+int64_t KT_BGM_DECODER::CpuBudgetMicros() const {
+    return kCpuWindowMicros + (firstWindow_ ? kCpuFirstWindowExtraMicros : 0);
 }
 
 std::string KT_BGM_DECODER::LogPrefix() const {
@@ -254,6 +347,8 @@ void KT_BGM_DECODER::ReadTags() {
 
 bool KT_BGM_DECODER::Rewind(bool loop) {
     if (vf_ == nullptr) return false;
+    const int64_t cpuStart = cpuClock_->Microseconds();
+    interrupted_ = false;
     loop_ = loop;
     returnedIdle_ = false;  // the first failure of a new play still gets a return
     holesInARow_ = 0;
@@ -265,6 +360,8 @@ bool KT_BGM_DECODER::Rewind(bool loop) {
     // tail into the new start would only smear the first milliseconds.
     int rc = ov_pcm_seek(vf_, 0);
     if (rc != 0) rc = ov_raw_seek(vf_, 0);
+    // A seek sets up the link it lands in: part of what the music costs to play.
+    cpuWindowMicros_ += std::max<int64_t>(cpuClock_->Microseconds() - cpuStart, 0);
     finished_ = rc != 0;
     return rc == 0;
 }
@@ -283,13 +380,24 @@ bool KT_BGM_DECODER::LoopBack(LoopTarget target) {
     return rc == 0;
 }
 
-void KT_BGM_DECODER::Decode() {
+void KT_BGM_DECODER::Decode(int64_t cpuLimitMicros) {
     if (vf_ == nullptr) return;
     const int64_t s = loopStart_ >= 0 ? loopStart_ : 0;
     const size_t frameBytes = static_cast<size_t>(channels_) * 2;
+    const int64_t cpuStart = cpuClock_->Microseconds();
+    auto spent = [&] { return std::max<int64_t>(cpuClock_->Microseconds() - cpuStart, 0); };
     for (int pass = 0; pass < kMaxPasses && !finished_; ++pass) {
         std::this_thread::yield();
-        if (pending_.size() * sizeof(int16_t) >= kDecodeAhead) break;
+        if (pending_.size() * sizeof(int16_t) >= kDecodeAhead || interrupted_) break;
+        const int64_t used = spent();
+        if (cpuWindowMicros_ + used > CpuBudgetMicros()) {
+            plat::LogLine(LogPrefix() + "decoding took " + Seconds(cpuWindowMicros_ + used) +
+                          " of processor time for " + Seconds(windowFrames_ * 1'000'000 / plat::kAudioRate) +
+                          " of music (at most half the time it plays); the music ends");
+            finished_ = true;
+            break;
+        }
+        if (used >= cpuLimitMicros) break;
         const int64_t p = ov_pcm_tell(vf_);
         int section = 0;
         const long n = ov_read(vf_, reinterpret_cast<char*>(readBuffer_.data()), static_cast<int>(readBytes_),
@@ -337,6 +445,7 @@ void KT_BGM_DECODER::Decode() {
             std::span<const int16_t>(readBuffer_.data(), frames * static_cast<size_t>(channels_)), pending_,
             kMaxPendingBytes / sizeof(int16_t));
     }
+    cpuWindowMicros_ += spent();
     StageFromPending();
 }
 
@@ -346,6 +455,7 @@ void KT_BGM_DECODER::StageFromPending() {
         std::memcpy(staged_.data(), pending_.data(), kHalfBytes);
         pending_.erase(pending_.begin(), pending_.begin() + kHalfSamples);
         ++stagedCount_;
+        CountStaged();
     } else if (finished_) {
         // The end: the last partial block once, padded with silence; silence after it.
         staged_.fill(0);
@@ -355,4 +465,12 @@ void KT_BGM_DECODER::StageFromPending() {
         tailStaged_ = true;
         ++stagedCount_;
     }
+}
+
+void KT_BGM_DECODER::CountStaged() {
+    windowFrames_ += static_cast<int64_t>(kHalfBytes / kDeviceFrameBytes);
+    if (windowFrames_ < kCpuWindowFrames) return;
+    windowFrames_ = 0;
+    cpuWindowMicros_ = 0;
+    firstWindow_ = false;
 }

@@ -19,6 +19,12 @@
 // as the other players do: only the stream's real end or an error that cannot be recovered ends or loops
 // the music. A long run of holes with nothing decoded between them counts as such an error, and so does a
 // hole met right after a loop return (the loop point lies in the damage and cannot be read back).
+//
+// Processor time: decoding a music may cost at most half the time it plays, measured on the decoding
+// thread's own clock over windows of kCpuWindowFrames staged frames (the first window allows
+// kCpuFirstWindowExtraMicros more, for setting up the first link). A music that costs more (libvorbis
+// rebuilding large decode tables at every link of a chain, the costliest floors at the highest rate and
+// channel count) is ended with one log line naming it; a real music costs under a tenth.
 
 #include <array>
 #include <atomic>
@@ -33,8 +39,9 @@
 struct OggVorbis_File;
 
 namespace plat {
+class Clock;
 class PcmConverter;
-}
+}  // namespace plat
 struct KT_BGM_GATED_SOURCE;
 
 // A byte source for the decoder, shaped like libvorbisfile's callbacks (and like the package's stream
@@ -59,6 +66,12 @@ public:
     // reading stops once kDecodeAhead bytes are pending.
     static constexpr size_t kMaxPendingBytes = kDecodeAhead + kHalfBytes;
     static constexpr int32_t kNoTag = -1;
+    static constexpr int64_t kCpuWindowFrames = 4 * 44100;          // 4 s of music at the output rate
+    static constexpr int64_t kCpuWindowMicros = 2'000'000;          // half of it
+    static constexpr int64_t kCpuFirstWindowExtraMicros = 500'000;  // the first link's set-up
+    static constexpr int64_t kNoCpuLimit = INT64_MAX;
+    // Most leading ID3v2 tags skipped before the Ogg data (a tagger writes one).
+    static constexpr int kMaxId3Tags = 16;
 
     KT_BGM_DECODER();
     ~KT_BGM_DECODER();
@@ -71,9 +84,12 @@ public:
     /// Every setup header read from the source, this stream's and any later link's, is checked before
     /// libvorbis sees it (platform/audio/vorbis_setup_check.h). A seekable source is read whole once
     /// before libvorbisfile opens it: a refused header, links whose headers together pass the file's
-    /// bound, or more links than kMaxVorbisLinks fail the open with one log line. Read front to back (no
-    /// seek callback), a refused header ends the music at that link, with one log line. `name` (the music's
-    /// file name) identifies the stream in log lines; empty leaves it unnamed.
+    /// bound, more links than kMaxVorbisLinks, or a valid page beginning inside another page (where
+    /// libvorbisfile's seeking open would find links that reading it through does not) fail the open
+    /// with one log line. Read front to back (no seek callback), a refused header ends the music at that
+    /// link, with one log line. A seekable source's leading ID3v2 tags are skipped: the stream starts at
+    /// the Ogg data after them. Every failed open says why in one log line.
+    /// `name` (the music's file name) identifies the stream in log lines; empty leaves it unnamed.
     bool Open(const KT_BGM_SOURCE& source, std::string_view name = {});
     /// Closes the stream (through the source's close callback) and forgets everything.
     void Clear();
@@ -95,8 +111,16 @@ public:
     /// Decodes ahead (at most kMaxPasses reads, stops once kDecodeAhead bytes are pending) and stages the
     /// next 8 KB block when there is one. At the end of a non-looping stream (or of a looping one that
     /// cannot go on, see Finished) the remaining tail is staged once padded with silence; after it, silent
-    /// blocks are staged.
-    void Decode();
+    /// blocks are staged. `cpuLimitMicros`: this call reads no more once it has taken that much processor
+    /// time (it may stage nothing then; the next call goes on). A call that takes the music past its
+    /// processor-time share ends the music (see above).
+    void Decode(int64_t cpuLimitMicros = kNoCpuLimit);
+    /// Thread-safe: a Decode running on another thread returns after its current read, and later ones at
+    /// once, until the next Rewind or Open.
+    void Interrupt() { interrupted_.store(true); }
+    /// The clock of the decoding's processor time: by default the calling thread's own
+    /// (plat::ThreadCpuClock); tests give one they control. It must outlive the decoder.
+    void SetCpuClock(const plat::Clock& clock) { cpuClock_ = &clock; }
     /// The staged block (8,192 bytes of 44.1 kHz stereo 16-bit PCM).
     std::span<const uint8_t, kHalfBytes> Staged() const { return staged_; }
     /// Decoded bytes waiting to be staged (at most kMaxPendingBytes).
@@ -119,12 +143,15 @@ private:
 
     void ReadTags();
     void StageFromPending();
+    // A block was staged: counts it into the processor-time window, starting a new window when it is full.
+    void CountStaged();
     // Seeks back for the next loop pass. False when the music has to end instead: the seek failed, or
     // nothing was kept since the previous return (logged once).
     bool LoopBack(LoopTarget target);
     std::string LogPrefix() const;
     // Logs, once a stream, why the setup-header check refused the source.
     void LogRefusal(std::string_view outcome);
+    int64_t CpuBudgetMicros() const;
 
     OggVorbis_File* vf_ = nullptr;
     // The caller's source behind the setup-header check; what libvorbisfile reads through. Outlives vf_.
@@ -145,6 +172,11 @@ private:
     bool tailStaged_ = false;
     bool refusalLogged_ = false;
     std::atomic<bool> finished_{false};
+    std::atomic<bool> interrupted_{false};
+    const plat::Clock* cpuClock_;
+    int64_t cpuWindowMicros_ = 0;  // processor time spent in the current window
+    int64_t windowFrames_ = 0;     // frames staged in it
+    bool firstWindow_ = true;
 
     std::vector<int16_t> pending_;     // decoded device-format samples not yet staged
     std::vector<int16_t> convertOut_;  // scratch

@@ -2,6 +2,7 @@
 
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -249,6 +250,62 @@ std::vector<unsigned char> TinyOggLinks(int links, const std::vector<unsigned ch
         while (ogg_stream_flush(&os, &page) != 0) AppendPage(file, page);
         ogg_stream_clear(&os);
     }
+    return file;
+}
+
+namespace {
+
+std::vector<unsigned char> TinyLinkCarrying(int serial, const std::vector<unsigned char>* inside, size_t at) {
+    std::vector<unsigned char> ident = VorbisIdentHeader(1), comment = VorbisCommentHeader();
+    std::vector<unsigned char> setup = VorbisSetupWithBooks({{16, 1, 0}}), audio = {0};
+    std::vector<unsigned char> carried(65024, 0);
+    if (inside != nullptr && at < carried.size())
+        std::copy_n(inside->begin(), std::min(inside->size(), carried.size() - at), carried.begin() + at);
+    std::vector<unsigned char> file;
+    ogg_stream_state os;
+    ogg_stream_init(&os, serial);
+    ogg_page page;
+    int64_t packetNo = 0;
+    auto put = [&](std::vector<unsigned char>& bytes, int64_t granule, bool last) {
+        ogg_packet p{};
+        p.packet = bytes.data();
+        p.bytes = static_cast<long>(bytes.size());
+        p.b_o_s = packetNo == 0 ? 1 : 0;
+        p.e_o_s = last ? 1 : 0;
+        p.granulepos = granule;
+        p.packetno = packetNo++;
+        ogg_stream_packetin(&os, &p);
+    };
+    auto flush = [&] {
+        while (ogg_stream_flush(&os, &page) != 0) AppendPage(file, page);
+    };
+    put(ident, 0, false);
+    flush();
+    put(comment, 0, false);
+    put(setup, 0, false);
+    flush();
+    if (inside != nullptr) {
+        put(carried, 0, false);
+        flush();
+    }
+    constexpr int kAudioPackets = 40;
+    for (int i = 0; i < kAudioPackets; ++i)
+        put(audio, i + 1 == kAudioPackets ? 39936 : -1, i + 1 == kAudioPackets);
+    flush();
+    ogg_stream_clear(&os);
+    return file;
+}
+
+}  // namespace
+
+std::vector<unsigned char> TinyOggLink(int serial) {
+    return TinyLinkCarrying(serial, nullptr, 0);
+}
+
+std::vector<unsigned char> TinyOggLinksWithPacket(const std::vector<unsigned char>& inside, size_t at) {
+    std::vector<unsigned char> file = TinyLinkCarrying(1, &inside, at);
+    const std::vector<unsigned char> second = TinyLinkCarrying(2, nullptr, 0);
+    file.insert(file.end(), second.begin(), second.end());
     return file;
 }
 

@@ -68,6 +68,16 @@ std::vector<unsigned char> VorbisCommentHeader();
 /// (`setup` with the two above, for `channels` channels) and one audio packet of one byte, on two pages.
 std::vector<unsigned char> TinyOggLinks(int links, const std::vector<unsigned char>& setup, int channels = 1);
 
+/// Two tiny links (serials 1 and 2, each its headers and 40 one-byte audio packets ending at sample 39,936)
+/// where the first carries, on a page of its own before its last, a packet of 65,024 bytes holding `inside`
+/// from byte `at` (cut at the packet's end, the rest zeros). With `inside` a whole third link, read front to
+/// back the file is two links; libvorbisfile's seeking open lands inside that page, syncs onto the third
+/// link and never returns.
+std::vector<unsigned char> TinyOggLinksWithPacket(const std::vector<unsigned char>& inside,
+                                                  size_t at = 40000);
+/// One tiny link as above, of serial `serial`.
+std::vector<unsigned char> TinyOggLink(int serial);
+
 /// `ogg` (a whole Ogg Vorbis file of one stream, as an encoder wrote it) with `book` added after its setup
 /// header's codebooks, used by nothing, and the pages written again. libvorbis builds every book, used or
 /// not, before it decodes a packet.

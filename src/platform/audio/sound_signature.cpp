@@ -17,17 +17,12 @@ bool SignatureAt(std::span<const uint8_t> data, size_t at, std::string_view magi
            std::memcmp(data.data() + at, magic.data(), magic.size()) == 0;
 }
 
-// Past the ID3v2 tag at `at` (10 header bytes, a 28-bit size in 7-bit bytes, an optional 10-byte footer);
-// `at` itself when no tag header is there, or when the tag claims more bytes than follow: then it is no
-// tag to trust, and the frame search looks through it as junk.
+// Past the ID3v2 tag at `at`; `at` itself when no tag header is there, or when the tag claims more bytes
+// than follow: then it is no tag to trust, and the frame search looks through it as junk.
 size_t PastId3Tag(std::span<const uint8_t> data, size_t at) {
-    if (!SignatureAt(data, at, "ID3") || data.size() - at < 10) return at;
-    const uint8_t* h = data.data() + at;
-    if (h[3] == 0xFF || h[4] == 0xFF || ((h[6] | h[7] | h[8] | h[9]) & 0x80) != 0) return at;
-    uint64_t body = 0;
-    for (size_t i = 6; i < 10; ++i) body = (body << 7) | h[i];
-    const uint64_t size = 10 + body + ((h[5] & 0x10) != 0 ? 10 : 0);
-    return size <= data.size() - at ? at + static_cast<size_t>(size) : at;
+    if (at > data.size() || data.size() - at < kId3v2HeaderBytes) return at;
+    const uint64_t size = Id3v2TagBytes(data.subspan(at).first<kId3v2HeaderBytes>());
+    return size != 0 && size <= data.size() - at ? at + static_cast<size_t>(size) : at;
 }
 
 // An ISO base media or QuickTime file: a box type every such file may start with, and a first box that
@@ -248,6 +243,14 @@ SoundSignature FindFrameRun(std::span<const uint8_t> data, size_t audio) {
 }
 
 }  // namespace
+
+uint64_t Id3v2TagBytes(std::span<const uint8_t, kId3v2HeaderBytes> h) {
+    if (std::memcmp(h.data(), "ID3", 3) != 0) return 0;
+    if (h[3] == 0xFF || h[4] == 0xFF || ((h[6] | h[7] | h[8] | h[9]) & 0x80) != 0) return 0;
+    uint64_t body = 0;
+    for (size_t i = 6; i < 10; ++i) body = (body << 7) | h[i];
+    return kId3v2HeaderBytes + body + ((h[5] & 0x10) != 0 ? 10 : 0);
+}
 
 SoundSignature FindSoundSignature(std::span<const uint8_t> data) {
     static constexpr uint8_t kW64Riff[16] = {'r',  'i',  'f',  'f',  0x2E, 0x91, 0xCF, 0x11,

@@ -47,6 +47,13 @@ inline constexpr int kSoundFrameRun = 5;
 /// and bounds the work spent refusing a large file that is no sound.
 inline constexpr size_t kMaxSoundJunkBytes = size_t(64) << 10;
 
+/// Bytes in an ID3v2 tag's header: "ID3", the version, the flags and the body's 28-bit size in 7-bit bytes.
+inline constexpr size_t kId3v2HeaderBytes = 10;
+
+/// The size of the whole ID3v2 tag (header, body and the optional footer) that `header` begins; 0 when it
+/// begins none (no "ID3", a version byte of 0xFF or a size byte with its high bit set).
+uint64_t Id3v2TagBytes(std::span<const uint8_t, kId3v2HeaderBytes> header);
+
 /// The container of `data` and where it starts; `SoundContainer::None` when it is not a sound file.
 SoundSignature FindSoundSignature(std::span<const uint8_t> data);
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio/ogg_hidden_page_finder.h"
+
 namespace plat {
 
 namespace {
@@ -147,7 +149,9 @@ struct VorbisSetupGate::Ogg {
     }
 };
 
-VorbisSetupGate::VorbisSetupGate() : ogg_(std::make_unique<Ogg>()) {}
+VorbisSetupGate::VorbisSetupGate(Reader reader)
+    : ogg_(std::make_unique<Ogg>()),
+      hidden_(reader == Reader::kSeeking ? std::make_unique<OggHiddenPageFinder>() : nullptr) {}
 VorbisSetupGate::~VorbisSetupGate() = default;
 
 size_t VorbisSetupGate::Feed(std::span<const uint8_t> bytes) {
@@ -164,6 +168,7 @@ size_t VorbisSetupGate::Feed(std::span<const uint8_t> bytes) {
         }
         std::memcpy(buffer, bytes.data() + at, n);
         ogg_sync_wrote(&ogg_->sync, static_cast<long>(n));
+        if (hidden_) hidden_->Feed(bytes.subspan(at, n));
         at += n;
         fed_ += n;
         for (;;) {
@@ -172,9 +177,21 @@ size_t VorbisSetupGate::Feed(std::span<const uint8_t> bytes) {
             if (got == 0) break;
             const uint64_t pageStart = parsed_;
             parsed_ += static_cast<uint64_t>(got < 0 ? -got : got);
-            if (got < 0) continue;  // bytes skipped to the next page
-            why_ = ogg_->Page(page);
+            if (got < 0) {  // bytes skipped to the next page
+                if (hidden_) hidden_->Skipped(pageStart, static_cast<uint64_t>(-got));
+                continue;
+            }
+            if (hidden_) {
+                hidden_->Page(pageStart, static_cast<uint64_t>(got));
+                why_ = hidden_->Why();
+            }
+            if (why_.empty()) why_ = ogg_->Page(page);
             if (!why_.empty()) return pageStart > start ? static_cast<size_t>(pageStart - start) : 0;
+        }
+        // A hidden page may end in bytes that complete no page of the front-to-back read.
+        if (hidden_ && !hidden_->Why().empty()) {
+            why_ = hidden_->Why();
+            return 0;
         }
     }
     return bytes.size();
@@ -184,6 +201,7 @@ void VorbisSetupGate::Restart() {
     ogg_sync_reset(&ogg_->sync);
     fed_ = parsed_ = 0;
     ogg_->Forget();
+    if (hidden_) hidden_->Restart();
 }
 
 std::string CheckVorbisSetupHeaders(std::span<const uint8_t> data) {

@@ -19,6 +19,8 @@
 
 namespace plat {
 
+class OggHiddenPageFinder;
+
 /// Most entries one codebook may declare (FFmpeg's own Vorbis decoder refuses more). libvorbis's stack
 /// use while it builds a book is 12 bytes an entry: 768 KiB at this bound.
 inline constexpr uint32_t kMaxVorbisBookEntries = 65536;
@@ -50,7 +52,15 @@ std::string CheckVorbisSetupHeader(std::span<const uint8_t> packet, int channels
 /// totals count from the last restart, so a whole file fed from its start is judged whole.
 class VorbisSetupGate {
 public:
-    VorbisSetupGate();
+    enum class Reader {
+        kFrontToBack,  // what is fed is what the reader reads
+        // The reader will seek in the file fed whole: a valid page beginning inside another page (which
+        // a reader landing there would take for a page the others do not count) refuses it as well
+        // (ogg_hidden_page_finder.h).
+        kSeeking,
+    };
+
+    explicit VorbisSetupGate(Reader reader = Reader::kFrontToBack);
     ~VorbisSetupGate();
     VorbisSetupGate(const VorbisSetupGate&) = delete;
     VorbisSetupGate& operator=(const VorbisSetupGate&) = delete;
@@ -68,6 +78,7 @@ public:
 private:
     struct Ogg;
     std::unique_ptr<Ogg> ogg_;
+    std::unique_ptr<OggHiddenPageFinder> hidden_;  // only for a seeking reader
     std::string why_;
     uint64_t fed_ = 0;     // bytes fed since the last restart
     uint64_t parsed_ = 0;  // of those, bytes libogg has returned as pages or skipped

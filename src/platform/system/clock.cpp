@@ -18,6 +18,12 @@ int64_t ProcessCpuClock::Microseconds() const {
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
 }
 
+int64_t ThreadCpuClock::Microseconds() const {
+    timespec ts{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0;
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
 const Clock& SystemClock() {
     static const SteadyClock clock;
     return clock;

@@ -28,6 +28,13 @@ public:
     int64_t Microseconds() const override;
 };
 
+// Processor time the calling thread has used: what one thread's own work costs, whatever the other
+// threads do. Each thread reads its own; only differences taken on one thread mean anything.
+class ThreadCpuClock final : public Clock {
+public:
+    int64_t Microseconds() const override;
+};
+
 // The process's steady clock (lives for the whole run).
 const Clock& SystemClock();
 

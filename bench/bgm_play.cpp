@@ -1,0 +1,130 @@
+// What one music file costs as the player streams it: KT_BGM opens it from a package, Play starts it (looping
+// or not) and a stand-in device thread pulls the mixer in real time for the given seconds, then Close. Prints
+// the caller's wall and processor time for Open, Play and Close, the feeder thread's processor time while
+// it streamed (from the kernel's per-thread run time) and whether the music finished.
+//
+// Usage: bench_bgm_play FILE [seconds, default 10] [loop: 1 (default) or 0]
+
+#include <dirent.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/kt_bgm.h"
+#include "data/kt_pack.h"
+#include "package_writer.h"
+#include "platform/audio/audio_mixer.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Run time in nanoseconds of the thread named `name` in this process (from /proc/.../schedstat), -1 if none.
+long long ThreadRunNs(const std::string& name) {
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return -1;
+    long long result = -1;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string base = std::string("/proc/self/task/") + e->d_name;
+        std::ifstream comm(base + "/comm");
+        std::string n;
+        std::getline(comm, n);
+        if (n != name) continue;
+        std::ifstream sched(base + "/schedstat");
+        long long ns = -1;
+        if (sched >> ns) result = ns;
+    }
+    closedir(dir);
+    return result;
+}
+
+// Wall and caller processor time of one call, in milliseconds.
+template <class F>
+void Timed(const char* what, F&& f) {
+    const auto w0 = Clock::now();
+    const double c0 = ThreadCpuSeconds();
+    f();
+    std::printf("%s: %.1f ms wall, %.1f ms processor\n", what,
+                std::chrono::duration<double, std::milli>(Clock::now() - w0).count(),
+                (ThreadCpuSeconds() - c0) * 1000.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE [seconds] [loop 1|0]\n", argv[0]);
+        return 2;
+    }
+    const double seconds = argc > 2 ? std::max(0.1, std::atof(argv[2])) : 10.0;
+    const bool loop = argc > 3 ? std::atoi(argv[3]) != 0 : true;
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 2;
+    }
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const testsupport::TempDir temp;
+    const std::string path = temp.File("music.dat");
+    {
+        PackageWriter w;
+        w.AddText("project", "placeholder");
+        w.Add("bgm/music.ogg", bytes);
+        if (!w.Write(path)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    KT_PACK pack;
+    if (!pack.Mount(path)) return 1;
+
+    plat::Mixer mixer;
+    KT_BGM bgm;
+    bool opened = false;
+    Timed("open", [&] { opened = bgm.Open(&mixer, "bgm/music.ogg", pack); });
+    if (!opened) {
+        std::printf("not opened\n");
+        return 0;
+    }
+    bgm.SetVolume(100, 100, 100);
+    Timed("play", [&] { bgm.Play(loop); });
+    const long long run0 = ThreadRunNs("kt_bgm_feeder");
+    const auto t0 = Clock::now();
+    std::vector<int16_t> buf(1024 * 2);
+    auto next = t0;
+    while (Clock::now() - t0 < std::chrono::duration<double>(seconds)) {
+        mixer.Render(buf.data(), 1024);
+        next += std::chrono::microseconds(1024 * 1000000LL / 44100);
+        std::this_thread::sleep_until(next);
+    }
+    const long long run1 = ThreadRunNs("kt_bgm_feeder");
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const bool finished = bgm.IsFinished();
+    Timed("close", [&] { bgm.Close(); });
+    pack.Unmount(path);
+    if (run0 >= 0 && run1 >= 0)
+        std::printf("feeder: %.3f s processor in %.2f s of music\n", static_cast<double>(run1 - run0) / 1e9,
+                    wall);
+    std::printf("finished: %s, %llu halves refilled, %llu late, %llu of %llu frames audible\n",
+                finished ? "yes" : "no", static_cast<unsigned long long>(bgm.RefillCount()),
+                static_cast<unsigned long long>(bgm.MissedHalves()),
+                static_cast<unsigned long long>(mixer.NonSilentFrames()),
+                static_cast<unsigned long long>(mixer.RenderedFrames()));
+    return 0;
+}

@@ -1,0 +1,160 @@
+// Music files that cost the player more than they play, or hang it, and files that could not be opened
+// without a word: each either plays, or fails its open or ends with one line naming it; none hangs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "audio/kt_bgm_decoder.h"
+#include "bgm_test_util.h"
+#include "platform/system/clock.h"
+#include "support/vorbis_setup_writer.h"
+
+namespace kt_bgm_hostile_test {
+
+using bgmtest::MemorySource;
+using testsupport::LogCapture;
+
+// A processor clock that moves `step` microseconds each time it is read, and `jump` more at its first
+// read after `jumpAfter` reads: decoding that costs as much as the test says.
+class TickingClock final : public plat::Clock {
+public:
+    TickingClock(int64_t step, int64_t jump, int jumpAfter)
+        : step_(step), jump_(jump), jumpAfter_(jumpAfter) {}
+    int64_t Microseconds() const override {
+        now_ += step_ + (reads_++ == jumpAfter_ ? jump_ : 0);
+        return now_;
+    }
+
+private:
+    int64_t step_, jump_;
+    int jumpAfter_;
+    mutable int64_t now_ = 0;
+    mutable int reads_ = 0;
+};
+
+// `ogg` behind an ID3v2 tag declaring `body` bytes, of which only `kept` are there when given (a damaged
+// file).
+std::vector<unsigned char> WithId3Tag(const std::vector<unsigned char>& ogg, size_t body,
+                                      size_t kept = SIZE_MAX) {
+    std::vector<unsigned char> file = {'I', 'D', '3', 4, 0, 0};
+    for (int shift = 21; shift >= 0; shift -= 7)
+        file.push_back(static_cast<unsigned char>((body >> shift) & 0x7F));
+    file.resize(file.size() + std::min(body, kept), 'x');
+    file.insert(file.end(), ogg.begin(), ogg.end());
+    return file;
+}
+
+// Everything the decoder stages until it finishes (at most `seconds` of music), looped or not.
+std::vector<int16_t> PullAll(KT_BGM_DECODER& d, double seconds) {
+    return bgmtest::Pull(d, static_cast<size_t>(seconds * 44100));
+}
+
+TEST(KtBgmHostileMusic, EachFileOpensAndPlaysOrSaysWhyInOneLine) {
+    const auto sweep = bgmtest::SweepOgg(3 * 44100, {});
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool opens;
+        const char* line;  // the one line expected (nullptr: none)
+    } cases[] = {
+        // libvorbisfile's seeking open found the hidden link and never returned.
+        {"a link hidden inside a page", testsupport::TinyOggLinksWithPacket(testsupport::TinyOggLink(3)),
+         false, "a page begins inside the page at byte"},
+        // Two links of some 31 MiB of decode tables each: libvorbis rebuilt them at every switch, some
+        // seven seconds of processor time for each second played.
+        {"two heavy links switching", bgmtest::CorpusFile("music/two-heavy-links-switching.ogg"), true,
+         "of processor time for"},
+        {"a real music behind a 100 KB ID3v2 tag", WithId3Tag(sweep, 100000), true, nullptr},
+        {"not Ogg at all", std::vector<unsigned char>(5000, 'x'), false, "not an Ogg Vorbis stream"},
+        {"an ID3v2 tag and nothing after it", WithId3Tag({}, 100), false, "not an Ogg Vorbis stream"},
+        {"a tag longer than the file", WithId3Tag({}, 100000, 50000), false,
+         "the stream ends inside its ID3v2 tag"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        MemorySource src;
+        src.bytes = c.bytes;
+        KT_BGM_DECODER d;
+        LogCapture log;
+        const bool opened = d.Open(src.Source(), "bgm/hostile.ogg");
+        EXPECT_EQ(opened, c.opens);
+        if (opened != c.opens) continue;
+        if (c.opens) {
+            ASSERT_TRUE(d.Rewind(true));
+            PullAll(d, 10.0);
+        } else {
+            EXPECT_EQ(src.closes, 1);
+        }
+        if (c.line == nullptr) {
+            EXPECT_TRUE(log.lines.empty());
+            EXPECT_FALSE(d.Finished());
+            continue;
+        }
+        EXPECT_TRUE(!c.opens || d.Finished());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("bgm/hostile.ogg"), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find(c.line), std::string::npos) << log.lines[0];
+    }
+}
+
+TEST(KtBgmHostileMusic, BehindAnId3TagTheMusicPlaysSampleForSample) {
+    const auto sweep = bgmtest::SweepOgg(44100, {"LOOPSTART=11025", "LOOPLENGTH=22050"});
+    std::vector<std::vector<int16_t>> outs;
+    for (const auto& bytes : {sweep, WithId3Tag(sweep, 100000), WithId3Tag(WithId3Tag(sweep, 10), 70000)}) {
+        MemorySource src;
+        src.bytes = bytes;
+        KT_BGM_DECODER d;
+        ASSERT_TRUE(d.Open(src.Source(), "bgm/tagged.ogg"));
+        EXPECT_EQ(d.LoopLength(), 22050);
+        ASSERT_TRUE(d.Rewind(false));
+        outs.push_back(PullAll(d, 3.0));  // the window loops, as the tags say
+    }
+    ASSERT_GE(outs[0].size() / 2, size_t(3 * 44100));
+    EXPECT_EQ(outs[1], outs[0]);
+    EXPECT_EQ(outs[2], outs[0]);
+}
+
+TEST(KtBgmHostileMusic, DecodingPastHalfThePlayingTimeEndsTheMusicWithOneLine) {
+    // The decoder's processor time, as its clock says, against the music it stages, looped: a first cost
+    // within the first window's allowance and a steady cheap one play on, a music that costs more than
+    // half of a window ends.
+    const auto sweep = bgmtest::SweepOgg(6 * 44100, {});
+    const int64_t firstWindow = KT_BGM_DECODER::kCpuWindowMicros + KT_BGM_DECODER::kCpuFirstWindowExtraMicros;
+    const struct {
+        const char* name;
+        int64_t step, jump;
+        int jumpAfter;
+        bool ends;
+    } cases[] = {
+        {"cheap", 1, 0, 0, false},
+        {"a costly start within the allowance", 1, firstWindow - 10000, 3, false},
+        {"a costly start past it", 1, firstWindow + 1, 3, true},
+        {"a costly second window", 1, KT_BGM_DECODER::kCpuWindowMicros + 1, 600, true},
+        {"every read costly", 20000, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TickingClock clock(c.step, c.jump, c.jumpAfter);
+        MemorySource src;
+        src.bytes = sweep;
+        KT_BGM_DECODER d;
+        d.SetCpuClock(clock);
+        LogCapture log;
+        ASSERT_TRUE(d.Open(src.Source(), "bgm/costly.ogg"));
+        ASSERT_TRUE(d.Rewind(true));
+        PullAll(d, 10.0);
+        EXPECT_EQ(d.Finished(), c.ends);
+        if (!c.ends) {
+            EXPECT_TRUE(log.lines.empty());
+            continue;
+        }
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("bgm/costly.ogg"), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find("of processor time for"), std::string::npos) << log.lines[0];
+    }
+}
+
+}  // namespace kt_bgm_hostile_test
