@@ -245,11 +245,25 @@ bool DeadOrKilled(pid_t pid) {
     return false;
 }
 
+// Waits until `reached` holds; false when the process `pid` ends first (it is then no use waiting).
+template <typename Condition>
+bool AliveUntil(pid_t pid, Condition reached) {
+    for (;;) {
+        if (reached()) return true;
+        const std::string state = StatusField(pid, "State");
+        if (state.empty() || state.starts_with("Z") || state.starts_with("X")) return false;
+        std::this_thread::yield();
+    }
+}
+
 // A killed player leaves no worker behind: neither one stopped (SIGSTOP) nor one spinning inside a decode.
 TEST(DecodeWorkerSandbox, AKilledPlayerLeavesNoWorkerStoppedOrSpinning) {
     const ProbeFolder folder;
     // Orphans of this test's players come to this process, so that the test can wait for them.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0);
+    struct NoLongerSubreaper {
+        ~NoLongerSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0); }
+    } noLongerSubreaper;
     for (const std::string mode : {"stopped", "spinning"}) {
         SCOPED_TRACE(mode);
         int pipeEnds[2];
@@ -269,28 +283,36 @@ TEST(DecodeWorkerSandbox, AKilledPlayerLeavesNoWorkerStoppedOrSpinning) {
             for (;;) pause();
         }
         close(pipeEnds[1]);
+        // Should an assertion end this case early, no player is left waiting for ever.
+        struct EndPlayer {
+            pid_t pid;
+            ~EndPlayer() {
+                if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+            }
+        } endPlayer{player};
         pid_t worker = 0;
         ASSERT_EQ(read(pipeEnds[0], &worker, sizeof worker), static_cast<ssize_t>(sizeof worker));
         close(pipeEnds[0]);
         ASSERT_GT(worker, 0);
         // Tied to the player from the moment its sandbox is on; a worker the player's end catches before then
         // finds its parent gone when it gets there.
-        while (StatusField(worker, "Seccomp") != "2") std::this_thread::yield();
+        ASSERT_TRUE(AliveUntil(worker, [&] { return StatusField(worker, "Seccomp") == "2"; }));
         if (mode == "stopped") {
             ASSERT_EQ(kill(worker, SIGSTOP), 0);
-            while (!StatusField(worker, "State").starts_with("T")) std::this_thread::yield();
+            ASSERT_TRUE(AliveUntil(worker, [&] { return StatusField(worker, "State").starts_with("T"); }));
         } else {
             const long sandboxed = CpuTicks(worker);
-            while (CpuTicks(worker) < sandboxed + 5) std::this_thread::yield();  // spinning in the decode
+            // Spinning in the decode.
+            ASSERT_TRUE(AliveUntil(worker, [&] { return CpuTicks(worker) >= sandboxed + 5; }));
         }
         ASSERT_EQ(kill(player, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(player, &status, 0), player);
+        endPlayer.pid = 0;  // reaped: its id may be another's
         EXPECT_TRUE(DeadOrKilled(worker)) << StatusField(worker, "State");
         kill(worker, SIGKILL);  // this test's child now: its id cannot be another's before it is reaped
         ASSERT_EQ(waitpid(worker, &status, 0), worker);
     }
-    prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0);
 }
 
 // A worker is not tied to the thread that happened to need it first: started from a thread that then
