@@ -4,8 +4,6 @@
 //
 // Usage: bench_bgm_feeder [seconds of real-time streaming, default 5]
 
-#include <dirent.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include "package_writer.h"
 #include "platform/audio/audio_mixer.h"
 #include "support/temp_dir.h"
+#include "thread_run_time.h"
 // The benchmarks link no test library; the fixture encoder is one self-contained source.
 #include "support/ogg_encoder.cpp"
 
@@ -46,26 +45,6 @@ std::vector<unsigned char> MakeMusic(double seconds) {
     testsupport::OggEncodeOptions o;
     o.comments = {"LOOPSTART=44100", "LOOPLENGTH=352800"};
     return testsupport::EncodeOggVorbis(s, o);
-}
-
-// Run time in nanoseconds of the thread named `name` in this process (from /proc/.../schedstat), -1 if none.
-long long ThreadRunNs(const std::string& name) {
-    DIR* dir = opendir("/proc/self/task");
-    if (!dir) return -1;
-    long long result = -1;
-    while (dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        const std::string base = std::string("/proc/self/task/") + e->d_name;
-        std::ifstream comm(base + "/comm");
-        std::string n;
-        std::getline(comm, n);
-        if (n != name) continue;
-        std::ifstream sched(base + "/schedstat");
-        long long ns = -1;
-        if (sched >> ns) result = ns;
-    }
-    closedir(dir);
-    return result;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 //
 // Usage: bench_bgm_play FILE [seconds, default 10] [loop: 1 (default) or 0]
 
-#include <dirent.h>
 #include <time.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "package_writer.h"
 #include "platform/audio/audio_mixer.h"
 #include "support/temp_dir.h"
+#include "thread_run_time.h"
 
 namespace {
 
@@ -32,26 +32,6 @@ double ThreadCpuSeconds() {
     timespec ts{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-// Run time in nanoseconds of the thread named `name` in this process (from /proc/.../schedstat), -1 if none.
-long long ThreadRunNs(const std::string& name) {
-    DIR* dir = opendir("/proc/self/task");
-    if (!dir) return -1;
-    long long result = -1;
-    while (dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        const std::string base = std::string("/proc/self/task/") + e->d_name;
-        std::ifstream comm(base + "/comm");
-        std::string n;
-        std::getline(comm, n);
-        if (n != name) continue;
-        std::ifstream sched(base + "/schedstat");
-        long long ns = -1;
-        if (sched >> ns) result = ns;
-    }
-    closedir(dir);
-    return result;
 }
 
 // Wall and caller processor time of one call, in milliseconds.
