@@ -17,10 +17,10 @@
 #include "audio/kt_bgm.h"
 #include "audio/kt_bgm_decoder.h"
 #include "data/kt_pack.h"
+#include "feeder_run.h"
 #include "package_writer.h"
 #include "platform/audio/audio_mixer.h"
 #include "support/temp_dir.h"
-#include "thread_run_time.h"
 // The benchmarks link no test library; the fixture encoder is one self-contained source.
 #include "support/ogg_encoder.cpp"
 
@@ -90,26 +90,17 @@ int main(int argc, char** argv) {
     bgm.SetVolume(100, 100, 100);
     bgm.Play(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const long long run0 = ThreadRunNs("kt_bgm_feeder");
-    const auto t0 = Clock::now();
-    std::vector<int16_t> buf(1024 * 2);
-    auto next = t0;
-    while (Clock::now() - t0 < std::chrono::duration<double>(seconds)) {
-        mixer.Render(buf.data(), 1024);
-        next += std::chrono::microseconds(1024 * 1000000LL / 44100);
-        std::this_thread::sleep_until(next);
-    }
-    const long long run1 = ThreadRunNs("kt_bgm_feeder");
-    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const FeederRun run = PullMixerInRealTime(mixer, seconds);
+    const double wall = run.wallSeconds;
     const uint64_t refills = bgm.RefillCount();
     const uint64_t missed = bgm.MissedHalves();
     bgm.Close();
     pack.Unmount(path);
 
-    if (run0 < 0 || run1 < 0) {
+    if (run.feederNs < 0) {
         std::printf("feeder CPU share: unavailable (no /proc/self/task/*/schedstat)\n");
     } else {
-        const double cpu = static_cast<double>(run1 - run0) / 1e9;
+        const double cpu = static_cast<double>(run.feederNs) / 1e9;
         std::printf(
             "feeder CPU share while streaming 44.1 kHz stereo: %.2f %% of one core (%.3f s CPU in %.2f s)\n",
             100.0 * cpu / wall, cpu, wall);

@@ -19,10 +19,10 @@
 
 #include "audio/kt_bgm.h"
 #include "data/kt_pack.h"
+#include "feeder_run.h"
 #include "package_writer.h"
 #include "platform/audio/audio_mixer.h"
 #include "support/temp_dir.h"
-#include "thread_run_time.h"
 
 namespace {
 
@@ -84,23 +84,13 @@ int main(int argc, char** argv) {
     }
     bgm.SetVolume(100, 100, 100);
     Timed("play", [&] { bgm.Play(loop); });
-    const long long run0 = ThreadRunNs("kt_bgm_feeder");
-    const auto t0 = Clock::now();
-    std::vector<int16_t> buf(1024 * 2);
-    auto next = t0;
-    while (Clock::now() - t0 < std::chrono::duration<double>(seconds)) {
-        mixer.Render(buf.data(), 1024);
-        next += std::chrono::microseconds(1024 * 1000000LL / 44100);
-        std::this_thread::sleep_until(next);
-    }
-    const long long run1 = ThreadRunNs("kt_bgm_feeder");
-    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const FeederRun run = PullMixerInRealTime(mixer, seconds);
     const bool finished = bgm.IsFinished();
     Timed("close", [&] { bgm.Close(); });
     pack.Unmount(path);
-    if (run0 >= 0 && run1 >= 0)
-        std::printf("feeder: %.3f s processor in %.2f s of music\n", static_cast<double>(run1 - run0) / 1e9,
-                    wall);
+    if (run.feederNs >= 0)
+        std::printf("feeder: %.3f s processor in %.2f s of music\n", static_cast<double>(run.feederNs) / 1e9,
+                    run.wallSeconds);
     std::printf("finished: %s, %llu halves refilled, %llu late, %llu of %llu frames audible\n",
                 finished ? "yes" : "no", static_cast<unsigned long long>(bgm.RefillCount()),
                 static_cast<unsigned long long>(bgm.MissedHalves()),
