@@ -12,16 +12,29 @@ int64_t SteadyClock::Microseconds() const {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int64_t ProcessCpuClock::Microseconds() const {
+namespace {
+
+// Microseconds on the system clock `id`, 0 when it cannot be read.
+int64_t MicrosecondsOn(clockid_t id) {
     timespec ts{};
-    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0;
+    if (clock_gettime(id, &ts) != 0) return 0;
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
 }
 
+}  // namespace
+
+int64_t ProcessCpuClock::Microseconds() const {
+    return MicrosecondsOn(CLOCK_PROCESS_CPUTIME_ID);
+}
+
 int64_t ThreadCpuClock::Microseconds() const {
-    timespec ts{};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0;
-    return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+    return MicrosecondsOn(CLOCK_THREAD_CPUTIME_ID);
+}
+
+int64_t ProcessorTimeOf(pid_t pid) {
+    clockid_t id = -1;
+    if (pid <= 0 || clock_getcpuclockid(pid, &id) != 0) return 0;
+    return MicrosecondsOn(id);
 }
 
 const Clock& SystemClock() {

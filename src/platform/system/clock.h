@@ -4,6 +4,8 @@
 // Never feed game state from these: game state advances by steps, not by time.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 
 namespace plat {
@@ -34,6 +36,9 @@ class ThreadCpuClock final : public Clock {
 public:
     int64_t Microseconds() const override;
 };
+
+// Processor time in microseconds that the process `pid` (a child, say) has used, 0 when it cannot be read.
+int64_t ProcessorTimeOf(pid_t pid);
 
 // The process's steady clock (lives for the whole run).
 const Clock& SystemClock();

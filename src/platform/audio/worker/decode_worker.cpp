@@ -9,7 +9,6 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,14 +59,6 @@ std::vector<std::string> WorkerEnvironment() {
     return kept;
 }
 
-// Processor time the process `pid` has used, 0 when it cannot be read.
-int64_t ProcessCpuMicros(pid_t pid) {
-    clockid_t clock = -1;
-    timespec ts{};
-    if (pid <= 0 || clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &ts) != 0) return 0;
-    return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
-}
-
 struct SpawnActions {
     posix_spawn_file_actions_t actions;
     SpawnActions() { posix_spawn_file_actions_init(&actions); }
@@ -87,7 +78,7 @@ public:
 
     Exchange(int socket, pid_t pid, const DecodeLimits& limits)
         : socket_(socket), pid_(pid), limits_(limits), start_(GetMicrosec()) {
-        cpuStart_ = ProcessCpuMicros(pid_);
+        cpuStart_ = ProcessorTimeOf(pid_);
         lastCpu_ = cpuStart_;
         lastProgress_ = start_;
     }
@@ -133,7 +124,7 @@ private:
         for (;;) {
             pollfd p{socket_, events, 0};
             const int ready = poll(&p, 1, kWatchMillis);
-            const int64_t cpu = ProcessCpuMicros(pid_);
+            const int64_t cpu = ProcessorTimeOf(pid_);
             if (cpu - cpuStart_ > limits_.hardCpuMicros) return Outcome::Overtime;
             const int64_t now = GetMicrosec();
             if (now - start_ > limits_.exchangeMicros) return Outcome::Overdue;
@@ -259,7 +250,7 @@ bool DecodeWorker::NearItsLifetimeLimit() const {
     constexpr int64_t kLifetime = kDecodeWorkerLifetimeCpuSeconds * 1'000'000;
     // An effect allowed more than half a lifetime (only tests allow that) gets a worker with half left.
     const int64_t needed = std::min(limits_.hardCpuMicros, kLifetime / 2) + 2'000'000;
-    return kLifetime - ProcessCpuMicros(pid_) < needed;
+    return kLifetime - ProcessorTimeOf(pid_) < needed;
 }
 
 bool DecodeWorker::StillRunning() {
