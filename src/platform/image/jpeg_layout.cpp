@@ -113,17 +113,21 @@ JpegLayout JpegLayout::Read(std::span<const uint8_t> bytes) {
     return layout;
 }
 
-uint64_t JpegLayout::BlockCount(size_t component) const {
-    if (component >= components_.size()) return 0;
+JpegLayout::Blocks JpegLayout::BlocksOf(size_t component) const {
+    if (component >= components_.size()) return {};
     uint64_t maxH = 1, maxV = 1;
     for (const Component& c : components_) {
         maxH = std::max<uint64_t>(maxH, c.hSampling);
         maxV = std::max<uint64_t>(maxV, c.vSampling);
     }
     const Component& c = components_[component];
-    const uint64_t across = (uint64_t(width_) * c.hSampling + maxH * 8 - 1) / (maxH * 8);
-    const uint64_t down = (uint64_t(height_) * c.vSampling + maxV * 8 - 1) / (maxV * 8);
-    return across * down;
+    return {(uint64_t(width_) * c.hSampling + maxH * 8 - 1) / (maxH * 8),
+            (uint64_t(height_) * c.vSampling + maxV * 8 - 1) / (maxV * 8)};
+}
+
+uint64_t JpegLayout::BlockCount(size_t component) const {
+    const Blocks blocks = BlocksOf(component);
+    return blocks.across * blocks.down;
 }
 
 bool JpegLayout::DataHoldsEveryBlock(std::string& error) const {
@@ -197,17 +201,12 @@ bool JpegLayout::ScansProgress(std::string& error) const {
 
 uint64_t JpegLayout::WholeImageCoefficientBytes() const {
     if (!progressive_ && !scans_.empty() && scans_.front().components.size() >= components_.size()) return 0;
-    uint64_t maxH = 1, maxV = 1;
-    for (const Component& c : components_) {
-        maxH = std::max<uint64_t>(maxH, c.hSampling);
-        maxV = std::max<uint64_t>(maxV, c.vSampling);
-    }
     uint64_t bytes = 0;
-    for (const Component& c : components_) {
-        const uint64_t across = (uint64_t(width_) * c.hSampling + maxH * 8 - 1) / (maxH * 8);
-        const uint64_t down = (uint64_t(height_) * c.vSampling + maxV * 8 - 1) / (maxV * 8);
-        const uint64_t roundedAcross = (across + c.hSampling - 1) / c.hSampling * c.hSampling;
-        const uint64_t roundedDown = (down + c.vSampling - 1) / c.vSampling * c.vSampling;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        const Component& c = components_[i];
+        const Blocks blocks = BlocksOf(i);
+        const uint64_t roundedAcross = (blocks.across + c.hSampling - 1) / c.hSampling * c.hSampling;
+        const uint64_t roundedDown = (blocks.down + c.vSampling - 1) / c.vSampling * c.vSampling;
         bytes += roundedAcross * roundedDown * kJpegCoefficients * 2;
     }
     return bytes;

@@ -72,6 +72,13 @@ public:
     bool ScansComplete() const;
 
 private:
+    // A component's blocks across and down the picture, before rounding to its sampling factors.
+    struct Blocks {
+        uint64_t across = 0;
+        uint64_t down = 0;
+    };
+    Blocks BlocksOf(size_t component) const;
+
     bool hasFrame_ = false;
     bool progressive_ = false;
     bool arithmetic_ = false;
