@@ -1,6 +1,11 @@
 #include "platform/audio/worker/decode_worker_server.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -62,10 +67,9 @@ bool SendOutOfMemory(int fd) {
 
 }  // namespace
 
-int ServeDecodeRequests(int fd, uint64_t memoryBytes, pid_t parent) {
+int ServeDecodeRequests(int fd, uint64_t memoryBytes, pid_t parent, const Clock& budgetClock) {
     if (!EnterDecodeSandbox(memoryBytes, fd, parent).empty()) return kDecodeWorkerNoSandbox;
     ReplyLines lines;
-    const ProcessCpuClock cpu;
     for (;;) {
         DecodeRequestHeader request;
         if (!ReadFully(fd, &request, sizeof request)) return 0;  // the player closed the socket
@@ -79,7 +83,8 @@ int ServeDecodeRequests(int fd, uint64_t memoryBytes, pid_t parent) {
             if (!ReadFully(fd, name.data(), name.size()) || !ReadFully(fd, data.data(), data.size()))
                 return kDecodeWorkerGone;
             LimitProcessorTimeFromNow(request.hardCpuMicros);
-            const Wave wave = DecodeEffectHere(data.data(), data.size(), name, cpu, request.cpuMicros);
+            const Wave wave =
+                DecodeEffectHere(data.data(), data.size(), name, budgetClock, request.cpuMicros);
             std::vector<unsigned char>().swap(data);
             if (!SendReply(fd, wave, lines.Lines())) return kDecodeWorkerGone;
         } catch (const std::bad_alloc&) {
@@ -89,6 +94,18 @@ int ServeDecodeRequests(int fd, uint64_t memoryBytes, pid_t parent) {
             return kDecodeWorkerOutOfMemory;
         }
     }
+}
+
+int RunDecodeWorker(int argc, char** argv, const Clock& budgetClock) {
+    // Before anything else: the player that started it, which it must not outlive.
+    const pid_t player = getppid();
+    char* end = nullptr;
+    if (argc != 3 || std::strcmp(argv[1], "serve") != 0 ||
+        (std::strtoull(argv[2], &end, 10), end == argv[2] || *end != '\0')) {
+        std::fprintf(stderr, "tessaroon-decode decodes sound effects for the player, which starts it\n");
+        return 2;
+    }
+    return ServeDecodeRequests(3, std::strtoull(argv[2], nullptr, 10), player, budgetClock);
 }
 
 }  // namespace plat

@@ -43,20 +43,27 @@ void ExpectRefusedWithOneLine(const plat::Wave& w, const testsupport::LogCapture
     EXPECT_EQ(log.lines[0], "audio: se/shot.wav: " + why + "; it plays nothing");
 }
 
-// A decode still going when the worker has used its processor time keeps what it has, cut with one line;
-// the same file decodes whole in a worker with time to spare.
+// A decode still going when the worker's budget runs out keeps what it has, cut with one line; the same
+// file decodes whole in a worker with time to spare. The worker reads its budget on a clock that moves on
+// by a millisecond each look, so the cut comes after the same work however fast the machine decodes.
 TEST(DecodeWorker, TheProcessorBudgetCutsADecodeWithOneLine) {
     const Bytes file = LongQuietWave(1);
     const size_t whole = 60 * 44100;
-    plat::DecodeWorker hurried(plat::DecodeWorker::FindProgram(),
-                               {.cpuMicros = 50'000, .hardCpuMicros = kMinute, .stallMicros = kMinute});
     const testsupport::LogCapture log;
-    const plat::Wave w = hurried.Decode(file.data(), file.size(), "se/long.wav");
-    EXPECT_GT(w.Frames(), 0u);
-    EXPECT_LT(w.Frames(), whole);
+    plat::DecodeWorker hurried(TESS_STEPPED_CLOCK_WORKER_PATH,
+                               {.cpuMicros = 50'000, .hardCpuMicros = kMinute, .stallMicros = kMinute});
+    const plat::Wave cut = hurried.Decode(file.data(), file.size(), "se/long.wav");
+    EXPECT_GT(cut.Frames(), 0u);
+    EXPECT_LT(cut.Frames(), whole);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "audio: se/long.wav: decoding took too long, cut");
-    EXPECT_EQ(DecodeUnhurried(file).Frames(), whole);
+    EXPECT_GT(hurried.Pid(), 0) << "a cut is the decode's own end: the worker serves the next effect";
+
+    constexpr int64_t kHour = 60 * kMinute;
+    plat::DecodeWorker unhurried(TESS_STEPPED_CLOCK_WORKER_PATH,
+                                 {.cpuMicros = kHour, .hardCpuMicros = kMinute, .stallMicros = kMinute});
+    EXPECT_EQ(unhurried.Decode(file.data(), file.size(), "se/long.wav").Frames(), whole);
+    EXPECT_EQ(log.lines.size(), 1u);
 }
 
 // Whatever ends the worker, the effect is refused with one line that says what happened, and the player
