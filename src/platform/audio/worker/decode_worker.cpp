@@ -36,9 +36,10 @@ constexpr int kWorkerSocketFd = 3;
 // How often a waiting exchange looks at the worker's processor time.
 constexpr int kWatchMillis = 20;
 
-std::string Seconds(int64_t micros) {
+// "0.05 s"; a measured time gets fewer digits than a limit's exact value.
+std::string Seconds(int64_t micros, int digits = 6) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g s", static_cast<double>(micros) / 1e6);
+    std::snprintf(text, sizeof text, "%.*g s", digits, static_cast<double>(micros) / 1e6);
     return text;
 }
 
@@ -89,6 +90,10 @@ public:
             return send(socket_, bytes + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         });
     }
+
+    // Wall time and the worker's processor time since the exchange began.
+    int64_t WallMicros() const { return GetMicrosec() - start_; }
+    int64_t CpuMicros() const { return ProcessorTimeOf(pid_) - cpuStart_; }
 
     Outcome Receive(void* data, size_t size) {
         auto* bytes = static_cast<unsigned char*>(data);
@@ -247,10 +252,11 @@ void DecodeWorker::End() {
 }
 
 bool DecodeWorker::NearItsLifetimeLimit() const {
-    constexpr int64_t kLifetime = kDecodeWorkerLifetimeCpuSeconds * 1'000'000;
-    // An effect allowed more than half a lifetime (only tests allow that) gets a worker with half left.
-    const int64_t needed = std::min(limits_.hardCpuMicros, kLifetime / 2) + 2'000'000;
-    return kLifetime - ProcessorTimeOf(pid_) < needed;
+    constexpr int64_t kRenewal = kDecodeWorkerRenewalCpuSeconds * 1'000'000;
+    // An effect allowed more than half of that (only tests allow that) gets a worker with half left; the
+    // watch's own delay in ending a worker is far less than the two seconds beside it.
+    const int64_t needed = std::min(limits_.hardCpuMicros, kRenewal / 2) + 2'000'000;
+    return ProcessorTimeOf(pid_) + needed > kRenewal;
 }
 
 bool DecodeWorker::StillRunning() {
@@ -272,6 +278,14 @@ Wave DecodeWorker::Refuse(const std::string& label, std::string why) {
     return wave;
 }
 
+void DecodeWorker::EndIfItAnsweredTooSlowly(const std::string& label, int64_t wallMicros, int64_t cpuMicros) {
+    if (wallMicros - DecodeLimits::kCrowdedShare * std::max<int64_t>(cpuMicros, 0) <= limits_.idleMicros)
+        return;
+    EndAndReap();
+    LogLine("audio: " + label + ": the decoder took " + Seconds(wallMicros, 3) + " to answer for " +
+            Seconds(cpuMicros, 2) + " of processor time; the next effect gets a fresh one");
+}
+
 Wave DecodeWorker::Decode(const void* data, size_t size, std::string_view name) {
     std::lock_guard lock(mutex_);
     const std::string label = name.empty() ? std::string("sound data") : std::string(name);
@@ -290,7 +304,6 @@ Wave DecodeWorker::Decode(const void* data, size_t size, std::string_view name) 
     request.nameBytes = static_cast<uint32_t>(sentName.size());
     request.dataBytes = size;
     request.cpuMicros = limits_.cpuMicros;
-    request.hardCpuMicros = limits_.hardCpuMicros;
 
     Exchange exchange(socket_, pid_, limits_);
     Wave wave;
@@ -337,6 +350,7 @@ Wave DecodeWorker::Decode(const void* data, size_t size, std::string_view name) 
         wave.error_ = EscapeControlCharacters(wave.error_);
         wave.format_ = static_cast<Wave::Format>(reply.format);
         for (const std::string& line : lines) LogLine(line);
+        EndIfItAnsweredTooSlowly(label, exchange.WallMicros(), exchange.CpuMicros());
         return wave;
     }
 
@@ -358,9 +372,12 @@ Wave DecodeWorker::Decode(const void* data, size_t size, std::string_view name) 
     }
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
+        // Only the kernel's lifetime limit sends it: the per-effect bounds are the player's and the
+        // worker's own.
         if (signal == SIGXCPU)
-            return Refuse(label,
-                          "the decoder used more than " + Seconds(limits_.cpuMicros) + " of processor time");
+            return Refuse(label, "the decoder used up the " +
+                                     Seconds(kDecodeWorkerLifetimeCpuSeconds * 1'000'000) +
+                                     " of processor time a worker may have");
         // A library that finds no memory under the cap often crashes instead of failing cleanly; what it
         // held (resident, always below the mapped size the cap counts) tells that apart from other faults.
         const bool nearCap =

@@ -22,12 +22,15 @@
 
 namespace plat {
 
+// Both processor-time limits are read on precise clocks (the worker's own, and the player's watch of it),
+// never on the kernel's tick-sampled count, which runs ahead on a busy machine: a busy machine shortens
+// neither.
 struct DecodeLimits {
     /// Processor time of the worker one effect may use: past it the decode keeps what it has, cut with a
-    /// line (the worker's own clock, so a busy machine does not shorten it).
+    /// line (read by the worker itself).
     int64_t cpuMicros = Wave::kMaxDecodeMicros;
-    /// Past this much processor time on one effect the worker is ended, wherever it is stuck (inside a
-    /// library call the cut above cannot reach).
+    /// Past this much processor time on one effect the player ends the worker, wherever it is stuck
+    /// (inside a library call the cut above cannot reach).
     int64_t hardCpuMicros = Wave::kMaxDecodeMicros + 1'000'000;
     /// The worker's address space (0: no cap; builds with AddressSanitizer run without one).
     uint64_t memoryBytes = uint64_t(512) << 20;
@@ -38,6 +41,12 @@ struct DecodeLimits {
     /// reply a byte at a time is never stalled): far above what a real effect needs on a busy machine, where
     /// the processor-time limits above are what cut real work.
     int64_t exchangeMicros = 60'000'000;
+    /// Wall time one exchange may take beyond what the worker's processor time explains (kCrowdedShare times
+    /// it: a worker given that small a share of a processor on a crowded machine). A worker past it answered
+    /// far slower than it worked, trickling its reply under the stall bound: its effect is kept, but the
+    /// worker is ended after it with a line, so that it cannot hold every later effect.
+    int64_t idleMicros = 10'000'000;
+    static constexpr int64_t kCrowdedShare = 20;
 };
 
 class DecodeWorker {
@@ -82,6 +91,7 @@ private:
     Ended EndAndReap();
     bool StillRunning();
     Wave Refuse(const std::string& label, std::string why);
+    void EndIfItAnsweredTooSlowly(const std::string& label, int64_t wallMicros, int64_t cpuMicros);
 
     std::mutex mutex_;
     LauncherThread launcher_;

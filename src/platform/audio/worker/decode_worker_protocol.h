@@ -16,8 +16,7 @@ struct DecodeRequestHeader {
     uint32_t magic = kMagic;
     uint32_t nameBytes = 0;
     uint64_t dataBytes = 0;
-    int64_t cpuMicros = 0;      // the decode is cut with a line past this much processor time
-    int64_t hardCpuMicros = 0;  // the worker's own stop (SIGXCPU), should nobody end it sooner
+    int64_t cpuMicros = 0;  // the decode is cut with a line past this much of the worker's processor time
 };
 
 enum class DecodeStatus : uint32_t {
@@ -40,9 +39,14 @@ inline constexpr size_t kMaxDecodeInputBytes = size_t(256) << 20;
 inline constexpr uint32_t kMaxDecodeNameBytes = 1024;
 inline constexpr uint32_t kMaxDecodeReplyLines = 16;
 inline constexpr uint32_t kMaxDecodeLineBytes = 2048;
-// Processor time one worker may use in all its life (a hard limit it cannot raise): the player ends a
-// worker that has not this plus one effect's hard limit left, and the next effect starts a fresh one.
+// Processor time one worker may use in all its life, by the kernel's count (RLIMIT_CPU, a limit it cannot
+// raise): the last resort should nobody end it sooner. The kernel samples that time at its clock ticks, and
+// the sample runs ahead of the precise time when the worker shares its processor with tasks that wake
+// often (a tenth ahead was measured beside the mixer's kind of task). So the player, reading the precise
+// clock, replaces a worker before it could pass half of this (kDecodeWorkerRenewalCpuSeconds): the drift
+// would have to double the worker's time to reach the kernel's limit first.
 inline constexpr int64_t kDecodeWorkerLifetimeCpuSeconds = 120;
+inline constexpr int64_t kDecodeWorkerRenewalCpuSeconds = kDecodeWorkerLifetimeCpuSeconds / 2;
 
 // The worker's exit statuses that say why it stopped (0: the player closed its socket).
 enum DecodeWorkerExit : int {

@@ -50,8 +50,8 @@ SyscallFilter WorkerFilter(int socketFd, pid_t self) {
     // the thread's own processor time; no other process's clock (those ids are negative).
     filter.AllowIfArgAtMost(SYS_clock_gettime, 0, 15).AllowIfArgAtMost(SYS_clock_getres, 0, 15);
     filter.Allow(SYS_gettimeofday);
-    // Its own processor time used (RUSAGE_SELF, RUSAGE_THREAD) and its own limits (pid 0): the processor
-    // time allowed for the next effect is set within the hard limit.
+    // Its own processor time used (RUSAGE_SELF, RUSAGE_THREAD) and its own limits (pid 0), which the C
+    // library reads; none can be raised past its hard limit.
     filter.AllowIfArgAtMost(SYS_getrusage, 0, RUSAGE_THREAD).AllowIfArgEquals(SYS_prlimit64, 0, 0);
     // The C library's sort asks how much memory the machine has.
     filter.Allow(SYS_sysinfo);
@@ -104,26 +104,17 @@ std::string EnterDecodeSandbox(uint64_t memoryBytes, int socketFd, pid_t parent)
     if (std::string why = GiveUpPrivileges(); !why.empty()) return why;
     if (std::string why = TieToPlayer(parent); !why.empty()) return why;
     // Every limit hard, so that the worker cannot raise one back. The processor-time limit is the worker's
-    // whole life's; each effect's share is a soft limit under it (LimitProcessorTimeFromNow).
+    // whole life's, the last resort should nobody end it sooner (its soft limit a second under the hard one,
+    // so that the player is told SIGXCPU, not a bare SIGKILL).
     if (memoryBytes > 0 && CanCapAddressSpace() && !SetLimit(RLIMIT_AS, memoryBytes, memoryBytes))
         return CouldNotBound("memory limit");
     if (!SetLimit(RLIMIT_CORE, 0, 0)) return CouldNotBound("core limit");
     if (!SetLimit(RLIMIT_FSIZE, 0, 0)) return CouldNotBound("file size limit");
     const auto descriptors = static_cast<rlim_t>(socketFd + 1 + kSanitizerDescriptors);
     if (!SetLimit(RLIMIT_NOFILE, descriptors, descriptors)) return CouldNotBound("descriptor limit");
-    if (!SetLimit(RLIMIT_CPU, kDecodeWorkerLifetimeCpuSeconds, kDecodeWorkerLifetimeCpuSeconds))
+    if (!SetLimit(RLIMIT_CPU, kDecodeWorkerLifetimeCpuSeconds, kDecodeWorkerLifetimeCpuSeconds + 1))
         return CouldNotBound("processor time limit");
     return WorkerFilter(socketFd, getpid()).Install();
-}
-
-void LimitProcessorTimeFromNow(int64_t micros) {
-    rusage usage{};
-    if (getrusage(RUSAGE_SELF, &usage) != 0) return;
-    const auto used =
-        static_cast<int64_t>(usage.ru_utime.tv_sec) + static_cast<int64_t>(usage.ru_stime.tv_sec) + 1;
-    const int64_t soft = std::min<int64_t>(used + std::max<int64_t>(micros, 0) / 1'000'000 + 1,
-                                           kDecodeWorkerLifetimeCpuSeconds);
-    SetLimit(RLIMIT_CPU, static_cast<rlim_t>(soft), kDecodeWorkerLifetimeCpuSeconds);
 }
 
 }  // namespace plat

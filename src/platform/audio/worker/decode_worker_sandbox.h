@@ -25,10 +25,4 @@ bool CanCapAddressSpace();
 /// applied (the worker then refuses to start).
 std::string EnterDecodeSandbox(uint64_t memoryBytes, int socketFd, pid_t parent);
 
-/// Lets the next `micros` of processor time pass before the kernel ends the process (SIGXCPU), counted from
-/// now, rounded up to whole seconds, within the worker's lifetime allowance
-/// (kDecodeWorkerLifetimeCpuSeconds, a hard limit): the worker's own stop, should its parent not be there to
-/// end it.
-void LimitProcessorTimeFromNow(int64_t micros);
-
 }  // namespace plat

@@ -74,7 +74,7 @@ int ServeDecodeRequests(int fd, uint64_t memoryBytes, pid_t parent, const Clock&
         DecodeRequestHeader request;
         if (!ReadFully(fd, &request, sizeof request)) return 0;  // the player closed the socket
         if (request.magic != DecodeRequestHeader::kMagic || request.nameBytes > kMaxDecodeNameBytes ||
-            request.dataBytes > kMaxDecodeInputBytes || request.cpuMicros <= 0 || request.hardCpuMicros <= 0)
+            request.dataBytes > kMaxDecodeInputBytes || request.cpuMicros <= 0)
             return kDecodeWorkerBadRequest;
         lines.Clear();
         try {
@@ -82,7 +82,6 @@ int ServeDecodeRequests(int fd, uint64_t memoryBytes, pid_t parent, const Clock&
             std::vector<unsigned char> data(static_cast<size_t>(request.dataBytes));
             if (!ReadFully(fd, name.data(), name.size()) || !ReadFully(fd, data.data(), data.size()))
                 return kDecodeWorkerGone;
-            LimitProcessorTimeFromNow(request.hardCpuMicros);
             const Wave wave =
                 DecodeEffectHere(data.data(), data.size(), name, budgetClock, request.cpuMicros);
             std::vector<unsigned char>().swap(data);

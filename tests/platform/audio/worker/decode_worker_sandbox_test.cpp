@@ -206,9 +206,9 @@ TEST(DecodeWorkerSandbox, TheWorkerRunsUnprivilegedUnderHardLimits) {
         EXPECT_EQ(StatusField(pid, set), "0000000000000000") << set;
     EXPECT_EQ(StatusField(pid, "NoNewPrivs"), "1");
     EXPECT_EQ(StatusField(pid, "Seccomp"), "2");
-    const std::string lifetime = std::to_string(plat::kDecodeWorkerLifetimeCpuSeconds);
-    const std::string cpu = LimitField(pid, "Max cpu time");
-    EXPECT_TRUE(cpu.ends_with(" " + lifetime)) << cpu;
+    // The lifetime's processor time: SIGXCPU at the soft limit, SIGKILL a second later should it go on.
+    EXPECT_EQ(LimitField(pid, "Max cpu time"), std::to_string(plat::kDecodeWorkerLifetimeCpuSeconds) + " " +
+                                                   std::to_string(plat::kDecodeWorkerLifetimeCpuSeconds + 1));
     // Its socket is descriptor 3; a sanitizer build's worker may make two more for the sanitizer's checks.
     const std::string descriptors = plat::CanCapAddressSpace() ? "4" : "6";
     EXPECT_EQ(LimitField(pid, "Max open files"), descriptors + " " + descriptors);

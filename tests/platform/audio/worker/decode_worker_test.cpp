@@ -85,6 +85,10 @@ TEST(DecodeWorker, AWorkerThatFailsIsEndedAndTheEffectRefusedWithOneLine) {
          {},
          "the decoder sent a damaged reply"},
         {"exit 7", {}, "the decoder stopped (exit status 7)"},
+        // Only the kernel's limit on a worker's whole life sends SIGXCPU (here lowered to a second).
+        {"ulimit -S -t 1; while :; do :; done",
+         {.hardCpuMicros = kMinute, .stallMicros = kMinute},
+         "the decoder used up the 120 s of processor time a worker may have"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -247,6 +251,31 @@ TEST(DecodeWorker, AWorkerTricklingItsReplyIsEndedAtTheExchangeBound) {
     ExpectRefusedWithOneLine(worker.Decode(file.data(), file.size(), "se/shot.wav"), log,
                              "the decoder took more than 0.3 s in all");
     EXPECT_EQ(worker.Pid(), 0);
+}
+
+// A worker that answers far slower than its processor time explains (a valid reply held back, as a trickle
+// under the stall bound would be) keeps its effect but is ended after it with one line: the next effect gets
+// a fresh worker instead of waiting as long again.
+TEST(DecodeWorker, AWorkerFarSlowerThanItsWorkIsReplacedAfterTheEffect) {
+    const testsupport::TempDir dir;
+    const Bytes file = ShortTone();
+    const std::string slowOnce =
+        WorkerScript(dir, "slow-once",
+                     "if [ ! -e " + dir.File("answered") + " ]; then : > " + dir.File("answered") +
+                         "; /bin/sleep 1; " + PrintfReply(0, 0, 2 * 4410) + "; head -c " +
+                         std::to_string(4410 * 4) + " /dev/zero >&3; exec /bin/sleep 60; fi; exec '" +
+                         plat::DecodeWorker::FindProgram() + "' \"$@\"");
+    plat::DecodeWorker worker(slowOnce, {.idleMicros = 100'000});
+    const testsupport::LogCapture log;
+    EXPECT_EQ(worker.Decode(file.data(), file.size(), "se/shot.wav").Frames(), 4410u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.lines[0].starts_with("audio: se/shot.wav: the decoder took ")) << log.lines[0];
+    EXPECT_TRUE(log.lines[0].ends_with(" of processor time; the next effect gets a fresh one"))
+        << log.lines[0];
+    EXPECT_EQ(worker.Pid(), 0);
+    EXPECT_EQ(worker.Decode(file.data(), file.size(), "se/shot.wav").Frames(), 4410u);
+    EXPECT_GT(worker.Pid(), 0) << "the fresh worker answers as fast as it works, and is kept";
+    EXPECT_EQ(log.lines.size(), 1u);
 }
 
 // A worker's line is one line of the log, and its control characters reach neither the log nor the
