@@ -23,6 +23,7 @@ extern "C" {
 #include "platform/audio/vorbis_effect_decoder.h"
 #include "platform/audio/wave_builder.h"
 #include "platform/audio/wave_rifx.h"
+#include "platform/audio/worker/decode_worker_protocol.h"
 #include "platform/system/clock.h"
 #include "platform/system/log.h"
 
@@ -123,7 +124,7 @@ public:
     WaveDecoder(const void* data, size_t size, std::string_view name, const Clock& clock,
                 int64_t budgetMicros)
         : input_{static_cast<const uint8_t*>(data), data != nullptr ? size : 0, 0},
-          label_(name.empty() ? std::string("sound data") : std::string(name)),
+          label_(EffectLabel(name)),
           deadline_(clock, budgetMicros),
           builder_(label_, input_.size) {
         maxPackets_ = input_.size / 2 + 256;
@@ -170,7 +171,7 @@ public:
 
 private:
     Wave Fail(std::string why) {
-        LogLine("audio: " + label_ + ": " + why + "; it plays nothing");
+        LogLine(EffectRefusedLine(label_, why));
         wave_.samples_.clear();
         wave_.error_ = std::move(why);
         return std::move(wave_);

@@ -31,8 +31,6 @@ namespace plat {
 namespace {
 
 constexpr const char* kProgramName = "tessaroon-decode";
-// The descriptor the worker finds its socket on.
-constexpr int kWorkerSocketFd = 3;
 // How often a waiting exchange looks at the worker's processor time.
 constexpr int kWatchMillis = 20;
 
@@ -156,7 +154,7 @@ DecodeWorker::DecodeWorker(std::string program, DecodeLimits limits)
     : program_(std::move(program)), limits_(limits) {}
 
 DecodeWorker::~DecodeWorker() {
-    End();
+    EndAndReap();
 }
 
 void DecodeWorker::Prepare() {
@@ -197,20 +195,20 @@ std::string DecodeWorker::Spawn() {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return std::string("no socket for the sound decoder (") + std::strerror(errno) + ")";
     int child = ends[1];
-    if (child == kWorkerSocketFd) {
+    if (child == kDecodeWorkerSocketFd) {
         // dup2 onto itself would keep close-on-exec.
-        child = fcntl(ends[1], F_DUPFD_CLOEXEC, kWorkerSocketFd + 1);
+        child = fcntl(ends[1], F_DUPFD_CLOEXEC, kDecodeWorkerSocketFd + 1);
         close(ends[1]);
     }
     SpawnActions spawn;
     const bool arranged =
-        child >= 0 && posix_spawn_file_actions_adddup2(&spawn.actions, child, kWorkerSocketFd) == 0 &&
+        child >= 0 && posix_spawn_file_actions_adddup2(&spawn.actions, child, kDecodeWorkerSocketFd) == 0 &&
         posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
         posix_spawn_file_actions_addopen(&spawn.actions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
         posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_WRONLY, 0) == 0 &&
-        posix_spawn_file_actions_addclosefrom_np(&spawn.actions, kWorkerSocketFd + 1) == 0;
+        posix_spawn_file_actions_addclosefrom_np(&spawn.actions, kDecodeWorkerSocketFd + 1) == 0;
     std::string memory = std::to_string(limits_.memoryBytes);
-    std::string serve = "serve";
+    std::string serve(kDecodeWorkerServeArgument);
     std::vector<char*> argv{program_.data(), serve.data(), memory.data(), nullptr};
     std::vector<std::string> environment = WorkerEnvironment();
     std::vector<char*> envp;
@@ -247,10 +245,6 @@ DecodeWorker::Ended DecodeWorker::EndAndReap() {
     return ended;
 }
 
-void DecodeWorker::End() {
-    EndAndReap();
-}
-
 bool DecodeWorker::NearItsLifetimeLimit() const {
     constexpr int64_t kRenewal = kDecodeWorkerRenewalCpuSeconds * 1'000'000;
     // An effect allowed more than half of that (only tests allow that) gets a worker with half left; the
@@ -272,7 +266,7 @@ bool DecodeWorker::StillRunning() {
 }
 
 Wave DecodeWorker::Refuse(const std::string& label, std::string why) {
-    LogLine("audio: " + label + ": " + why + "; it plays nothing");
+    LogLine(EffectRefusedLine(label, why));
     Wave wave;
     wave.error_ = std::move(why);
     return wave;
@@ -288,13 +282,13 @@ void DecodeWorker::EndIfItAnsweredTooSlowly(const std::string& label, int64_t wa
 
 Wave DecodeWorker::Decode(const void* data, size_t size, std::string_view name) {
     std::lock_guard lock(mutex_);
-    const std::string label = name.empty() ? std::string("sound data") : std::string(name);
+    const std::string label = EffectLabel(name);
     if (data == nullptr) size = 0;
     if (size > kMaxDecodeInputBytes)
         return Refuse(label, "larger than the " + std::to_string(kMaxDecodeInputBytes >> 20) +
                                  " MiB a sound effect may have");
     // A worker whose lifetime's processor time could run out inside this effect makes way for a fresh one.
-    if (StillRunning() && NearItsLifetimeLimit()) End();
+    if (StillRunning() && NearItsLifetimeLimit()) EndAndReap();
     if (!StillRunning()) {
         std::string why = Start();
         if (!why.empty()) return Refuse(label, std::move(why));

@@ -86,7 +86,6 @@ private:
 
     std::string Start();
     std::string Spawn();
-    void End();
     bool NearItsLifetimeLimit() const;
     Ended EndAndReap();
     bool StillRunning();

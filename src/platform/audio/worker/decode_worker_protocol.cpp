@@ -6,6 +6,14 @@
 
 namespace plat {
 
+std::string EffectLabel(std::string_view name) {
+    return name.empty() ? std::string("sound data") : std::string(name);
+}
+
+std::string EffectRefusedLine(std::string_view label, std::string_view why) {
+    return "audio: " + std::string(label) + ": " + std::string(why) + "; it plays nothing";
+}
+
 bool ReadFully(int fd, void* data, size_t size) {
     auto* at = static_cast<unsigned char*>(data);
     while (size > 0) {

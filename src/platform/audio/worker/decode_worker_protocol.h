@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/audio/wave.h"
 
@@ -33,6 +35,16 @@ struct DecodeReplyHeader {
     uint64_t errorBytes = 0;
     uint64_t sampleCount = 0;  // interleaved stereo int16 samples, after the error text
 };
+
+// How the player starts the worker: "tessaroon-decode serve <memory bytes>", its socket on this descriptor.
+inline constexpr int kDecodeWorkerSocketFd = 3;
+inline constexpr std::string_view kDecodeWorkerServeArgument = "serve";
+
+/// What an effect's log lines call it: its name, or "sound data" when it has none.
+std::string EffectLabel(std::string_view name);
+/// The line that says an effect plays nothing, and why; the worker's decoder and the player (for what ends
+/// a worker) write it alike.
+std::string EffectRefusedLine(std::string_view label, std::string_view why);
 
 // Bounds both ends hold to.
 inline constexpr size_t kMaxDecodeInputBytes = size_t(256) << 20;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -99,12 +98,13 @@ int RunDecodeWorker(int argc, char** argv, const Clock& budgetClock) {
     // Before anything else: the player that started it, which it must not outlive.
     const pid_t player = getppid();
     char* end = nullptr;
-    if (argc != 3 || std::strcmp(argv[1], "serve") != 0 ||
+    if (argc != 3 || argv[1] != kDecodeWorkerServeArgument ||
         (std::strtoull(argv[2], &end, 10), end == argv[2] || *end != '\0')) {
         std::fprintf(stderr, "tessaroon-decode decodes sound effects for the player, which starts it\n");
         return 2;
     }
-    return ServeDecodeRequests(3, std::strtoull(argv[2], nullptr, 10), player, budgetClock);
+    return ServeDecodeRequests(kDecodeWorkerSocketFd, std::strtoull(argv[2], nullptr, 10), player,
+                               budgetClock);
 }
 
 }  // namespace plat

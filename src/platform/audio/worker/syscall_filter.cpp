@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace plat {
 
@@ -82,24 +83,27 @@ std::string SyscallFilter::Install() const {
     // or test the argument and allow when it passes, else go on to the next rule (rules for one call are
     // alternatives). A call no rule allows is refused.
     for (const Rule& rule : rules_) {
-        const uint8_t bodyLength = rule.test == Test::Any ? 1 : 3;
-        program.push_back(Statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
-        program.push_back(Jump(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(rule.nr), 0, bodyLength));
-        if (rule.test != Test::Any) {
-            program.push_back(Statement(BPF_LD | BPF_W | BPF_ABS, ArgLowWord(rule.arg)));
-            switch (rule.test) {
-                case Test::Equals:
-                    program.push_back(Jump(BPF_JMP | BPF_JEQ | BPF_K, rule.value, 0, 1));
-                    break;
-                case Test::AtMost:
-                    program.push_back(Jump(BPF_JMP | BPF_JGT | BPF_K, rule.value, 1, 0));
-                    break;
-                case Test::Lacks:
-                case Test::Any:
-                    program.push_back(Jump(BPF_JMP | BPF_JSET | BPF_K, rule.value, 1, 0));
-                    break;
-            }
+        std::vector<sock_filter> test;
+        switch (rule.test) {
+            case Test::Any:
+                break;
+            case Test::Equals:
+                test = {Statement(BPF_LD | BPF_W | BPF_ABS, ArgLowWord(rule.arg)),
+                        Jump(BPF_JMP | BPF_JEQ | BPF_K, rule.value, 0, 1)};
+                break;
+            case Test::AtMost:
+                test = {Statement(BPF_LD | BPF_W | BPF_ABS, ArgLowWord(rule.arg)),
+                        Jump(BPF_JMP | BPF_JGT | BPF_K, rule.value, 1, 0)};
+                break;
+            case Test::Lacks:
+                test = {Statement(BPF_LD | BPF_W | BPF_ABS, ArgLowWord(rule.arg)),
+                        Jump(BPF_JMP | BPF_JSET | BPF_K, rule.value, 1, 0)};
+                break;
         }
+        program.push_back(Statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+        program.push_back(Jump(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(rule.nr), 0,
+                               static_cast<uint8_t>(test.size() + 1)));
+        program.insert(program.end(), test.begin(), test.end());
         program.push_back(Statement(BPF_RET | BPF_K, kAllow));
     }
     program.push_back(Statement(BPF_RET | BPF_K, kRefuse));
