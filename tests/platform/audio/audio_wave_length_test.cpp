@@ -302,7 +302,7 @@ TEST(AudioWaveLength, ADecodePastItsDeadlineIsCutWithOneLine) {
         {"se/slow.ogg", testsupport::EncodeSineOgg(kFrames, 440.0, mono), 0},
         // A raw stream of frames, read without a container.
         {"se/slow.aac",
-         plat::EncodeSoundFile(plat::SoundFileKind::AacAdts, std::vector<float>(kFrames, 0.25f), 1, 44100),
+         EncodeSoundFile(SoundFileKind::AacAdts, std::vector<float>(kFrames, 0.25f), 1, 44100),
          3 * 1024},
     };
     for (const auto& c : cases) {
