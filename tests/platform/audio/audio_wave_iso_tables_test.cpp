@@ -11,8 +11,8 @@
 #include "platform/audio/iso_sample_tables.h"
 #include "platform/audio/mp4_remux.h"
 #include "platform/audio/mp4_with_video.h"
-#include "sound_file_writer.h"
 #include "platform/audio/wave.h"
+#include "sound_file_writer.h"
 #include "support/file_bytes.h"
 #include "support/log_capture.h"
 

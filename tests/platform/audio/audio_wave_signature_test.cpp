@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/audio/av_tone_file.h"
-#include "sound_file_writer.h"
 #include "platform/audio/sound_signature.h"
 #include "platform/audio/wave.h"
 #include "platform/audio/wave_test_util.h"
+#include "sound_file_writer.h"
 #include "support/file_bytes.h"
 #include "support/log_capture.h"
 #include "support/ogg_encoder.h"

@@ -11,9 +11,9 @@
 #include "platform/audio/av_tone_file.h"
 #include "platform/audio/mp4_with_video.h"
 #include "platform/audio/pcm_converter.h"
-#include "sound_file_writer.h"
 #include "platform/audio/wave.h"
 #include "platform/audio/wave_test_util.h"
+#include "sound_file_writer.h"
 #include "support/file_bytes.h"
 #include "support/log_capture.h"
 #include "support/ogg_encoder.h"
@@ -269,8 +269,7 @@ TEST(AudioWave, EveryEncodingDecodesToTheTone) {
 // An ID3 tag may head an ADTS stream as well as an MP3 one: the tag is skipped, whatever its size, and the
 // AAC behind it plays.
 TEST(AudioWave, AdtsAfterAnId3TagPlays) {
-    const EncodingCase adts = {"AAC in ADTS", SoundFileKind::AacAdts, 2, 44100,
-                               plat::Wave::Format::Aac};
+    const EncodingCase adts = {"AAC in ADTS", SoundFileKind::AacAdts, 2, 44100, plat::Wave::Format::Aac};
     const Bytes stream = EncodeTone(adts);
     ASSERT_FALSE(stream.empty());
     for (const size_t body : {size_t(0), size_t(300)}) {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "sound_file_writer.h"
 #include "platform/audio/wave.h"
 #include "platform/audio/worker/decode_worker.h"
+#include "sound_file_writer.h"
 
 namespace wavetest {
 
