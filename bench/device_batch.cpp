@@ -29,7 +29,6 @@ void BenchBatch(plat::System& system, KT_DEVICE& dev) {
     plat::Texture texture(1, 1, &white);
     dev.SetBlendMode(1);
     dev.pTexture = &texture;
-    dev.bKitTexture = 1;
     constexpr int kQuadsPerFrame = 4000;
     constexpr int kFrames = 60;
     renderer.ResetDrawCallCount();

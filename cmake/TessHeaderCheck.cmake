@@ -14,7 +14,8 @@ function(tess_header_check)
   endforeach()
   add_library(tess_header_check OBJECT EXCLUDE_FROM_ALL ${sources})
   set_target_properties(tess_header_check PROPERTIES UNITY_BUILD OFF)
-  # The top layer brings every layer's include folders and outside libraries with it.
-  target_link_libraries(tess_header_check PRIVATE tess_startup)
+  # The top layer brings every layer's include folder; the layers keep their outside libraries private, so
+  # the ones whose headers a platform header includes (input_sdl.h, av_handles.h) come here by name.
+  target_link_libraries(tess_header_check PRIVATE tess_startup PkgConfig::SDL2 PkgConfig::FFMPEG)
   target_include_directories(tess_header_check SYSTEM PRIVATE /usr/include/stb)
 endfunction()

@@ -2,8 +2,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/TessSuiteTests.cmake)
 
 # A layer is one static library built from every source file of its folder.
 # Files are globbed so that adding a class never needs a change here.
+# DEPS: the layers (and our own libraries) below it, whose headers its headers include: PUBLIC.
+# LIBS: outside libraries its sources use: PRIVATE, so that their include folders and definitions reach no
+# target above it (a static library still passes them on to the link).
 function(tess_layer target)
-  cmake_parse_arguments(L "RECURSE" "" "DIRS;EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(L "RECURSE" "" "DIRS;EXCLUDE;DEPS;LIBS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS L_DIRS)
     if(L_RECURSE)
@@ -23,7 +26,7 @@ function(tess_layer target)
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${target} PUBLIC ${L_DEPS})
+  target_link_libraries(${target} PUBLIC ${L_DEPS} PRIVATE ${L_LIBS})
 endfunction()
 
 # One GoogleTest executable per test folder; every suite becomes a CTest test (TessSuiteTests.cmake).

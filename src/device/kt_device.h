@@ -89,8 +89,8 @@ void ApplySettingsLayer(KT_DEVICE_SETTINGS& settings, const KT_SETTINGS_LAYER& l
 KT_DEVICE_SETTINGS ComposeSettings(const KT_DEVICE_SETTINGS& config, const KT_SETTINGS_LAYER* project,
                                    const KT_SETTINGS_LAYER* saved);
 
-// The current texture of the device: a platform texture used directly (bKitTexture 1) or a toolkit
-// image whose texture is used (bKitTexture 0). Null draws untextured.
+// The current texture of the device: a platform texture used directly or a toolkit image whose texture is
+// used; which one it is, is the member that is set. Null draws untextured.
 struct KT_DEVICE_TEXTURE {
     const plat::Texture* texture = nullptr;
     const qel::IMAGE* image = nullptr;
@@ -133,12 +133,11 @@ public:
 
     std::array<uint32_t, kPads> PadHold{};  // one mask per gamepad, rebuilt by every poll
     uint32_t Hold = 0;                      // this step's mask, all sources ORed
-    uint32_t Trigger = 0;              // pressed this step (the game modes may clear it to swallow a press)
-    uint32_t Release = 0;              // released this step
-    uint32_t Repeat = 0;               // press, then 8 steps later, then every 4 steps
-    int32_t RepeatWait = 0;            // auto-repeat countdown
-    uint32_t PrevHold = 0;             // Hold of the previous step
-    int16_t AnalogX = 0, AnalogY = 0;  // stored with replays; nothing writes them
+    uint32_t Trigger = 0;    // pressed this step (the game modes may clear it to swallow a press)
+    uint32_t Release = 0;    // released this step
+    uint32_t Repeat = 0;     // press, then 8 steps later, then every 4 steps
+    int32_t RepeatWait = 0;  // auto-repeat countdown
+    uint32_t PrevHold = 0;   // Hold of the previous step
 
     // ---- Drawing ----
     // Blend kind: 1 alpha, 2 additive, 3 darkening (destination times one minus source colour), any other
@@ -150,8 +149,8 @@ public:
     void SetAddress(int32_t address);
     // kind 0 triangle strip (count + 2 vertices), 1 triangle list (3 × count), 2 line list (2 × count).
     // Only vertices inside `vertices` are read: a count asking for more draws only the whole primitives
-    // that are there. Returns 0.
-    int32_t DrawPrimitives(int32_t kind, int32_t count, std::span<const KT_VERTEX> vertices);
+    // that are there.
+    void DrawPrimitives(int32_t kind, int32_t count, std::span<const KT_VERTEX> vertices);
     // Draws a render texture as an opaque copy in the rectangle (x, y, w, h) when that rectangle is the
     // texture's own size at whole pixels and the current blend kind is opaque: the pixels a quad of white
     // vertices would give, by block copy. False (nothing drawn) otherwise: the caller draws the quad.
@@ -180,8 +179,7 @@ public:
     std::unique_ptr<plat::RenderTexture> pRenderTargetPrev;  // previous frame's play field
     std::unique_ptr<plat::RenderTexture> pGameScreen;        // SCREENW x SCREENH
     std::unique_ptr<plat::AudioDevice> pDirectSound;         // the sound output (null: silent)
-    uint8_t bKitTexture = 0;     // 1: pTexture.texture used directly; 0: pTexture.image's texture
-    KT_DEVICE_TEXTURE pTexture;  // current texture (null = untextured)
+    KT_DEVICE_TEXTURE pTexture;                              // current texture (null = untextured)
     int32_t nFilter = 0;
     int32_t nBlend = 0;
     int32_t nAddress = 0;

@@ -209,15 +209,15 @@ bool KT_DEVICE::CopyRenderTexture(const plat::RenderTexture& source, float x, fl
     return DrawBackend().CopyRenderTexture(source, static_cast<int>(x), static_cast<int>(y));
 }
 
-int32_t KT_DEVICE::DrawPrimitives(int32_t kind, int32_t count, std::span<const KT_VERTEX> vertices) {
-    if (count <= 0 || vertices.empty()) return 0;
+void KT_DEVICE::DrawPrimitives(int32_t kind, int32_t count, std::span<const KT_VERTEX> vertices) {
+    if (count <= 0 || vertices.empty()) return;
     const int64_t available = static_cast<int64_t>(vertices.size());
     // Only whole primitives that lie inside the given vertices are drawn.
     int64_t n = count;
     if (kind == 0) n = std::min<int64_t>(n, available - 2);
     if (kind == 1) n = std::min<int64_t>(n, available / 3);
     if (kind == 2) n = std::min<int64_t>(n, available / 2);
-    if (n <= 0) return 0;
+    if (n <= 0) return;
 
     // The typed reference says which kind of texture it is; an image that has no texture yet draws flat.
     const plat::Texture* texture = pTexture.texture;
@@ -259,7 +259,7 @@ int32_t KT_DEVICE::DrawPrimitives(int32_t kind, int32_t count, std::span<const K
                 sink.Triangle(a, a + 1, a + 2);
             }
         }
-        return 0;
+        return;
     }
 
     if (kind == 0) {
@@ -275,15 +275,13 @@ int32_t KT_DEVICE::DrawPrimitives(int32_t kind, int32_t count, std::span<const K
     } else if (kind == 2) {
         for (int64_t i = 0; i < n; ++i) FlatLine(sink, vertices[2 * i], vertices[2 * i + 1], add);
     }
-    return 0;
 }
+
+// The batch is drawn once it holds kBatchFlush vertices, so it never holds more.
+static_assert(KT_DEVICE::kBatchFlush % 6 == 0 && KT_DEVICE::kBatchFlush <= KT_DEVICE::kBatchSlots);
 
 void KT_DEVICE::AppendBatchQuad(std::span<const KT_VERTEX, 6> quad) {
     if (nVertex < 0) nVertex = 0;
-    if (nVertex > kBatchSlots - 6) {  // never reached with the flush threshold; kept as a guard
-        EndBatch();
-        nVertex = 0;
-    }
     std::copy(quad.begin(), quad.end(), Vertex.begin() + nVertex);
     nVertex += 6;
     if (nVertex >= kBatchFlush) {

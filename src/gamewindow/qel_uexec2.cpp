@@ -2,8 +2,9 @@
 // The config screen's operations are in qel_uexec2_config.cpp.
 #include "gamewindow/qel_uexec2.h"
 
+#include <optional>
+
 #include "device/kt_device.h"
-#include "device/kt_window_mode.h"
 #include "gamewindow/game_screen_fit.h"
 #include "gui/qel_desktop.h"
 #include "gui/qel_language.h"
@@ -15,6 +16,7 @@
 #include "platform/system/date_time.h"
 #include "platform/window/system.h"
 #include "project/kt_project.h"
+#include "project/kt_project_window.h"
 #include "project/kt_texture.h"
 #include "runtime/hn_runtime.h"
 #include "runtime/saves/hn_save_path.h"
@@ -26,15 +28,9 @@ namespace {
 
 constexpr int kVkF12 = plat::vk::kF1 + 11;
 
-KT_SCREEN_SETTINGS ScreenSettings() {
-    KT_SCREEN_SETTINGS s;
-    if (const KT_PROJECT* p = CurrentProject) {
-        s.ScreenW = p->SCREENW;
-        s.ScreenH = p->SCREENH;
-        s.ScreenR = p->SCREENR;
-        s.Portrait = p->PORTRAIT;
-    }
-    return s;
+// Every window-mode change: the desktop takes the window's client size.
+void LayoutDesktop(const KT_WINDOW_SIZE& size) {
+    if (pDesktop != nullptr) pDesktop->Resize(size.Width, size.Height);
 }
 
 }  // namespace
@@ -123,9 +119,8 @@ void UEXEC2::HandleEscape() {
 }
 
 void UEXEC2::FullScreenKey() {
-    if (bConfigOpen || !plat::Input().WentDown(plat::vk::kReturn)) return;
-    Device.Full = Device.Full != 0 ? 0 : 1;
-    ApplyWindowMode(true);
+    if (bConfigOpen) return;
+    if (const std::optional<KT_WINDOW_SIZE> size = ApplyFullScreenKey()) LayoutDesktop(*size);
 }
 
 void UEXEC2::HiddenFrame() {
@@ -133,10 +128,7 @@ void UEXEC2::HiddenFrame() {
 }
 
 void UEXEC2::ApplyWindowMode(bool centre) {
-    plat::System* system = plat::System::Current();
-    if (system == nullptr) return;
-    const KT_WINDOW_SIZE size = ::ApplyWindowMode(Device, *system, ScreenSettings(), centre);
-    if (pDesktop != nullptr) pDesktop->Resize(size.Width, size.Height);
+    if (const std::optional<KT_WINDOW_SIZE> size = ApplyProjectWindowMode(centre)) LayoutDesktop(*size);
 }
 
 void UEXEC2::CONFIG_HOST::SetUiLanguage(int32_t index) {

@@ -451,7 +451,6 @@ void UEXEC2::DrawConfigImage() {
         strip[i].v = corners[i][3];
     }
     Device.pTexture = image;
-    Device.bKitTexture = 0;
     Device.SetBlendMode(1);
     Device.DrawPrimitives(0, 2, strip);
 }

@@ -132,7 +132,6 @@ void GameStep(HN_WORLD* world, KT_DEVICE& device, bool runSteps) {
     }
     if (GameRunning && world != nullptr) {
         device.pTexture = nullptr;
-        device.bKitTexture = 0;
         device.SetBlendMode(0);
         HnDrawField(*world, device);
     }
@@ -152,7 +151,6 @@ void DrawFront(HN_WORLD* world, KT_DEVICE& device) {
         renderer->SetTransform(plat::Mat3x2::Identity(), plat::Mat3x2::Identity());
     }
     device.pTexture = nullptr;
-    device.bKitTexture = 0;
     device.SetBlendMode(0);
     HnDrawFront(*world, device);
     if (renderer != nullptr) renderer->SetRenderTarget(previous);
@@ -184,7 +182,6 @@ void PresentGame(KT_DEVICE& device, int32_t x, int32_t y, int32_t w, int32_t h) 
     device.SetFilter(device.Filter != 0 ? 1 : 0);
     if (device.pGameScreen) {
         device.pTexture = static_cast<const plat::Texture*>(device.pGameScreen.get());
-        device.bKitTexture = 1;
         plat::Renderer* renderer = plat::Renderer::Current();
         plat::System* system = plat::System::Current();
         if (renderer != nullptr && system != nullptr && renderer->GetRenderTarget() == nullptr &&

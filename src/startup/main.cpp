@@ -15,10 +15,10 @@
 #include "platform/system/resources.h"
 #include "platform/window/system.h"
 #include "project/kt_project.h"
+#include "project/kt_project_window.h"
 #include "startup/frame_clock.h"
 #include "startup/frame_pacer.h"
 #include "startup/splash.h"
-#include "startup/window_mode.h"
 
 #ifndef TESS_ARCHIVE_FILE_NAME
 #define TESS_ARCHIVE_FILE_NAME "Tessaroon.DAT"

@@ -7,8 +7,6 @@
 #include "gui/qel_gui_pass.h"
 #include "gui/qel_language.h"
 #include "platform/audio/audio_device.h"
-#include "platform/input/input.h"
-#include "platform/input/vk_codes.h"
 #include "platform/render/mat3x2.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/renderer.h"
@@ -17,13 +15,13 @@
 #include "platform/window/system.h"
 #include "project/kt_project.h"
 #include "project/kt_project_load.h"
+#include "project/kt_project_window.h"
 #include "project/kt_sound_players.h"
 #include "runtime/hn_runtime.h"
 #include "runtime/saves/hn_save_path.h"
 #include "runtime/saves/hn_score.h"
 #include "runtime/world/hn_world.h"
 #include "startup/main.h"
-#include "startup/window_mode.h"
 
 namespace {
 
@@ -134,9 +132,7 @@ void SeamFullScreenKey() {
         window->FullScreenKey();
         return;
     }
-    if (!plat::Input().WentDown(plat::vk::kReturn)) return;
-    Device.Full = Device.Full != 0 ? 0 : 1;
-    ApplyWindowMode(true);
+    ApplyFullScreenKey();
 }
 
 // ---- shutdown ----

@@ -48,7 +48,6 @@ protected:
 
 TEST_F(DeviceDraw, TexturedStripAndListIndexOrders) {
     dev->pTexture = FakeTexture();
-    dev->bKitTexture = 1;
     auto v = Numbered(6);
     dev->DrawPrimitives(0, 2, v);  // strip: (0,1,2) (1,2,3), winding not alternated
     dev->DrawPrimitives(0, 4, v);  // (0,1,2) (1,2,3) (2,3,4) (3,4,5)
@@ -147,7 +146,6 @@ TEST_F(DeviceDraw, ShortVertexSpanDrawsOnlyWholePrimitives) {
 TEST_F(DeviceDraw, ImageTextureIsUsedAndAnImageWithoutTextureDrawsFlat) {
     qel::IMAGE image;  // never loaded: no texture
     dev->pTexture = &image;
-    dev->bKitTexture = 0;
     auto v = Numbered(4);
     dev->DrawPrimitives(0, 2, v);
     ASSERT_EQ(rec.calls.size(), 1u);

@@ -116,7 +116,6 @@ TEST_F(DeviceGl, TexturedStripMapsTheTextureCorners) {
     dev->SetBlendMode(0);
     dev->SetAddress(0);
     dev->pTexture = &texture;
-    dev->bKitTexture = 1;
     dev->DrawPrimitives(0, 2, Rect(8, 8, 0xFFFFFFFF));
     ExpectNear(Pixel(1, 1), {255, 0, 0, 255}, "top left");
     ExpectNear(Pixel(6, 1), {0, 255, 0, 255}, "top right");
@@ -131,7 +130,6 @@ TEST_F(DeviceGl, AFullBatchAndTheQuadAfterItAllReachTheTarget) {
     plat::Texture texture(1, 1, white);
     dev->SetBlendMode(0);
     dev->pTexture = &texture;
-    dev->bKitTexture = 1;
     dev->BeginBatch();
     for (int q = 0; q < 257; ++q) {
         if (!dev->BatchIsOpen()) dev->OpenBatch();

@@ -66,7 +66,7 @@ std::vector<uint8_t> MakeToneWav(int milliseconds, double startHz, double endHz,
     return out;
 }
 
-std::vector<uint8_t> MakeToneFile(plat::SoundFileKind kind, int milliseconds, double startHz, double endHz,
+std::vector<uint8_t> MakeToneFile(SoundFileKind kind, int milliseconds, double startHz, double endHz,
                                   double noise) {
-    return plat::EncodeSoundFile(kind, MakeToneSamples(milliseconds, startHz, endHz, noise), 1, 22050);
+    return EncodeSoundFile(kind, MakeToneSamples(milliseconds, startHz, endHz, noise), 1, 22050);
 }

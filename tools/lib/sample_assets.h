@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/audio/sound_file_writer.h"
+#include "sound_file_writer.h"
 
 // A RIFF WAVE file: 16-bit mono PCM at 22,050 Hz, `milliseconds` long, a sine whose frequency glides from
 // `startHz` to `endHz` under a linear fade-out; `noise` 0..1 mixes in deterministic noise.
@@ -16,5 +16,5 @@ std::vector<float> MakeToneSamples(int milliseconds, double startHz, double endH
 
 // The same tone encoded as `kind` (float or ADPCM WAVE, MP3, AAC...), so the game's effects use the
 // encodings games ship. Empty when the encoder is missing.
-std::vector<uint8_t> MakeToneFile(plat::SoundFileKind kind, int milliseconds, double startHz, double endHz,
+std::vector<uint8_t> MakeToneFile(SoundFileKind kind, int milliseconds, double startHz, double endHz,
                                   double noise = 0.0);

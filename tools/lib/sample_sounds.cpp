@@ -23,7 +23,6 @@ void AddSound(SampleGameBuilder& game, const char* title, const char* file, int3
 }  // namespace
 
 void AddSampleSounds(SampleGameBuilder& game) {
-    using plat::SoundFileKind;
     AddSound(game, "Shot", "se/shot.wav", 80, MakeToneFile(SoundFileKind::WavFloat, 80, 1800.0, 900.0));
     AddSound(game, "Explosion", "se/explosion.wav", 100,
              MakeToneFile(SoundFileKind::WavMsAdpcm, 400, 200.0, 40.0, 0.7));

@@ -40,7 +40,6 @@ AudioDevice::AudioDevice(Mixer& mixer) : mixer_(mixer) {
         return;
     }
     deviceId_ = id;
-    callbackFrames_ = have.samples;
     if (const char* name = SDL_GetCurrentAudioDriver()) driver_ = name;
     SDL_PauseAudioDevice(deviceId_, 0);
 }

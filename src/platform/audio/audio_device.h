@@ -27,14 +27,11 @@ public:
     Mixer& GetMixer() const { return mixer_; }
     /// Name of the SDL audio driver in use ("dummy", "pulseaudio", ...), empty when not open.
     const std::string& DriverName() const { return driver_; }
-    /// Frames per device callback as granted by the driver (0 when not open).
-    int CallbackFrames() const { return callbackFrames_; }
 
 private:
     Mixer& mixer_;
     unsigned deviceId_ = 0;
     bool subsystemUp_ = false;
-    int callbackFrames_ = 0;
     std::string driver_;
 };
 

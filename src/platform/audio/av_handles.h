@@ -1,7 +1,8 @@
 #pragma once
-// What the effect decoder and the sound-file writer share of FFmpeg: owners for its handles, the origin of
-// a seek on an in-memory stream, and an in-memory file for a muxer. Include only from FFmpeg users in the
-// platform layer and its tests.
+// What the effect decoder, the sound-file writer (tools/lib) and the decoder's tests share of FFmpeg: owners
+// for its handles, the origin of a seek on an in-memory stream, and an in-memory file for a muxer. It brings
+// in FFmpeg's headers, so in src/ only the platform layer includes it (scripts/check-includes.sh); a
+// target outside src/ that includes it links FFmpeg itself, as the platform library keeps it private.
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/audio/audio_frame_content.h"
+#include "platform/audio/audio_frame_checks.h"
 #include "platform/system/byte_fields.h"
 
 namespace plat {
@@ -146,7 +146,7 @@ struct FrameRun {
     int frames = 0;
     bool pastTheEnd = false;  // the last frame ends at or runs past the end of the data
     bool repeats = false;     // some frame starts with the same kRepeatBytes as the one before it
-    bool encoded = true;      // every frame holds what an encoder writes (audio_frame_content.h)
+    bool encoded = true;      // every frame holds what an encoder writes (audio_frame_checks.h)
     bool crcsMatch = true;    // every MPEG audio frame that carries a CRC matches it
     bool layerOne = false;    // MPEG audio Layer I
     size_t next = 0;          // where the run broke off
@@ -158,8 +158,8 @@ FrameRun FollowFrames(std::span<const uint8_t> data, size_t at, FrameReader read
     run.next = at;
     std::optional<uint32_t> stream, mode;
     size_t previous = 0;
-    MpegFrameContent mpegContent;
-    AdtsFrameContent adtsContent;
+    MpegFrameCheck mpegCheck;
+    AdtsFrameCheck adtsCheck;
     while (run.frames < kSoundFrameRun) {
         const std::optional<FrameHead> frame = read(data, run.next);
         if (!frame || (stream && frame->stream != *stream)) return run;
@@ -175,8 +175,8 @@ FrameRun FollowFrames(std::span<const uint8_t> data, size_t at, FrameReader read
         // An encoder's info frame is a tag, not audio (the demuxer reads it as such); lame writes its side
         // information as if there were no CRC, so neither its content nor its CRC is checked.
         if (!frame->info) {
-            run.encoded = run.encoded && (frame->layout.layer == 0 ? adtsContent.Next(bytes)
-                                                                   : mpegContent.Next(bytes, frame->layout));
+            run.encoded = run.encoded && (frame->layout.layer == 0 ? adtsCheck.Next(bytes)
+                                                                   : mpegCheck.Next(bytes, frame->layout));
             run.crcsMatch =
                 run.crcsMatch && (frame->layout.layer == 0 || MpegFrameCrcMatches(bytes, frame->layout));
         }

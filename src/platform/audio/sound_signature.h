@@ -27,7 +27,7 @@ struct SoundSignature {
     /// never handed to a demuxer.
     size_t start = 0;
     /// MPEG audio or ADTS: the first frames hold what real encoders write
-    /// (platform/audio/audio_frame_content.h). When they do not, the frame run may be program bytes after
+    /// (platform/audio/audio_frame_checks.h). When they do not, the frame run may be program bytes after
     /// all, and frames the decoder finds damaged make the whole data no sound.
     bool encoderFrames = true;
 };

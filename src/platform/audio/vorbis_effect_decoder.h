@@ -1,7 +1,7 @@
 #pragma once
 // Ogg Vorbis sound effects, decoded by libvorbisfile front to back: a chained file (parts written one after
 // the other) plays every part, each exactly as long as its granule positions say, and a part in another
-// rate or channel count is converted as its own. Include only from the effect decoder.
+// rate or channel count is converted as its own.
 
 #include <cstdint>
 #include <span>

@@ -6,7 +6,7 @@
 // its granule positions say), behind any number of ID3v2 tags. The container is named from the data's
 // signature (platform/audio/sound_signature.h); data without one plays only when it holds a run of MPEG audio
 // or ADTS frames (a short one, or one whose frames FFmpeg finds damaged, only when its frames hold what an
-// encoder writes: platform/audio/audio_frame_content.h). A stream whose rate or channels change (files joined
+// encoder writes: platform/audio/audio_frame_checks.h). A stream whose rate or channels change (files joined
 // end to end) plays every stretch, each converted on its own. Any rate from 4,000 Hz up is resampled and more
 // than two channels are mixed down to stereo; the wave is as long as the decoded frames last at their own
 // rate (to the nearest frame; a sound of one frame keeps one). A sound declaring a lower rate is refused

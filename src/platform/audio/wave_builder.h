@@ -2,8 +2,8 @@
 // Collects one decoded sound effect in the mixer's format (44,100 Hz interleaved stereo 16-bit) with the
 // bounds every effect decoder keeps: at most ten minutes, and no more than the input's size can plausibly
 // hold. swresample converts; each stretch of frames in one format comes out exactly as long as its input
-// frames last at 44.1 kHz (rounded, at least one frame), however few they are. Include only from the effect
-// decoders in the platform layer.
+// frames last at 44.1 kHz (rounded, at least one frame), however few they are. It brings in FFmpeg's headers,
+// so in src/ only the platform layer includes it (scripts/check-includes.sh).
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // Big-endian WAVE (RIFX, written by older Macintosh tools): the demuxer reads its header in the right byte
 // order, yet this system's FFmpeg names its samples' codec little-endian, which plays as full-scale noise.
-// Include only from the effect decoder.
+// It brings in FFmpeg's headers, so in src/ only the platform layer includes it (scripts/check-includes.sh).
 
 // FFmpeg's headers use UINT64_C, which <cstdint> defines: it goes first.
 #include <cstdint>

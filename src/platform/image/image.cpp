@@ -9,15 +9,11 @@
 #include "platform/image/image_decoders.h"
 #include "platform/system/replace_file.h"
 
-// The PNG writer for screenshots; decoding goes through image_decoders.h.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
+// The PNG writer for screenshots; decoding goes through image_decoders.h. stb is a system include, so its
+// own warnings do not count.
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
-#pragma GCC diagnostic pop
 
 static_assert(std::endian::native == std::endian::little, "pixels are packed with red in the low byte");
 

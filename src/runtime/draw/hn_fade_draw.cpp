@@ -8,7 +8,6 @@
 void HnDrawFade(KT_DEVICE& device, int32_t x, int32_t y, int32_t w, int32_t h, int32_t alpha, uint32_t rgb) {
     if (alpha <= 0) return;
     const uint32_t a = alpha > 255 ? 255u : static_cast<uint32_t>(alpha);
-    device.bKitTexture = 0;
     device.pTexture = nullptr;
     device.SetBlendMode(1);
     // 64-bit sums: a rectangle near the int32 limits still gives finite corners.

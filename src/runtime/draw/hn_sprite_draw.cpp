@@ -19,7 +19,6 @@ void SetState(KT_DEVICE& device, int32_t filter, int32_t blend, int32_t address,
     device.SetFilter(filter);
     device.SetBlendMode(blend);
     device.SetAddress(address);
-    device.bKitTexture = 0;
     device.pTexture = KT_DEVICE_TEXTURE(image);
 }
 

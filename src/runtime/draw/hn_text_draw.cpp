@@ -62,7 +62,6 @@ int32_t HN_TEXT_DRAW::Draw(KT_DEVICE& device, std::string_view text) const {
             if (image != current) {
                 flush();
                 current = image;
-                device.bKitTexture = 0;
                 device.pTexture = KT_DEVICE_TEXTURE(image);
             }
             HN_QUAD q;

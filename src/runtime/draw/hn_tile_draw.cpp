@@ -37,7 +37,6 @@ public:
         if (image == current_) return;
         Flush();
         current_ = image;
-        device_.bKitTexture = 0;
         device_.pTexture = KT_DEVICE_TEXTURE(image);
     }
     void Quad(const KT_VERTEX& tl, const KT_VERTEX& bl, const KT_VERTEX& tr, const KT_VERTEX& br) {

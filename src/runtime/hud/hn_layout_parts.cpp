@@ -132,7 +132,6 @@ void HN_LAYOUT_GAUGE::Draw(KT_DEVICE& device) {
         device.SetBlendMode(draw.blend);
         device.SetFilter(0);
         device.SetAddress(0);
-        device.bKitTexture = 0;
         device.pTexture = KT_DEVICE_TEXTURE(draw.BankImage());
         device.DrawPrimitives(0, 2, quad);
     };
@@ -227,7 +226,6 @@ void HnDrawLayoutRect(KT_DEVICE& device, float left, float top, float right, flo
         strip[i].specular = addColor;
     }
     device.SetBlendMode(blend);
-    device.bKitTexture = 0;
     device.pTexture = nullptr;
     device.DrawPrimitives(0, 2, strip);
 }

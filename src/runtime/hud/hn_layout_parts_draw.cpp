@@ -93,7 +93,6 @@ void DrawMain(KT_DEVICE& device, const HN_LAYOUT& layout, const KT_LAYOUT_PARTS&
     }
     device.SetBlendMode(0);
     device.SetFilter(0);
-    device.bKitTexture = 1;
     device.pTexture = KT_DEVICE_TEXTURE(static_cast<const plat::Texture*>(device.pRenderTarget.get()));
     // The usual layout shows the field unscaled and untinted: a block copy gives the same pixels.
     if (part.COLOR == 0xFFFFFFFFu && device.CopyRenderTexture(*device.pRenderTarget, x, y, w, h)) return;

@@ -47,7 +47,6 @@ void DrawPlaceholder(KT_DEVICE& device, const HN_SPRITE_DRAW& req, uint32_t argb
         strip[k].diffuse = argb;
         strip[k].specular = 0;
     }
-    device.bKitTexture = 0;
     device.pTexture = nullptr;
     device.DrawPrimitives(0, 2, strip);
 }
@@ -231,7 +230,6 @@ void HnDrawObject(KT_DEVICE& device, HN_WORLD& world, HN_OBJECT& object, const H
     }
     if (t.ENABLE3D) {
         // Models are not drawn; only the texture state is left clean.
-        device.bKitTexture = 0;
         device.pTexture = nullptr;
         return;
     }
@@ -275,7 +273,6 @@ void HnDrawShadowTree(KT_DEVICE& device, HN_WORLD& world, HN_OBJECT& object) {
 void HnDrawHitTree(KT_DEVICE& device, HN_WORLD& world, HN_OBJECT& object) {
     const float dx = -world.ScrollOffsetX, dy = -world.ScrollOffsetY;
     WalkTree(world, object, false, false, [&](HN_OBJECT& o) {
-        device.bKitTexture = 0;
         device.pTexture = nullptr;
         DrawHitArea(device, o.AttackArea, dx, dy, 0xFFFF0000u);
         DrawHitArea(device, o.DefenceArea, dx, dy, 0xFF00FFFFu);

@@ -54,9 +54,7 @@ void DrawFastList(KT_DEVICE& device, HN_WORLD& world, KT_STAGE_PRIO& layer) {
     device.BeginBatch();
     for (int32_t i = 0; i < layer.FastList.Count; ++i)
         if (HN_OBJECT* o = layer.FastList.Items[i]; o != nullptr) HnDrawObjectFast(device, world, *o);
-    const int32_t n = std::min(device.nVertex, KT_DEVICE::kBatchSlots);
-    if (n >= 6) device.DrawPrimitives(1, n / 3, std::span<const KT_VERTEX>(device.Vertex.data(), size_t(n)));
-    device.BeginBatch();
+    device.EndBatch();
 }
 
 // A draw-list entry with its sort key.
@@ -188,7 +186,6 @@ void HnDrawBlur(KT_DEVICE& device, HN_WORLD& world, const std::vector<HN_OBJECT*
         device.SetFilter(o->TexFilter);
         device.SetBlendMode(o->Blend);
         device.SetAddress(o->TexAddress);
-        device.bKitTexture = 1;
         device.pTexture =
             KT_DEVICE_TEXTURE(static_cast<const plat::Texture*>(device.pRenderTargetPrev.get()));
         device.DrawPrimitives(0, 2, strip);

@@ -53,7 +53,8 @@ bool HN_WORLD::TickPause() {
 }
 
 void HN_WORLD::TickInput() {
-    const uint32_t m = SampleReplay(device_->Hold, device_->AnalogX, device_->AnalogY);
+    // The player reads no analog input: a recording keeps 0, and a recorded pair plays back into Analog.
+    const uint32_t m = SampleReplay(device_->Hold, 0, 0);
     Pressed = m & ~PrevHold;
     Hold = m;
     PrevHold = m;

@@ -11,8 +11,8 @@
 #include "platform/audio/iso_sample_tables.h"
 #include "platform/audio/mp4_remux.h"
 #include "platform/audio/mp4_with_video.h"
-#include "platform/audio/sound_file_writer.h"
 #include "platform/audio/wave.h"
+#include "sound_file_writer.h"
 #include "support/file_bytes.h"
 #include "support/log_capture.h"
 
@@ -27,7 +27,7 @@ Bytes ToneM4a() {
     for (size_t i = 0; i < s.size(); ++i)
         s[i] =
             static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 440.0 * static_cast<double>(i) / 44100));
-    return plat::EncodeSoundFile(plat::SoundFileKind::AacM4a, s, 1, 44100);
+    return EncodeSoundFile(SoundFileKind::AacM4a, s, 1, 44100);
 }
 
 void PutBe32(Bytes& b, size_t at, uint32_t v) {

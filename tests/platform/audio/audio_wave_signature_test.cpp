@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/audio/av_tone_file.h"
-#include "platform/audio/sound_file_writer.h"
 #include "platform/audio/sound_signature.h"
 #include "platform/audio/wave.h"
 #include "platform/audio/wave_test_util.h"
+#include "sound_file_writer.h"
 #include "support/file_bytes.h"
 #include "support/log_capture.h"
 #include "support/ogg_encoder.h"
@@ -196,23 +196,23 @@ TEST(AudioWaveSignature, DataThatIsNoSoundIsRefusedWithOneLine) {
 }
 
 // One second of 440 Hz at half scale, in `kind`.
-Bytes Tone440(plat::SoundFileKind kind, int channels, int rate) {
+Bytes Tone440(SoundFileKind kind, int channels, int rate) {
     std::vector<float> s(static_cast<size_t>(rate * channels));
     for (size_t i = 0; i < s.size(); ++i)
         s[i] =
             static_cast<float>(0.5 * std::sin(2 * M_PI * 440.0 * static_cast<double>(i / channels) / rate));
-    return plat::EncodeSoundFile(kind, s, channels, rate);
+    return EncodeSoundFile(kind, s, channels, rate);
 }
 
 // Sounds that other tools and players read: ID3 tags in front of any container, padding or junk in front of
 // ADTS and MP3, and MP4 files whose first box is not ftyp. Each plays its tone and nothing of what is in
 // front.
 TEST(AudioWaveSignature, SoundsBehindTagsJunkOrOtherFirstBoxesPlayTheirTone) {
-    const Bytes ogg = Tone440(plat::SoundFileKind::OggVorbis, 2, 44100);
-    const Bytes wav = Tone440(plat::SoundFileKind::WavS16, 1, 22050);
-    const Bytes adts = Tone440(plat::SoundFileKind::AacAdts, 2, 44100);
-    const Bytes m4a = Tone440(plat::SoundFileKind::AacM4a, 1, 48000);
-    const Bytes mp3 = Tone440(plat::SoundFileKind::Mp3, 2, 44100);
+    const Bytes ogg = Tone440(SoundFileKind::OggVorbis, 2, 44100);
+    const Bytes wav = Tone440(SoundFileKind::WavS16, 1, 22050);
+    const Bytes adts = Tone440(SoundFileKind::AacAdts, 2, 44100);
+    const Bytes m4a = Tone440(SoundFileKind::AacM4a, 1, 48000);
+    const Bytes mp3 = Tone440(SoundFileKind::Mp3, 2, 44100);
     ASSERT_TRUE(!ogg.empty() && !wav.empty() && !adts.empty() && !m4a.empty() && !mp3.empty());
     ASSERT_EQ(std::string(m4a.begin() + 4, m4a.begin() + 8), "ftyp");
     const auto firstBox = [&](const char* type) {

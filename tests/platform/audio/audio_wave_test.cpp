@@ -11,9 +11,9 @@
 #include "platform/audio/av_tone_file.h"
 #include "platform/audio/mp4_with_video.h"
 #include "platform/audio/pcm_converter.h"
-#include "platform/audio/sound_file_writer.h"
 #include "platform/audio/wave.h"
 #include "platform/audio/wave_test_util.h"
+#include "sound_file_writer.h"
 #include "support/file_bytes.h"
 #include "support/log_capture.h"
 #include "support/ogg_encoder.h"
@@ -269,8 +269,7 @@ TEST(AudioWave, EveryEncodingDecodesToTheTone) {
 // An ID3 tag may head an ADTS stream as well as an MP3 one: the tag is skipped, whatever its size, and the
 // AAC behind it plays.
 TEST(AudioWave, AdtsAfterAnId3TagPlays) {
-    const EncodingCase adts = {"AAC in ADTS", plat::SoundFileKind::AacAdts, 2, 44100,
-                               plat::Wave::Format::Aac};
+    const EncodingCase adts = {"AAC in ADTS", SoundFileKind::AacAdts, 2, 44100, plat::Wave::Format::Aac};
     const Bytes stream = EncodeTone(adts);
     ASSERT_FALSE(stream.empty());
     for (const size_t body : {size_t(0), size_t(300)}) {
@@ -341,10 +340,10 @@ TEST(AudioWave, LowRateEffectsDecodeWhole) {
     constexpr double kSeconds = 3.0;
     const struct {
         const char* name;
-        plat::SoundFileKind kind;
-    } kinds[] = {{"8-bit WAVE", plat::SoundFileKind::WavU8},
-                 {"16-bit WAVE", plat::SoundFileKind::WavS16},
-                 {"Ogg Vorbis", plat::SoundFileKind::OggVorbis}};
+        SoundFileKind kind;
+    } kinds[] = {{"8-bit WAVE", SoundFileKind::WavU8},
+                 {"16-bit WAVE", SoundFileKind::WavS16},
+                 {"Ogg Vorbis", SoundFileKind::OggVorbis}};
     for (const int rate : {4000, 5512, 6000, 7000}) {
         for (const auto& kind : kinds) {
             SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(rate) + " Hz");
@@ -355,9 +354,9 @@ TEST(AudioWave, LowRateEffectsDecodeWhole) {
             testsupport::OggEncodeOptions ogg;
             ogg.channels = 1;
             ogg.rate = rate;
-            const Bytes file = kind.kind == plat::SoundFileKind::OggVorbis
+            const Bytes file = kind.kind == SoundFileKind::OggVorbis
                                    ? testsupport::EncodeOggVorbis(tone, ogg)
-                                   : plat::EncodeSoundFile(kind.kind, tone, 1, rate);
+                                   : EncodeSoundFile(kind.kind, tone, 1, rate);
             ASSERT_FALSE(file.empty());
             const testsupport::LogCapture log;
             const plat::Wave w = plat::Wave::FromMemory(file.data(), file.size(), "se/old.wav");

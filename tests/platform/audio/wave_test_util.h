@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio/sound_file_writer.h"
 #include "platform/audio/wave.h"
 #include "platform/audio/worker/decode_worker.h"
+#include "sound_file_writer.h"
 
 namespace wavetest {
 
@@ -83,29 +83,29 @@ inline Bytes Pcm16(const std::vector<int16_t>& s) {
 
 struct EncodingCase {
     const char* name;
-    plat::SoundFileKind kind;
+    SoundFileKind kind;
     int channels;
     int rate;
     plat::Wave::Format format;
 };
 
 inline const EncodingCase kEncodings[] = {
-    {"8-bit PCM", plat::SoundFileKind::WavU8, 1, 22050, plat::Wave::Format::Wav},
-    {"16-bit PCM", plat::SoundFileKind::WavS16, 2, 44100, plat::Wave::Format::Wav},
-    {"24-bit PCM", plat::SoundFileKind::WavS24, 2, 48000, plat::Wave::Format::Wav},
-    {"32-bit PCM", plat::SoundFileKind::WavS32, 2, 44100, plat::Wave::Format::Wav},
-    {"float", plat::SoundFileKind::WavFloat, 2, 48000, plat::Wave::Format::Wav},
-    {"MS ADPCM", plat::SoundFileKind::WavMsAdpcm, 1, 22050, plat::Wave::Format::Wav},
-    {"IMA ADPCM", plat::SoundFileKind::WavImaAdpcm, 2, 44100, plat::Wave::Format::Wav},
-    {"mu-law", plat::SoundFileKind::WavMuLaw, 1, 8000, plat::Wave::Format::Wav},
-    {"A-law", plat::SoundFileKind::WavALaw, 1, 8000, plat::Wave::Format::Wav},
-    {"5.1 channels", plat::SoundFileKind::WavS16, 6, 48000, plat::Wave::Format::Wav},
-    {"11025 Hz mono", plat::SoundFileKind::WavS16, 1, 11025, plat::Wave::Format::Wav},
-    {"MP3", plat::SoundFileKind::Mp3, 2, 44100, plat::Wave::Format::Mp3},
-    {"MP3 with ID3", plat::SoundFileKind::Mp3WithId3, 1, 22050, plat::Wave::Format::Mp3},
-    {"AAC in ADTS", plat::SoundFileKind::AacAdts, 2, 44100, plat::Wave::Format::Aac},
-    {"AAC in M4A", plat::SoundFileKind::AacM4a, 1, 48000, plat::Wave::Format::Aac},
-    {"Ogg Vorbis", plat::SoundFileKind::OggVorbis, 2, 32000, plat::Wave::Format::OggVorbis},
+    {"8-bit PCM", SoundFileKind::WavU8, 1, 22050, plat::Wave::Format::Wav},
+    {"16-bit PCM", SoundFileKind::WavS16, 2, 44100, plat::Wave::Format::Wav},
+    {"24-bit PCM", SoundFileKind::WavS24, 2, 48000, plat::Wave::Format::Wav},
+    {"32-bit PCM", SoundFileKind::WavS32, 2, 44100, plat::Wave::Format::Wav},
+    {"float", SoundFileKind::WavFloat, 2, 48000, plat::Wave::Format::Wav},
+    {"MS ADPCM", SoundFileKind::WavMsAdpcm, 1, 22050, plat::Wave::Format::Wav},
+    {"IMA ADPCM", SoundFileKind::WavImaAdpcm, 2, 44100, plat::Wave::Format::Wav},
+    {"mu-law", SoundFileKind::WavMuLaw, 1, 8000, plat::Wave::Format::Wav},
+    {"A-law", SoundFileKind::WavALaw, 1, 8000, plat::Wave::Format::Wav},
+    {"5.1 channels", SoundFileKind::WavS16, 6, 48000, plat::Wave::Format::Wav},
+    {"11025 Hz mono", SoundFileKind::WavS16, 1, 11025, plat::Wave::Format::Wav},
+    {"MP3", SoundFileKind::Mp3, 2, 44100, plat::Wave::Format::Mp3},
+    {"MP3 with ID3", SoundFileKind::Mp3WithId3, 1, 22050, plat::Wave::Format::Mp3},
+    {"AAC in ADTS", SoundFileKind::AacAdts, 2, 44100, plat::Wave::Format::Aac},
+    {"AAC in M4A", SoundFileKind::AacM4a, 1, 48000, plat::Wave::Format::Aac},
+    {"Ogg Vorbis", SoundFileKind::OggVorbis, 2, 32000, plat::Wave::Format::OggVorbis},
 };
 
 inline constexpr double kToneHz = 1000.0;
@@ -118,7 +118,7 @@ inline Bytes EncodeTone(const EncodingCase& c) {
         for (int ch = 0; ch < c.channels; ++ch)
             s[i * static_cast<size_t>(c.channels) + static_cast<size_t>(ch)] =
                 static_cast<float>(0.5 * std::sin(2 * M_PI * kToneHz * static_cast<double>(i) / c.rate));
-    return plat::EncodeSoundFile(c.kind, s, c.channels, c.rate);
+    return EncodeSoundFile(c.kind, s, c.channels, c.rate);
 }
 
 struct ToneFit {

@@ -130,7 +130,6 @@ TEST_F(SpriteDraw, PatternMinusOneSetsTheStateButDrawsNothing) {
     EXPECT_EQ(dev->nBlend, 2);
     EXPECT_EQ(dev->nFilter, 1);
     EXPECT_EQ(dev->nAddress, 1);
-    EXPECT_EQ(dev->bKitTexture, 0);
     EXPECT_EQ(dev->pTexture.image, sprite.Banks[0].Image());
     EXPECT_EQ(rec.blend.dstColor, plat::BlendState::Additive().dstColor);
 }

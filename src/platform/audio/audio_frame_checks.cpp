@@ -1,4 +1,4 @@
-#include "platform/audio/audio_frame_content.h"
+#include "platform/audio/audio_frame_checks.h"
 
 #include <algorithm>
 #include <array>
@@ -215,7 +215,7 @@ bool MpegFrameCrcMatches(std::span<const uint8_t> frame, const MpegFrameLayout& 
     return crc == (uint32_t(frame[4]) << 8 | frame[5]);
 }
 
-bool MpegFrameContent::Next(std::span<const uint8_t> frame, const MpegFrameLayout& layout) {
+bool MpegFrameCheck::Next(std::span<const uint8_t> frame, const MpegFrameLayout& layout) {
     if (layout.layer == 1) return LayerOneContentFits(frame, layout);
     if (layout.layer == 2) return LayerTwoContentFits(frame, layout);
     // Layer III: the side information, then main data that may start in frames before (the bit reservoir).
@@ -259,7 +259,7 @@ bool MpegFrameContent::Next(std::span<const uint8_t> frame, const MpegFrameLayou
     return true;
 }
 
-bool AdtsFrameContent::Next(std::span<const uint8_t> frame) {
+bool AdtsFrameCheck::Next(std::span<const uint8_t> frame) {
     // Scale factor bands of a long and of a short window, by sample rate index.
     static constexpr uint8_t kLongBands[13] = {41, 41, 47, 49, 49, 51, 47, 47, 43, 43, 43, 40, 40};
     static constexpr uint8_t kShortBands[13] = {12, 12, 12, 14, 14, 14, 15, 15, 15, 15, 15, 15, 15};

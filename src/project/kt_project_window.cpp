@@ -1,6 +1,8 @@
-#include "startup/window_mode.h"
+#include "project/kt_project_window.h"
 
 #include "device/kt_device.h"
+#include "platform/input/input.h"
+#include "platform/input/vk_codes.h"
 #include "platform/text/text_convert.h"
 #include "platform/window/system.h"
 #include "project/kt_project.h"
@@ -15,11 +17,16 @@ KT_SCREEN_SETTINGS ScreenSettingsOf(const KT_PROJECT* project) {
     return s;
 }
 
-KT_WINDOW_SIZE ApplyWindowMode(bool centre) {
-    KT_SCREEN_SETTINGS screen = ScreenSettingsOf(CurrentProject);
+std::optional<KT_WINDOW_SIZE> ApplyProjectWindowMode(bool centre) {
     plat::System* system = plat::System::Current();
-    if (system == nullptr) return ComputeWindowSize(Device.Size, screen);
-    return ApplyWindowMode(Device, *system, screen, centre);
+    if (system == nullptr) return std::nullopt;
+    return ApplyWindowMode(Device, *system, ScreenSettingsOf(CurrentProject), centre);
+}
+
+std::optional<KT_WINDOW_SIZE> ApplyFullScreenKey() {
+    if (!plat::Input().WentDown(plat::vk::kReturn)) return std::nullopt;
+    Device.Full = Device.Full != 0 ? 0 : 1;
+    return ApplyProjectWindowMode(true);
 }
 
 void ApplyWindowTitle(const KT_PROJECT& project) {

@@ -1,12 +1,12 @@
 #pragma once
-// Writes sound files in memory from samples, in the encodings games ship their effects in. The sample game
-// encodes its effects with it at build time, and the decoder's tests make their fixtures with it.
+// Writes sound files in memory from samples, in the encodings games ship their effects in, through FFmpeg's
+// encoders. The sample game encodes its effects with it at build time, and the decoder's tests make their
+// fixtures with it; the player never encodes, so it lives with the tools (its own library,
+// tess_sound_writer, which the platform's tests link without the rest of the tools).
 
 #include <cstdint>
 #include <span>
 #include <vector>
-
-namespace plat {
 
 enum class SoundFileKind {
     WavU8,        // WAVE, 8-bit PCM
@@ -29,5 +29,3 @@ enum class SoundFileKind {
 /// line) when the encoder is not available or fails.
 std::vector<uint8_t> EncodeSoundFile(SoundFileKind kind, std::span<const float> samples, int channels,
                                      int rate);
-
-}  // namespace plat

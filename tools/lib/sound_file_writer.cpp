@@ -1,4 +1,4 @@
-#include "platform/audio/sound_file_writer.h"
+#include "sound_file_writer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,8 +16,6 @@ extern "C" {
 #include "platform/audio/av_handles.h"
 #include "platform/audio/av_log_bridge.h"
 #include "platform/system/log.h"
-
-namespace plat {
 
 namespace {
 
@@ -61,7 +59,7 @@ KindInfo InfoOf(SoundFileKind kind) {
 }
 
 std::vector<uint8_t> Failed(const char* encoder, const char* why) {
-    LogLine(std::string("sound writer: ") + encoder + ": " + why);
+    plat::LogLine(std::string("sound writer: ") + encoder + ": " + why);
     return {};
 }
 
@@ -70,7 +68,7 @@ std::vector<uint8_t> Failed(const char* encoder, const char* why) {
 std::vector<uint8_t> EncodeSoundFile(SoundFileKind kind, std::span<const float> samples, int channels,
                                      int rate) {
     const KindInfo info = InfoOf(kind);
-    const AvLogScope logScope(std::string("sound writer ") + info.encoder, 3);
+    const plat::AvLogScope logScope(std::string("sound writer ") + info.encoder, 3);
     if (channels < 1 || channels > 8 || rate < 1000 || rate > 192000)
         return Failed(info.encoder, "bad layout");
     const AVCodec* codec = avcodec_find_encoder_by_name(info.encoder);
@@ -79,12 +77,12 @@ std::vector<uint8_t> EncodeSoundFile(SoundFileKind kind, std::span<const float> 
     AVFormatContext* rawMuxer = nullptr;
     if (avformat_alloc_output_context2(&rawMuxer, nullptr, info.muxer, nullptr) < 0 || rawMuxer == nullptr)
         return Failed(info.encoder, "container not available");
-    std::unique_ptr<AVFormatContext, av::MuxerFree> muxer(rawMuxer);
-    av::MemoryOutput output;
+    std::unique_ptr<AVFormatContext, plat::av::MuxerFree> muxer(rawMuxer);
+    plat::av::MemoryOutput output;
     auto* ioBuffer = static_cast<unsigned char*>(av_malloc(4096));
     if (ioBuffer == nullptr) return Failed(info.encoder, "out of memory");
-    std::unique_ptr<AVIOContext, av::IoFree> io(avio_alloc_context(
-        ioBuffer, 4096, 1, &output, nullptr, &av::MemoryOutput::Write, &av::MemoryOutput::Seek));
+    std::unique_ptr<AVIOContext, plat::av::IoFree> io(avio_alloc_context(
+        ioBuffer, 4096, 1, &output, nullptr, &plat::av::MemoryOutput::Write, &plat::av::MemoryOutput::Seek));
     if (!io) {
         av_free(ioBuffer);
         return Failed(info.encoder, "out of memory");
@@ -92,7 +90,7 @@ std::vector<uint8_t> EncodeSoundFile(SoundFileKind kind, std::span<const float> 
     muxer->pb = io.get();
     muxer->flags |= AVFMT_FLAG_CUSTOM_IO;
 
-    std::unique_ptr<AVCodecContext, av::CodecFree> encoder(avcodec_alloc_context3(codec));
+    std::unique_ptr<AVCodecContext, plat::av::CodecFree> encoder(avcodec_alloc_context3(codec));
     if (!encoder) return Failed(info.encoder, "out of memory");
     encoder->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     encoder->sample_rate = rate;
@@ -119,11 +117,11 @@ std::vector<uint8_t> EncodeSoundFile(SoundFileKind kind, std::span<const float> 
     av_channel_layout_default(&layout, channels);
     const bool swrOk = swr_alloc_set_opts2(&rawSwr, &layout, encoder->sample_fmt, rate, &layout,
                                            AV_SAMPLE_FMT_FLT, rate, 0, nullptr) == 0;
-    std::unique_ptr<SwrContext, av::SwrFree> swr(rawSwr);
+    std::unique_ptr<SwrContext, plat::av::SwrFree> swr(rawSwr);
     if (!swrOk || swr_init(swr.get()) < 0) return Failed(info.encoder, "no sample conversion");
 
-    std::unique_ptr<AVPacket, av::PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, av::FrameFree> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, plat::av::PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, plat::av::FrameFree> frame(av_frame_alloc());
     if (!packet || !frame) return Failed(info.encoder, "out of memory");
     auto drain = [&]() -> bool {
         for (;;) {
@@ -169,5 +167,3 @@ std::vector<uint8_t> EncodeSoundFile(SoundFileKind kind, std::span<const float> 
     avio_flush(io.get());
     return std::move(output.bytes);
 }
-
-}  // namespace plat

@@ -1,4 +1,4 @@
-#include "platform/audio/audio_frame_content.h"
+#include "platform/audio/audio_frame_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 
 #include "support/file_bytes.h"
 
-namespace frame_content_test {
+namespace frame_checks_test {
 
 // The first frame lame -p writes for 20 ms of mono at 44.1 kHz (no info frame): MPEG-1 Layer III, 64 kbit/s,
 // a CRC over header bytes 2-3 and the 17 bytes of side information.
-TEST(AudioFrameContent, CrcGuardsHeaderAndSideInformationOnly) {
+TEST(AudioFrameChecks, CrcGuardsHeaderAndSideInformationOnly) {
     const std::vector<uint8_t> file =
         testsupport::ReadBytes((std::filesystem::path(TESS_TEST_DATA_DIR) / ".." / "fuzz" / "corpus" /
                                 "sound" / "lame-crc-notag-20ms-44k-mono.mp3")
@@ -51,4 +51,4 @@ TEST(AudioFrameContent, CrcGuardsHeaderAndSideInformationOnly) {
     EXPECT_TRUE(plat::MpegFrameCrcMatches(changed, unprotected));
 }
 
-}  // namespace frame_content_test
+}  // namespace frame_checks_test

@@ -31,7 +31,7 @@ struct MpegFrameLayout {
 bool MpegFrameCrcMatches(std::span<const uint8_t> frame, const MpegFrameLayout& layout);
 
 /// Follows the frames of one MPEG audio run in order.
-class MpegFrameContent {
+class MpegFrameCheck {
 public:
     /// Whether `frame` (the frame's bytes from its header on, cut at the end of the data) holds what an
     /// encoder writes; the next call takes the frame after it.
@@ -42,7 +42,7 @@ private:
 };
 
 /// Follows the frames of one ADTS run in order.
-class AdtsFrameContent {
+class AdtsFrameCheck {
 public:
     /// Whether `frame` (the frame's bytes from its header on, cut at the end of the data) starts its audio as
     /// an encoder does; the next call takes the frame after it.

@@ -1,1 +1,0 @@
-#include "gui/core/qel_object.h"

@@ -1,0 +1,3 @@
+#include <libavformat/avformat.h>
+
+#include "audio/music.h"

@@ -1,0 +1,5 @@
+#pragma once
+
+#include <vorbis/vorbisfile.h>
+
+#include "data/tree.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "audio/music.h"
+#include "platform/clock.h"

@@ -1,0 +1,3 @@
+#include "audio/music.h"
+#include "platform/clock.h"
+#include "platform/window.h"
