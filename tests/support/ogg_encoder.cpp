@@ -104,4 +104,11 @@ std::vector<unsigned char> EncodeSineOgg(size_t frames, double frequency, const 
     return EncodeOggVorbis(samples, options);
 }
 
+std::vector<unsigned char> OggCaptureBait(size_t bytes) {
+    static constexpr unsigned char kUnit[] = {'O', 'g', 'g', 'S', 0xff, 0xff, 0xff};
+    std::vector<unsigned char> out(bytes);
+    for (size_t i = 0; i < bytes; ++i) out[i] = kUnit[i % sizeof kUnit];
+    return out;
+}
+
 }  // namespace testsupport

@@ -29,4 +29,8 @@ std::vector<float> SineSamples(size_t frames, int channels, long rate, double fr
 /// Convenience: a sine encoded with the given options (channels and rate taken from them).
 std::vector<unsigned char> EncodeSineOgg(size_t frames, double frequency, const OggEncodeOptions& options);
 
+/// `bytes` of junk that repeats "OggS" ff ff ff: a capture pattern every 7 bytes, each claiming a page of
+/// some 41 KB (255 segments of the pattern's bytes) whose checksum fails.
+std::vector<unsigned char> OggCaptureBait(size_t bytes);
+
 }  // namespace testsupport
