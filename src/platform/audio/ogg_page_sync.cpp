@@ -67,18 +67,14 @@ uint32_t StoredChecksum(const uint8_t* header) {
 
 void OggPageSync::Feed(std::span<const uint8_t> bytes) {
     data_.insert(data_.end(), bytes.begin(), bytes.end());
-    if (sums_.empty()) sums_.push_back(0);
-    uint32_t sum = sums_.back();
-    for (const uint8_t b : bytes) sums_.push_back(sum += b);
     fed_ += bytes.size();
 }
 
 void OggPageSync::Reset() {
     data_.clear();
-    sums_.clear();
     dataStart_ = fed_ = read_ = 0;
-    prefix_.clear();
-    prefixStart_ = 0;
+    running_.clear();
+    runningStart_ = 0;
     directEnd_ = 0;
     failedCaptureReach_ = 0;
 }
@@ -92,12 +88,17 @@ OggPageSync::Event OggPageSync::Next() {
     if (std::memcmp(p, "OggS", 4) == 0) {
         const uint64_t headerBytes = kSyncHeaderBytes + p[26];
         if (have < headerBytes) return {};
-        // The segment table's sum, from the running sums: a capture every few bytes costs no more.
-        const size_t table = static_cast<size_t>(read_ - dataStart_ + kSyncHeaderBytes);
-        const uint64_t bodyBytes = sums_[table + p[26]] - sums_[table];
+        const bool fromRunning = FromRunningValues();
+        uint64_t bodyBytes = 0;
+        if (fromRunning) {
+            ExtendRunning(read_ + headerBytes);
+            bodyBytes = RunningAt(read_ + headerBytes).sum - RunningAt(read_ + kSyncHeaderBytes).sum;
+        } else {
+            for (uint64_t i = kSyncHeaderBytes; i < headerBytes; ++i) bodyBytes += p[i];
+        }
         const uint64_t length = headerBytes + bodyBytes;
         if (have < length) return {};
-        if (ChecksumHolds(length)) {
+        if (ChecksumHolds(length, fromRunning)) {
             Event page{Kind::kPage, read_, length, std::span<const uint8_t>(p, headerBytes),
                        std::span<const uint8_t>(p + headerBytes, bodyBytes)};
             read_ += length;
@@ -114,15 +115,22 @@ OggPageSync::Event OggPageSync::Next() {
     return run;
 }
 
-bool OggPageSync::ChecksumHolds(uint64_t length) {
-    const CrcTables& crc = Tables();
+bool OggPageSync::FromRunningValues() {
+    const uint64_t start = read_;
+    if (!running_.empty() && start >= runningStart_ && start < RunningEnd()) return true;
+    // No claimed page checksummed so far reaches here: this one from its own bytes, as libogg would.
+    // Claimed pages checksummed that way never overlap, so together they cost the stream's size.
+    if (start >= directEnd_) return false;
+    running_.assign(1, Running{});
+    runningStart_ = start;
+    return true;
+}
+
+bool OggPageSync::ChecksumHolds(uint64_t length, bool fromRunning) {
     const uint64_t start = read_;
     const uint64_t end = start + length;
     const uint8_t* p = At(start);
-    const bool prefixReady = !prefix_.empty() && start >= prefixStart_ && start < PrefixEnd();
-    if (!prefixReady && start >= directEnd_) {
-        // No claimed page checksummed so far reaches here: this one from its own bytes, as libogg would.
-        // Claimed pages checksummed this way never overlap, so together they cost the stream's size.
+    if (!fromRunning) {
         std::array<uint8_t, kSyncHeaderBytes + 255> header{};
         const size_t headerBytes = kSyncHeaderBytes + p[26];
         std::memcpy(header.data(), p, headerBytes);
@@ -133,40 +141,46 @@ bool OggPageSync::ChecksumHolds(uint64_t length) {
         directEnd_ = end;
         return std::memcmp(header.data() + kSyncChecksumAt, p + kSyncChecksumAt, 4) == 0;
     }
-    // Within a claimed page already checksummed: from the running values, each byte put through once.
-    if (!prefixReady) {
-        prefix_.assign(1, 0);
-        prefixStart_ = start;
-    }
-    ExtendPrefix(end);
-    // The page as it is, less its checksum field as it stands (the field counts as zeros): its bytes'
-    // checksum is prefix(end) - prefix(start) * x^(8 length), the field's that of its 4 bytes followed by
-    // the rest of the page.
+    // Within a claimed page already checksummed: from the running values, each byte put through once. The
+    // page as it is, less its checksum field as it stands (the field counts as zeros): its bytes' checksum
+    // is crc(end) - crc(start) * x^(8 length), the field's that of its 4 bytes followed by the rest.
+    const CrcTables& crc = Tables();
+    ExtendRunning(end);
     uint32_t field = 0;
     for (uint64_t i = kSyncChecksumAt; i < kSyncAfterChecksum; ++i) field = crc.Step(field, p[i]);
-    const uint32_t sum = PrefixAt(end) ^ crc.MulMod(PrefixAt(start), crc.zeros[length]) ^
+    const uint32_t sum = RunningAt(end).crc ^ crc.MulMod(RunningAt(start).crc, crc.zeros[length]) ^
                          crc.MulMod(field, crc.zeros[length - kSyncAfterChecksum]);
     return sum == StoredChecksum(p);
 }
 
-void OggPageSync::ExtendPrefix(uint64_t to) {
+void OggPageSync::ExtendRunning(uint64_t to) {
+    const uint64_t from = RunningEnd() - 1;
+    if (to <= from) return;
     const CrcTables& crc = Tables();
-    const uint64_t from = PrefixEnd() - 1;
-    for (uint64_t at = from; at < to; ++at) prefix_.push_back(crc.Step(prefix_.back(), *At(at)));
-    checksummedBytes_ += to > from ? to - from : 0;
+    const size_t kept = running_.size();
+    running_.resize(kept + static_cast<size_t>(to - from));
+    Running value = running_[kept - 1];
+    Running* out = running_.data() + kept;
+    const uint8_t* in = At(from);
+    for (uint64_t i = 0; i < to - from; ++i) {
+        value.crc = crc.Step(value.crc, in[i]);
+        value.sum += in[i];
+        out[i] = value;
+    }
+    checksummedBytes_ += to - from;
 }
 
 void OggPageSync::Trim() {
     const uint64_t drop = read_ - dataStart_;
     if (drop < kSyncTrimAt || drop < data_.size() / 2) return;
     data_.erase(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(drop));
-    sums_.erase(sums_.begin(), sums_.begin() + static_cast<std::ptrdiff_t>(drop));
     dataStart_ = read_;
-    if (PrefixEnd() <= read_) {
-        prefix_.clear();
-    } else if (prefixStart_ < read_) {
-        prefix_.erase(prefix_.begin(), prefix_.begin() + static_cast<std::ptrdiff_t>(read_ - prefixStart_));
-        prefixStart_ = read_;
+    if (RunningEnd() <= read_) {
+        running_.clear();
+    } else if (runningStart_ < read_) {
+        running_.erase(running_.begin(),
+                       running_.begin() + static_cast<std::ptrdiff_t>(read_ - runningStart_));
+        runningStart_ = read_;
     }
 }
 

@@ -49,24 +49,31 @@ public:
     uint64_t ChecksummedBytes() const { return checksummedBytes_; }
 
 private:
+    // The checksum and the byte sum of the stream from the running values' origin up to an offset.
+    struct Running {
+        uint32_t crc = 0;
+        uint32_t sum = 0;  // wraps; differences over a page's segment table are exact
+    };
+
+    // Whether the capture at the read position is judged from the running values (where an earlier
+    // claimed page, checksummed from its own bytes, reaches): they are started there when not yet kept.
+    bool FromRunningValues();
     // Whether a valid page of `length` bytes begins at the read position (all of it fed).
-    bool ChecksumHolds(uint64_t length);
-    // The running checksum from the prefix origin up to `offset` (within the prefix values).
-    uint32_t PrefixAt(uint64_t offset) const { return prefix_[offset - prefixStart_]; }
-    uint64_t PrefixEnd() const { return prefixStart_ + prefix_.size(); }
-    void ExtendPrefix(uint64_t to);
-    // Drops the bytes and prefix values before the read position once enough have gathered.
+    bool ChecksumHolds(uint64_t length, bool fromRunning);
+    const Running& RunningAt(uint64_t offset) const { return running_[offset - runningStart_]; }
+    uint64_t RunningEnd() const { return runningStart_ + running_.size(); }
+    // Keeps the running values up to `to`.
+    void ExtendRunning(uint64_t to);
+    // Drops the bytes and running values before the read position once enough have gathered.
     void Trim();
     const uint8_t* At(uint64_t offset) const { return data_.data() + (offset - dataStart_); }
 
-    std::vector<uint8_t> data_;   // the stream from dataStart_ to fed_
-    std::vector<uint32_t> sums_;  // sums_[i]: the sum of data_[0, i), wrapping
+    std::vector<uint8_t> data_;  // the stream from dataStart_ to fed_
     uint64_t dataStart_ = 0;
     uint64_t fed_ = 0;
-    uint64_t read_ = 0;  // where the next page or skipped run begins
-    // prefix_[i]: the checksum of the stream from the prefix origin up to prefixStart_ + i.
-    std::vector<uint32_t> prefix_;
-    uint64_t prefixStart_ = 0;
+    uint64_t read_ = 0;             // where the next page or skipped run begins
+    std::vector<Running> running_;  // running_[i]: the values at runningStart_ + i
+    uint64_t runningStart_ = 0;
     uint64_t directEnd_ = 0;  // the end of the last claimed page checksummed from its own bytes
     uint64_t failedCaptureBytes_ = 0;
     uint64_t failedCaptureReach_ = 0;
