@@ -19,11 +19,15 @@
 
 // The caller's byte source, every byte of it checked on its way to libvorbisfile: the bytes that would
 // complete a refused setup header read as a read error, and so does everything after them. Offsets are
-// counted from `base`, where the Ogg data begins (after any leading tags).
+// counted from `base`, where the Ogg data begins (after any leading tags), and the source ends at `end`,
+// where its last page ends when the whole file was read first: what follows is never read, nor searched
+// for pages from the end.
 struct KT_BGM_GATED_SOURCE {
     KT_BGM_SOURCE source;
     plat::VorbisSetupGate gate;
     int64_t base = 0;
+    int64_t end = INT64_MAX;
+    int64_t at = 0;  // the source's position
 
     static size_t Read(void* destination, size_t size, size_t count, void* handle) {
         auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
@@ -32,8 +36,11 @@ struct KT_BGM_GATED_SOURCE {
             errno = EIO;
             return 0;
         }
+        count = std::min<uint64_t>(count, static_cast<uint64_t>(std::max<int64_t>(g->end - g->at, 0)) / size);
+        if (count == 0) return 0;
         const size_t n = std::min(count, g->source.read(destination, size, count, g->source.handle));
         if (n == 0) return 0;
+        g->at += static_cast<int64_t>(n * size);
         const size_t passed =
             g->gate.Feed(std::span<const uint8_t>(static_cast<const uint8_t*>(destination), n * size));
         if (passed == n * size) return n;
@@ -46,11 +53,19 @@ struct KT_BGM_GATED_SOURCE {
     static int Seek(void* handle, int64_t offset, int origin) {
         auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
         g->gate.Restart();
-        if (origin == SEEK_SET) {
-            if (offset < 0 || offset > INT64_MAX - g->base) return -1;
-            offset += g->base;
-        }
-        return g->source.seek(g->source.handle, offset, origin);
+        int64_t from = 0;
+        if (origin == SEEK_SET)
+            from = g->base;
+        else if (origin == SEEK_CUR)
+            from = g->at;
+        else if (origin == SEEK_END && g->end != INT64_MAX)
+            from = g->end;
+        else
+            return -1;
+        if (offset > INT64_MAX - from || from + offset < g->base || from + offset > g->end) return -1;
+        if (g->source.seek(g->source.handle, from + offset, SEEK_SET) != 0) return -1;
+        g->at = from + offset;
+        return 0;
     }
     static int Close(void* handle) {
         auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
@@ -58,9 +73,8 @@ struct KT_BGM_GATED_SOURCE {
                                                                          : 0;
     }
     static long Tell(void* handle) {
-        auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
-        const long at = g->source.tell(g->source.handle);
-        return at < 0 ? at : static_cast<long>(std::max<int64_t>(int64_t(at) - g->base, -1));
+        const auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
+        return g->at < g->base ? -1 : static_cast<long>(g->at - g->base);
     }
 };
 
@@ -78,19 +92,60 @@ size_t InputFramesPerBlock(long rate) {
     return static_cast<size_t>(std::max<uint64_t>(frames, 1));
 }
 
-// What reading a seekable source whole found: where its Ogg data begins (past any leading ID3v2 tags, as
-// an offset of the source) and why it must not reach libvorbisfile (empty when it may).
+// Why libvorbisfile's open failed, from its return code.
+std::string OpenError(int rc) {
+    switch (rc) {
+        case OV_EREAD:
+            return "the stream could not be read";
+        case OV_ENOTVORBIS:
+            return "not an Ogg Vorbis stream";
+        case OV_EVERSION:
+            return "a Vorbis version this decoder does not read";
+        case OV_EBADHEADER:
+            return "its Vorbis headers are damaged";
+        default:
+            return "libvorbisfile could not open it (error " + std::to_string(rc) + ")";
+    }
+}
+
+// What reading a seekable source whole found: where its Ogg data begins (past any leading ID3v2 tags) and
+// where its last page ends, as offsets of the source, and why it must not reach libvorbisfile (empty when
+// it may).
 struct WholeSource {
     int64_t oggStart = 0;
+    int64_t oggEnd = 0;
+    uint64_t checksummed = 0;  // bytes the page checks put through the checksum
     std::string why;
 };
+
+// Whether libvorbisfile reads the headers of the link that begins at `from` (a source offset), reading on
+// from there up to `end` as its seeking open does when it takes a link to begin there: why it cannot,
+// empty when it can. What it builds is freed here; a seeking open that failed at such a link would keep it.
+std::string CheckLinkHeaders(const KT_BGM_SOURCE& source, int64_t from, int64_t end, uint64_t* checksummed) {
+    if (source.seek(source.handle, from, SEEK_SET) != 0) return "the stream cannot be read again";
+    KT_BGM_GATED_SOURCE link;
+    link.source = source;
+    link.base = link.at = from;
+    link.end = end;
+    ov_callbacks callbacks{};
+    callbacks.read_func = &KT_BGM_GATED_SOURCE::Read;  // no seek: libvorbisfile reads the headers and stops
+    OggVorbis_File vf;
+    const int rc = ov_open_callbacks(&link, &vf, nullptr, 0, callbacks);
+    *checksummed += link.gate.ChecksummedBytes();
+    if (rc != 0) return OpenError(rc);
+    ov_clear(&vf);  // without a close callback, the source stays open
+    return {};
+}
 
 // Reads a seekable source whole, from where it stands, and puts it back at its Ogg data. Leading ID3v2 tags
 // (at most KT_BGM_DECODER::kMaxId3Tags) are skipped, and everything after them goes through a setup-header
 // gate for a seeking reader: a setup header refused, the setup headers of all links together past the
 // file's bound, more links than the bound or a page hidden inside another refuse the file. libvorbisfile
 // opens a seekable file by visiting every link (recursing once a link) and keeps every link's books, so the
-// whole file is judged before it sees any of it.
+// whole file is judged before it sees any of it. So is what it will read: the Ogg data up to the end of its
+// last page (what follows is never read, so junk there costs one pass here and nothing after), a layout of
+// links on which that open cannot fail after reading a later link's headers, and each later link's headers
+// read as it would read them.
 WholeSource CheckWholeSource(const KT_BGM_SOURCE& source) {
     WholeSource whole;
     const long start = source.tell != nullptr ? source.tell(source.handle) : 0;
@@ -128,32 +183,32 @@ WholeSource CheckWholeSource(const KT_BGM_SOURCE& source) {
     plat::VorbisSetupGate gate(plat::VorbisSetupGate::Reader::kSeeking);
     do {
         gate.Feed(std::span<const uint8_t>(chunk.data() + lo, hi - lo));
-        if (gate.Refused()) {
-            whole.why = gate.Why();
-            return whole;
-        }
+        if (gate.Refused()) break;
         lo = hi = 0;
     } while (fill());
+    gate.Finish();
+    whole.checksummed = gate.ChecksummedBytes();
+    if (gate.Refused()) {
+        whole.why = gate.Why();
+        return whole;
+    }
     whole.oggStart = int64_t(start) + tagBytes;
-    if (start < 0 || source.seek(source.handle, whole.oggStart, SEEK_SET) != 0)
+    whole.oggEnd = whole.oggStart + static_cast<int64_t>(gate.PagesEnd());
+    if (start < 0) {
+        whole.why = "the stream cannot be read again from its start";
+        return whole;
+    }
+    for (const uint64_t link : gate.LinkStarts()) {
+        const std::string why = CheckLinkHeaders(source, whole.oggStart + static_cast<int64_t>(link),
+                                                 whole.oggEnd, &whole.checksummed);
+        if (!why.empty()) {
+            whole.why = "the link at byte " + std::to_string(link) + " cannot be opened: " + why;
+            return whole;
+        }
+    }
+    if (source.seek(source.handle, whole.oggStart, SEEK_SET) != 0)
         whole.why = "the stream cannot be read again from its start";
     return whole;
-}
-
-// Why libvorbisfile's open failed, from its return code.
-std::string OpenError(int rc) {
-    switch (rc) {
-        case OV_EREAD:
-            return "the stream could not be read";
-        case OV_ENOTVORBIS:
-            return "not an Ogg Vorbis stream";
-        case OV_EVERSION:
-            return "a Vorbis version this decoder does not read";
-        case OV_EBADHEADER:
-            return "its Vorbis headers are damaged";
-        default:
-            return "libvorbisfile could not open it (error " + std::to_string(rc) + ")";
-    }
 }
 
 std::string Seconds(int64_t micros) {
@@ -190,9 +245,12 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
     callbacks.close_func = &KT_BGM_GATED_SOURCE::Close;
     callbacks.tell_func = source.tell != nullptr ? &KT_BGM_GATED_SOURCE::Tell : nullptr;
 
+    openChecksummed_ = 0;
     if (source.seek != nullptr) {
         const WholeSource whole = CheckWholeSource(source);
-        gated_->base = whole.oggStart;
+        gated_->base = gated_->at = whole.oggStart;
+        gated_->end = whole.oggEnd;
+        openChecksummed_ = whole.checksummed;
         if (!whole.why.empty()) {
             plat::LogLine(LogPrefix() + whole.why + "; not played");
             KT_BGM_GATED_SOURCE::Close(gated_.get());
@@ -202,7 +260,9 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
     }
     auto* vf = new OggVorbis_File;
     // On failure libvorbisfile does not call close: the handle is still ours.
-    if (const int rc = ov_open_callbacks(gated_.get(), vf, nullptr, 0, callbacks); rc != 0) {
+    const int rc = ov_open_callbacks(gated_.get(), vf, nullptr, 0, callbacks);
+    openChecksummed_ += gated_->gate.ChecksummedBytes();
+    if (rc != 0) {
         delete vf;
         if (gated_->gate.Refused())
             LogRefusal("not played");

@@ -86,9 +86,14 @@ public:
     /// before libvorbisfile opens it: a refused header, links whose headers together pass the file's
     /// bound, more links than kMaxVorbisLinks, or a valid page beginning inside another page (where
     /// libvorbisfile's seeking open would find links that reading it through does not) fail the open
-    /// with one log line. Read front to back (no seek callback), a refused header ends the music at that
-    /// link, with one log line. A seekable source's leading ID3v2 tags are skipped: the stream starts at
-    /// the Ogg data after them. Every failed open says why in one log line.
+    /// with one log line, and so does a file on which libvorbisfile's seeking open could fail after reading a
+    /// later link's headers (which it would never free: plat::OggLinkLayout, and each later link's headers
+    /// read first on their own), and one whose bytes that begin no page would cost libvorbisfile's page
+    /// search more checksum work than plat::kMaxFailedCapturesPerByte allows. libvorbisfile reads a
+    /// seekable source only up to the end of its last page: junk after it is read once, here. Read front to
+    /// back (no seek callback), a refused header ends the music at that link, with one log line. A seekable
+    /// source's leading ID3v2 tags are skipped: the stream starts at the Ogg data after them. Every failed
+    /// open says why in one log line.
     /// `name` (the music's file name) identifies the stream in log lines; empty leaves it unnamed.
     bool Open(const KT_BGM_SOURCE& source, std::string_view name = {});
     /// Closes the stream (through the source's close callback) and forgets everything.
@@ -127,6 +132,8 @@ public:
     size_t PendingBytes() const { return pending_.size() * sizeof(int16_t); }
     /// Counts staged blocks (tells a caller whether Decode staged a new one).
     uint64_t StagedCount() const { return stagedCount_; }
+    /// Bytes the page checks of the last Open put through the checksum (diagnostics and tests).
+    uint64_t OpenChecksummedBytes() const { return openChecksummed_; }
 
     /// Set when a non-looping stream has reached its end or failed to read or seek, and when a looping one
     /// cannot go on: a seek back failed, or two returns to the loop point came with nothing decoded between
@@ -183,4 +190,5 @@ private:
     std::vector<int16_t> readBuffer_;  // scratch for one read
     std::array<uint8_t, kHalfBytes> staged_{};
     uint64_t stagedCount_ = 0;
+    uint64_t openChecksummed_ = 0;
 };

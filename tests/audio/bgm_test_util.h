@@ -58,6 +58,59 @@ inline std::vector<unsigned char> WithDeclaredRate(std::vector<unsigned char> og
     return ogg;
 }
 
+// Where one page of an Ogg file lies: its header (with the segment table) and its body.
+struct PageAt {
+    size_t at = 0;
+    size_t headerBytes = 0;
+    size_t bodyBytes = 0;
+    int64_t granule = -1;
+    size_t End() const { return at + headerBytes + bodyBytes; }
+};
+
+// The pages of a well-formed file, front to back (the fixtures come from the test encoder).
+inline std::vector<PageAt> PagesOf(const std::vector<unsigned char>& ogg) {
+    std::vector<PageAt> pages;
+    size_t at = 0;
+    while (at + 27 <= ogg.size() && std::memcmp(&ogg[at], "OggS", 4) == 0) {
+        PageAt p;
+        p.at = at;
+        p.headerBytes = 27 + size_t(ogg[at + 26]);
+        if (at + p.headerBytes > ogg.size()) break;
+        for (size_t i = at + 27; i < at + p.headerBytes; ++i) p.bodyBytes += ogg[i];
+        uint64_t granule = 0;
+        for (size_t i = 0; i < 8; ++i) granule |= uint64_t(ogg[at + 6 + i]) << (8 * i);
+        p.granule = static_cast<int64_t>(granule);
+        if (p.End() > ogg.size()) break;
+        pages.push_back(p);
+        at = p.End();
+    }
+    return pages;
+}
+
+inline void PutLittleEndian(unsigned char* at, uint64_t value, size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+inline void SetChecksum(std::vector<unsigned char>& ogg, const PageAt& p) {
+    ogg_page page{ogg.data() + p.at, static_cast<long>(p.headerBytes), ogg.data() + p.at + p.headerBytes,
+                  static_cast<long>(p.bodyBytes)};
+    ogg_page_checksum_set(&page);
+}
+
+// The same file under another serial number, every page's checksum made right again.
+inline std::vector<unsigned char> WithSerial(std::vector<unsigned char> ogg, uint32_t serial) {
+    for (const PageAt& p : PagesOf(ogg)) {
+        PutLittleEndian(ogg.data() + p.at + 14, serial, 4);
+        SetChecksum(ogg, p);
+    }
+    return ogg;
+}
+
+inline std::vector<unsigned char> Joined(std::vector<unsigned char> a, const std::vector<unsigned char>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // The whole file decoded in one go by libvorbisfile and converted as the streamer converts, as the
 // reference to compare against.
 inline std::vector<int16_t> Reference(const std::vector<unsigned char>& ogg) {
@@ -108,6 +161,7 @@ struct MemorySource {
     size_t pos = 0;
     int closes = 0;
     int seeks = 0;
+    uint64_t bytesRead = 0;
     size_t failAfter = SIZE_MAX;  // reads from this offset on deliver nothing
 
     KT_BGM_SOURCE Source() {
@@ -120,6 +174,7 @@ struct MemorySource {
             const size_t n = std::min(count, (end - m->pos) / size);
             std::memcpy(dst, m->bytes.data() + m->pos, n * size);
             m->pos += n * size;
+            m->bytesRead += n * size;
             return n;
         };
         s.seek = [](void* h, int64_t off, int origin) -> int {

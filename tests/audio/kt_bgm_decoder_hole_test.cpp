@@ -13,63 +13,16 @@
 
 namespace kt_bgm_hole_test {
 
+using bgmtest::Joined;
 using bgmtest::kTolerance;
 using bgmtest::MaxDiff;
 using bgmtest::MemorySource;
+using bgmtest::PageAt;
+using bgmtest::PagesOf;
+using bgmtest::PutLittleEndian;
+using bgmtest::SetChecksum;
+using bgmtest::WithSerial;
 using Bytes = std::vector<unsigned char>;
-
-// Where one page of an Ogg file lies: its header (with the segment table) and its body.
-struct PageAt {
-    size_t at = 0;
-    size_t headerBytes = 0;
-    size_t bodyBytes = 0;
-    int64_t granule = -1;
-};
-
-// The pages of a well-formed file, front to back (the fixtures come from the test encoder).
-std::vector<PageAt> PagesOf(const Bytes& ogg) {
-    std::vector<PageAt> pages;
-    size_t at = 0;
-    while (at + 27 <= ogg.size() && ogg[at] == 'O' && ogg[at + 1] == 'g' && ogg[at + 2] == 'g' &&
-           ogg[at + 3] == 'S') {
-        PageAt p;
-        p.at = at;
-        p.headerBytes = 27 + size_t(ogg[at + 26]);
-        if (at + p.headerBytes > ogg.size()) break;
-        for (size_t i = at + 27; i < at + p.headerBytes; ++i) p.bodyBytes += ogg[i];
-        uint64_t granule = 0;
-        for (size_t i = 0; i < 8; ++i) granule |= uint64_t(ogg[at + 6 + i]) << (8 * i);
-        p.granule = static_cast<int64_t>(granule);
-        if (at + p.headerBytes + p.bodyBytes > ogg.size()) break;
-        pages.push_back(p);
-        at += p.headerBytes + p.bodyBytes;
-    }
-    return pages;
-}
-
-void PutLittleEndian(unsigned char* at, uint64_t value, size_t bytes) {
-    for (size_t i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-void SetChecksum(Bytes& ogg, const PageAt& p) {
-    ogg_page page{ogg.data() + p.at, static_cast<long>(p.headerBytes), ogg.data() + p.at + p.headerBytes,
-                  static_cast<long>(p.bodyBytes)};
-    ogg_page_checksum_set(&page);
-}
-
-// The same file under another serial number, every page's checksum made right again.
-Bytes WithSerial(Bytes ogg, uint32_t serial) {
-    for (const PageAt& p : PagesOf(ogg)) {
-        PutLittleEndian(ogg.data() + p.at + 14, serial, 4);
-        SetChecksum(ogg, p);
-    }
-    return ogg;
-}
-
-Bytes Joined(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // `count` empty pages of the stream inserted after page `after`, each numbered out of sequence: every one
 // (and the real page after them) reads as a hole with no audio.

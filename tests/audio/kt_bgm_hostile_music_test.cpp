@@ -157,4 +157,63 @@ TEST(KtBgmHostileMusic, DecodingPastHalfThePlayingTimeEndsTheMusicWithOneLine) {
     }
 }
 
+// libvorbisfile's seeking open finds a chained file's links by bisection, one level of recursion a link;
+// where a later level fails, the headers each earlier level read are never freed (a vorbis_info and its
+// codebooks a link, again at every open of the file). A chain it could fail on after reading a second link
+// is refused before it sees the file, with one line; the sanitizer build's leak check at exit finds
+// whatever such an open would have left. Chains of whole links open as before.
+TEST(KtBgmHostileMusic, AChainLibvorbisfileCouldNotOpenWholeIsRefusedBeforeItReadsALink) {
+    auto link = [](uint32_t serial) { return bgmtest::WithSerial(bgmtest::SweepOgg(11025, {}), serial); };
+    const std::vector<unsigned char> a = link(1), b = link(2), c = link(3);
+    const auto aPages = bgmtest::PagesOf(a), bPages = bgmtest::PagesOf(b), cPages = bgmtest::PagesOf(c);
+    ASSERT_GE(aPages.size(), 3u);
+    ASSERT_GE(bPages.size(), 3u);
+    // A page of the first link copied after the second: the bisection lands on it and takes it for the
+    // start of a third link (the shape of the fuzzer's file).
+    const std::vector<unsigned char> strayPage(a.begin() + static_cast<long>(aPages[2].at),
+                                               a.begin() + static_cast<long>(aPages[2].End()));
+    // The third link's identification header claiming Vorbis version 1, which libvorbis refuses.
+    std::vector<unsigned char> badIdent = c;
+    badIdent[cPages[0].at + cPages[0].headerBytes + 7] = 1;
+    bgmtest::SetChecksum(badIdent, cPages[0]);
+    // The second link's headers alone: libvorbisfile reads on from them into the third link's first page
+    // and starts its next search past it.
+    const std::vector<unsigned char> bHeaders(b.begin(), b.begin() + static_cast<long>(bPages[1].End()));
+    using bgmtest::Joined;
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* line;  // nullptr: opens without a line
+    } cases[] = {
+        {"a page of the first link after the second", Joined(Joined(Joined(a, b), strayPage), c),
+         "which its link (from byte"},
+        {"a third link whose headers libvorbis refuses", Joined(Joined(a, b), badIdent),
+         "cannot be opened: its Vorbis headers are damaged"},
+        {"a second link without audio", Joined(Joined(a, bHeaders), c), "no audio page with a position"},
+        {"three links", Joined(Joined(a, b), c), nullptr},
+        {"the first link again after the second", Joined(Joined(a, b), a), nullptr},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        for (const bool loop : {false, true}) {
+            MemorySource src;
+            src.bytes = cs.bytes;
+            KT_BGM_DECODER d;
+            LogCapture log;
+            const bool opened = d.Open(src.Source(), "bgm/chain.ogg");
+            EXPECT_EQ(opened, cs.line == nullptr);
+            if (opened) {
+                ASSERT_TRUE(d.Rewind(loop));
+                PullAll(d, 1.0);
+                EXPECT_TRUE(log.lines.empty());
+                continue;
+            }
+            EXPECT_EQ(src.closes, 1);
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_NE(log.lines[0].find("bgm/chain.ogg: "), std::string::npos) << log.lines[0];
+            EXPECT_NE(log.lines[0].find(cs.line), std::string::npos) << log.lines[0];
+        }
+    }
+}
+
 }  // namespace kt_bgm_hostile_test

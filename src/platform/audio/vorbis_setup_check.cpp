@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/audio/ogg_hidden_page_finder.h"
+#include "platform/audio/ogg_link_layout.h"
+#include "platform/audio/ogg_page_sync.h"
 
 namespace plat {
 
@@ -53,22 +55,21 @@ struct VorbisSetupGate::Ogg {
     struct Stream {
         ogg_stream_state state;
         int packets = 0;
-        int channels = 0;  // from the identification header
+        int channels = 0;    // from the identification header
+        bool ident = false;  // its first packet is a Vorbis identification header
     };
 
     // A multiplexed link opens all its streams before any of their headers ends: far fewer than this.
     static constexpr size_t kMaxOpenStreams = 64;
 
-    ogg_sync_state sync;
+    OggPageSync sync;
     std::vector<std::unique_ptr<Stream>> streams;
     uint32_t links = 0;
     VorbisSetupCost totals;
+    OggLinkLayout* layout = nullptr;  // told of each stream's Vorbis headers, for a seeking reader
 
-    Ogg() { ogg_sync_init(&sync); }
-    ~Ogg() {
-        Forget();
-        ogg_sync_clear(&sync);
-    }
+    Ogg() = default;
+    ~Ogg() { Forget(); }
     Ogg(const Ogg&) = delete;
     Ogg& operator=(const Ogg&) = delete;
 
@@ -125,6 +126,7 @@ struct VorbisSetupGate::Ogg {
             }
             stream->packets = 0;
             stream->channels = 0;
+            stream->ident = false;
         }
         if (stream == nullptr) return {};
         if (ogg_stream_pagein(&stream->state, &page) != 0) return {};
@@ -134,13 +136,18 @@ struct VorbisSetupGate::Ogg {
             if (got == 0) break;
             if (got < 0) continue;  // a hole: libvorbisfile gives the stream up there
             ++stream->packets;
-            if (stream->packets == 1 && PacketStartsWith(packet, kIdentPrefix))
+            if (stream->packets == 1 && PacketStartsWith(packet, kIdentPrefix)) {
                 stream->channels = IdentChannels(packet);
+                stream->ident = true;
+                if (layout != nullptr) layout->VorbisIdent(serial);
+            }
             if (PacketStartsWith(packet, kSetupPrefix)) {
                 std::string why = Setup(packet, stream->channels);
                 if (!why.empty()) return why;
             }
             if (stream->packets >= 3 || (stream->packets == 1 && !PacketStartsWith(packet, kIdentPrefix))) {
+                if (stream->packets >= 3 && stream->ident && layout != nullptr)
+                    layout->VorbisHeadersDone(serial);
                 Drop(stream);
                 break;
             }
@@ -151,42 +158,46 @@ struct VorbisSetupGate::Ogg {
 
 VorbisSetupGate::VorbisSetupGate(Reader reader)
     : ogg_(std::make_unique<Ogg>()),
-      hidden_(reader == Reader::kSeeking ? std::make_unique<OggHiddenPageFinder>() : nullptr) {}
+      hidden_(reader == Reader::kSeeking ? std::make_unique<OggHiddenPageFinder>() : nullptr),
+      layout_(reader == Reader::kSeeking ? std::make_unique<OggLinkLayout>() : nullptr) {
+    ogg_->layout = layout_.get();
+}
 VorbisSetupGate::~VorbisSetupGate() = default;
 
 size_t VorbisSetupGate::Feed(std::span<const uint8_t> bytes) {
     if (Refused()) return 0;
     const uint64_t start = fed_;
-    // libogg takes a long a write; feed in slices well below it.
+    // The hidden-page finder keeps what it is fed until the pages in it are known: feed in slices.
     constexpr size_t kSlice = size_t(1) << 20;
     for (size_t at = 0; at < bytes.size();) {
         const size_t n = std::min(bytes.size() - at, kSlice);
-        char* buffer = ogg_sync_buffer(&ogg_->sync, static_cast<long>(n));
-        if (buffer == nullptr) {
-            why_ = "out of memory";
-            return 0;
-        }
-        std::memcpy(buffer, bytes.data() + at, n);
-        ogg_sync_wrote(&ogg_->sync, static_cast<long>(n));
+        ogg_->sync.Feed(bytes.subspan(at, n));
         if (hidden_) hidden_->Feed(bytes.subspan(at, n));
         at += n;
         fed_ += n;
         for (;;) {
-            ogg_page page;
-            const long got = ogg_sync_pageseek(&ogg_->sync, &page);
-            if (got == 0) break;
-            const uint64_t pageStart = parsed_;
-            parsed_ += static_cast<uint64_t>(got < 0 ? -got : got);
-            if (got < 0) {  // bytes skipped to the next page
-                if (hidden_) hidden_->Skipped(pageStart, static_cast<uint64_t>(-got));
+            const OggPageSync::Event event = ogg_->sync.Next();
+            if (event.kind == OggPageSync::Kind::kNeedMore) break;
+            if (event.kind == OggPageSync::Kind::kSkipped) {
+                if (hidden_) hidden_->Skipped(event.start, event.length);
                 continue;
             }
+            ogg_page page{
+                const_cast<unsigned char*>(event.header.data()), static_cast<long>(event.header.size()),
+                const_cast<unsigned char*>(event.body.data()), static_cast<long>(event.body.size())};
             if (hidden_) {
-                hidden_->Page(pageStart, static_cast<uint64_t>(got));
+                hidden_->Page(event.start, event.length);
                 why_ = hidden_->Why();
             }
+            // The layout is judged once the file has ended (Finish): the rules above speak first.
+            if (why_.empty() && layout_)
+                layout_->Page(event.start, ogg_page_serialno(&page), ogg_page_bos(&page) != 0,
+                              ogg_page_granulepos(&page));
             if (why_.empty()) why_ = ogg_->Page(page);
-            if (!why_.empty()) return pageStart > start ? static_cast<size_t>(pageStart - start) : 0;
+            if (!why_.empty()) return event.start > start ? static_cast<size_t>(event.start - start) : 0;
+            pagesEnd_ = event.start + event.length;
+            failedBeforeLastPage_ = ogg_->sync.FailedCaptureBytes();
+            reachBeforeLastPage_ = ogg_->sync.FailedCaptureReach();
         }
         // A hidden page may end in bytes that complete no page of the front-to-back read.
         if (hidden_ && !hidden_->Why().empty()) {
@@ -197,11 +208,42 @@ size_t VorbisSetupGate::Feed(std::span<const uint8_t> bytes) {
     return bytes.size();
 }
 
+void VorbisSetupGate::Finish() {
+    if (Refused() || !layout_) return;
+    layout_->Finish();
+    why_ = layout_->Why();
+    if (!why_.empty()) return;
+    // A reader given the file up to its last page checksums the captures before it that prove no page, at
+    // every pass; junk that repeats the capture pattern makes that thousands of times its size.
+    const uint64_t allowed = kMaxFailedCapturesPerByte * pagesEnd_ + kFailedCaptureAllowance;
+    if (failedBeforeLastPage_ > allowed) {
+        why_ = "Ogg file refused: its bytes that are no page hold capture patterns that would cost " +
+               MiB(failedBeforeLastPage_) + " of checksums at each reading (at most " + MiB(allowed) + ")";
+        return;
+    }
+    // Read up to its last page, such a capture would wait for bytes that never come and hide that page.
+    if (reachBeforeLastPage_ > pagesEnd_)
+        why_ = "Ogg file refused: a capture pattern before its last page claims a page that runs past it";
+}
+
+const std::vector<uint64_t>& VorbisSetupGate::LinkStarts() const {
+    static const std::vector<uint64_t> kNone;
+    return layout_ ? layout_->LinkStarts() : kNone;
+}
+
+uint64_t VorbisSetupGate::ChecksummedBytes() const {
+    return ogg_->sync.ChecksummedBytes();
+}
+
 void VorbisSetupGate::Restart() {
-    ogg_sync_reset(&ogg_->sync);
-    fed_ = parsed_ = 0;
+    ogg_->sync.Reset();
+    fed_ = pagesEnd_ = failedBeforeLastPage_ = reachBeforeLastPage_ = 0;
     ogg_->Forget();
     if (hidden_) hidden_->Restart();
+    if (layout_) {
+        layout_ = std::make_unique<OggLinkLayout>();
+        ogg_->layout = layout_.get();
+    }
 }
 
 std::string CheckVorbisSetupHeaders(std::span<const uint8_t> data) {

@@ -14,12 +14,14 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/audio/vorbis_setup_reader.h"
 
 namespace plat {
 
 class OggHiddenPageFinder;
+class OggLinkLayout;
 
 /// Most entries one codebook may declare (FFmpeg's own Vorbis decoder refuses more). libvorbis's stack
 /// use while it builds a book is 12 bytes an entry: 768 KiB at this bound.
@@ -39,6 +41,12 @@ inline constexpr uint64_t kMaxVorbisFileSetupBytes = uint64_t(64) << 20;
 /// file (some 26,000 links exhaust an 8 MiB stack) and keeps a record of each; chained files of real
 /// music (an album, a radio capture) hold tens of links, not hundreds.
 inline constexpr uint32_t kMaxVorbisLinks = 256;
+/// Most bytes a reader of a file up to its last page may checksum, at each reading, for capture patterns
+/// that begin no page: this many for each byte up to that page, and the allowance on top. A damaged page
+/// costs about its own size once; junk that repeats the pattern every few bytes costs thousands of times
+/// its size (libogg checksums the page each capture claims, then steps one byte on).
+inline constexpr uint64_t kMaxFailedCapturesPerByte = 2;
+inline constexpr uint64_t kFailedCaptureAllowance = uint64_t(1) << 20;
 
 /// Why the setup header packet `packet` (starting with 0x05 "vorbis") of a stream of `channels` channels
 /// must not reach libvorbis; empty when it may.
@@ -49,14 +57,16 @@ std::string CheckVorbisSetupHeader(std::span<const uint8_t> packet, int channels
 /// that takes the file's setup headers together past kMaxVorbisFileSetupBytes, and at the stream beginning
 /// that takes it past kMaxVorbisLinks. Bytes are judged before they are handed on: a header becomes
 /// readable only with its last page, and the bytes that complete a refused one are never handed on. The
-/// totals count from the last restart, so a whole file fed from its start is judged whole.
+/// totals count from the last restart, so a whole file fed from its start is judged whole. Pages are found
+/// as libogg finds them, at a cost in proportion to the bytes (ogg_page_sync.h).
 class VorbisSetupGate {
 public:
     enum class Reader {
         kFrontToBack,  // what is fed is what the reader reads
         // The reader will seek in the file fed whole: a valid page beginning inside another page (which
         // a reader landing there would take for a page the others do not count) refuses it as well
-        // (ogg_hidden_page_finder.h).
+        // (ogg_hidden_page_finder.h), and so does a layout of links on which libvorbisfile's seeking open
+        // could fail after reading a later link (ogg_link_layout.h). Finish judges the file's end.
         kSeeking,
     };
 
@@ -71,17 +81,32 @@ public:
     size_t Feed(std::span<const uint8_t> bytes);
     /// The stream jumps (a seek): the next bytes fed do not follow the last ones.
     void Restart();
+    /// For a seeking reader, once the whole file is fed: refuses it when its last link's layout is refused,
+    /// when a reader given the file up to its last page (PagesEnd) would checksum more than
+    /// kMaxFailedCapturesPerByte for each of those bytes, plus kFailedCaptureAllowance, for capture patterns
+    /// that begin no page, or when such a capture before the last page claims bytes past it (that reader
+    /// would wait at it for bytes that never come, and miss the pages after it).
+    void Finish();
     bool Refused() const { return !why_.empty(); }
     /// Why the stream was refused (empty while it is not).
     const std::string& Why() const { return why_; }
+    /// Where the last page fed ends (an offset from the last restart; 0 before any page).
+    uint64_t PagesEnd() const { return pagesEnd_; }
+    /// For a seeking reader: where each link after the first begins (offsets from the last restart).
+    const std::vector<uint64_t>& LinkStarts() const;
+    /// Bytes put through the page checksum since the gate was made.
+    uint64_t ChecksummedBytes() const;
 
 private:
     struct Ogg;
     std::unique_ptr<Ogg> ogg_;
     std::unique_ptr<OggHiddenPageFinder> hidden_;  // only for a seeking reader
+    std::unique_ptr<OggLinkLayout> layout_;        // only for a seeking reader
     std::string why_;
-    uint64_t fed_ = 0;     // bytes fed since the last restart
-    uint64_t parsed_ = 0;  // of those, bytes libogg has returned as pages or skipped
+    uint64_t fed_ = 0;  // bytes fed since the last restart
+    uint64_t pagesEnd_ = 0;
+    uint64_t failedBeforeLastPage_ = 0;  // checksum bytes a libogg reader spends on failed captures up to it
+    uint64_t reachBeforeLastPage_ = 0;   // the furthest byte those captures claim
 };
 
 /// Why the Ogg data `data` (a whole file) must not reach libvorbis, every setup header in it checked and

@@ -1,0 +1,112 @@
+#include "platform/audio/ogg_link_layout.h"
+
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+
+bool LinkHasSerial(const std::vector<int>& serials, int serial) {
+    return std::find(serials.begin(), serials.end(), serial) != serials.end();
+}
+
+std::string SerialText(int serial) {
+    return std::to_string(static_cast<uint32_t>(serial));
+}
+
+constexpr const char* kLayoutRefused = "Ogg file refused: ";
+
+}  // namespace
+
+void OggLinkLayout::Page(uint64_t start, int serial, bool beginsStream, int64_t granule) {
+    lastPageBegan_ = beginsStream;
+    lastSerial_ = serial;
+    if (!why_.empty()) return;
+    if (!started_) {
+        started_ = true;
+        ignored_ = !beginsStream;  // no link to follow: libvorbisfile refuses the file at its first page
+    }
+    if (ignored_) return;
+    if (links_ == 0) {
+        Begin(start, serial);
+        return;
+    }
+    if (beginsStream) {
+        if (link_.opening) {
+            if (LinkHasSerial(link_.serials, serial)) {
+                why_ = std::string(kLayoutRefused) + "two streams at the start of the link at byte " +
+                       std::to_string(link_.start) + " have the serial number " + SerialText(serial);
+                return;
+            }
+            link_.serials.push_back(serial);
+        } else if (LinkHasSerial(link_.serials, serial)) {
+            // One of the link's streams begins again: libvorbisfile reads it as part of the same link.
+            if (link_.headersDone) link_.positionAfterHeaders = true;
+        } else {
+            Close(false);
+            if (why_.empty()) Begin(start, serial);
+        }
+        return;
+    }
+    link_.opening = false;
+    if (!LinkHasSerial(link_.serials, serial)) {
+        why_ = std::string(kLayoutRefused) + "the page at byte " + std::to_string(start) +
+               " belongs to stream " + SerialText(serial) + ", which its link (from byte " +
+               std::to_string(link_.start) + ") does not begin";
+        return;
+    }
+    if (link_.headersDone && link_.hasVorbis && serial == link_.vorbisSerial && granule != -1)
+        link_.positionAfterHeaders = true;
+}
+
+void OggLinkLayout::VorbisIdent(int serial) {
+    // libvorbisfile takes the first stream whose beginning page holds a whole identification header.
+    if (!why_.empty() || ignored_ || !lastPageBegan_ || serial != lastSerial_ || link_.hasVorbis) return;
+    if (!link_.opening || !LinkHasSerial(link_.serials, serial)) return;
+    link_.hasVorbis = true;
+    link_.vorbisSerial = serial;
+}
+
+void OggLinkLayout::VorbisHeadersDone(int serial) {
+    if (link_.hasVorbis && serial == link_.vorbisSerial) link_.headersDone = true;
+}
+
+void OggLinkLayout::Finish() {
+    if (why_.empty() && !ignored_ && links_ > 0) Close(true);
+}
+
+void OggLinkLayout::Begin(uint64_t start, int serial) {
+    if (links_ > 0) linkStarts_.push_back(start);
+    ++links_;
+    link_ = Link{};
+    link_.start = start;
+    link_.serials.push_back(serial);
+}
+
+void OggLinkLayout::Close(bool last) {
+    std::vector<int> mine = link_.serials;
+    std::sort(mine.begin(), mine.end());
+    for (const Link& other : closed_) {
+        const bool same = other.serials == mine;
+        const bool apart = std::none_of(mine.begin(), mine.end(),
+                                        [&](int serial) { return LinkHasSerial(other.serials, serial); });
+        if (!same && !apart) {
+            why_ = std::string(kLayoutRefused) + "the link at byte " + std::to_string(link_.start) +
+                   " shares some of its streams' serial numbers with the link at byte " +
+                   std::to_string(other.start);
+            return;
+        }
+    }
+    // The first link's bisection starts from its headers; only the later ones start after that page.
+    if (!last && links_ > 1 && link_.headersDone && !link_.positionAfterHeaders) {
+        why_ = std::string(kLayoutRefused) + "the link at byte " + std::to_string(link_.start) +
+               " has no audio page with a position before the next link";
+        return;
+    }
+    Link kept;
+    kept.start = link_.start;
+    kept.serials = std::move(mine);
+    closed_.push_back(std::move(kept));
+}
+
+}  // namespace plat

@@ -1,0 +1,72 @@
+#pragma once
+// Follows the links of a chained Ogg file, read front to back, and refuses a layout on which libvorbisfile's
+// seeking open could fail after it has read a later link's headers. That open finds the links by
+// bisection: for the link it stands in, it looks for the first page whose serial number is not one of the
+// streams the link began, reads the headers of the link it takes to begin there, and goes on from that link
+// the same way, one level of recursion a link. When a later level fails, the headers each earlier level
+// read are never freed (a vorbis_info with its codebooks, up to megabytes a link). It can only fail there
+// when the page it lands on begins no readable link, which a layout of whole links rules out:
+//
+// - every page belongs to a stream its link began (a page of another stream can be where the bisection
+//   lands);
+// - the streams a link begins have serial numbers of their own, none shared with another link unless the two
+//   begin the same streams (the bisection takes a page of a shared stream for the link it stands in, then
+//   lands on some later page of the other);
+// - no two streams at the start of one link share a serial number;
+// - every link but the last has a page of its Vorbis stream with a position, or begins a stream again,
+//   after its headers and before the next link: libvorbisfile reads on from the headers to such a page and
+//   starts the next bisection after it, past the next link's first page otherwise.
+//
+// Whether each link's headers can be read is for the caller to try (LinkStarts). A file that begins no
+// stream with its first page is left alone: libvorbisfile fails on it before reading a second link.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+class OggLinkLayout {
+public:
+    /// The next page of the file, read front to back.
+    void Page(uint64_t start, int serial, bool beginsStream, int64_t granule);
+    /// The first packet of stream `serial` is a Vorbis identification header, whole on the page last given.
+    void VorbisIdent(int serial);
+    /// The three Vorbis headers of stream `serial` are whole with the page last given.
+    void VorbisHeadersDone(int serial);
+    /// The file has ended.
+    void Finish();
+
+    /// Why the layout is refused; empty while it is not.
+    const std::string& Why() const { return why_; }
+    /// Where each link after the first begins (stream offsets).
+    const std::vector<uint64_t>& LinkStarts() const { return linkStarts_; }
+
+private:
+    struct Link {
+        uint64_t start = 0;
+        std::vector<int> serials;  // the streams its first pages begin
+        bool opening = true;       // still on its first pages, each beginning a stream
+        bool hasVorbis = false;
+        int vorbisSerial = 0;
+        bool headersDone = false;
+        bool positionAfterHeaders =
+            false;  // a page of its Vorbis stream with a position, or a stream begun again
+    };
+
+    void Begin(uint64_t start, int serial);
+    // The current link has ended (another begins, or the file ends).
+    void Close(bool last);
+
+    Link link_;
+    bool started_ = false;
+    size_t links_ = 0;      // links begun
+    bool ignored_ = false;  // the first page begins no stream
+    int lastSerial_ = 0;    // of the page last given
+    bool lastPageBegan_ = false;
+    std::vector<Link> closed_;  // the links before the current one (serials and start only)
+    std::vector<uint64_t> linkStarts_;
+    std::string why_;
+};
+
+}  // namespace plat

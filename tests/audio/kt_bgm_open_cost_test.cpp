@@ -1,0 +1,93 @@
+// Opening a music reads and checksums in proportion to the file's bytes, whatever lies before or after its
+// Ogg data: libvorbisfile is given the file up to the end of its last page, so junk after the music is read
+// once, by the check before it, and the music plays as it plays without it; junk before the music that
+// would cost libvorbisfile's page search thousands of times its size is refused with one line. The work is
+// counted in bytes, never timed.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "audio/kt_bgm_decoder.h"
+#include "bgm_test_util.h"
+
+namespace kt_bgm_open_cost_test {
+
+using bgmtest::Joined;
+using bgmtest::MemorySource;
+using testsupport::LogCapture;
+using Bytes = std::vector<unsigned char>;
+
+// Every block the decoder stages playing the music once to its end, and a block of the silence after it.
+std::vector<int16_t> PlayOnce(KT_BGM_DECODER& d) {
+    EXPECT_TRUE(d.Rewind(false));
+    return bgmtest::Pull(d, 3 * 44100);
+}
+
+// Reading the whole file once for the check, libvorbisfile's open and the links' headers read again come
+// to little more than two readings of the file.
+constexpr uint64_t kMaxReadingsPerOpen = 3;
+
+TEST(KtBgmOpenCost, JunkAfterTheMusicIsReadOnceAndThePlayIsTheSame) {
+    const Bytes sweep = bgmtest::SweepOgg(2 * 44100, {});
+    std::mt19937 random(11);
+    Bytes noise(64 << 10);
+    for (auto& b : noise) b = static_cast<unsigned char>(random());
+    MemorySource plain;
+    plain.bytes = sweep;
+    KT_BGM_DECODER reference;
+    ASSERT_TRUE(reference.Open(plain.Source(), "bgm/plain.ogg"));
+    const std::vector<int16_t> expected = PlayOnce(reference);
+    ASSERT_GE(expected.size() / 2, size_t(2 * 44100));
+    ASSERT_TRUE(reference.Finished());
+
+    const struct {
+        const char* name;
+        Bytes tail;
+    } cases[] = {
+        // libvorbisfile looked for the last page from the end, 64 KB back at a time, reading to the end
+        // each time: 16 steps for 1 MiB.
+        {"1 MiB of zeros", Bytes(1 << 20, 0)},
+        // Each capture checksummed its claimed 41 KB before the search stepped one byte on.
+        {"256 KiB of capture bait", testsupport::OggCaptureBait(256 << 10)},
+        {"64 KiB of random bytes", noise},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySource src;
+        src.bytes = Joined(sweep, c.tail);
+        KT_BGM_DECODER d;
+        LogCapture log;
+        ASSERT_TRUE(d.Open(src.Source(), "bgm/tail.ogg"));
+        EXPECT_LE(src.bytesRead, kMaxReadingsPerOpen * src.bytes.size());
+        EXPECT_LE(d.OpenChecksummedBytes(), kMaxReadingsPerOpen * src.bytes.size());
+        EXPECT_EQ(d.TotalFrames(), reference.TotalFrames());
+        EXPECT_EQ(PlayOnce(d), expected);
+        EXPECT_TRUE(log.lines.empty());
+    }
+}
+
+TEST(KtBgmOpenCost, CaptureBaitBeforeTheMusicIsRefusedWithOneLine) {
+    // Music longer than a capture's claim (noise takes many bytes a second): the pages after the bait are
+    // found, and libvorbisfile, looking for the first of them, would checksum a claimed page for every 7
+    // bytes of bait.
+    std::mt19937 random(5);
+    std::vector<float> noise(3 * 2 * 44100);
+    for (float& v : noise) v = static_cast<float>(random() % 2001) / 2000.0f - 0.5f;
+    const Bytes music = testsupport::EncodeOggVorbis(noise, {});
+    ASSERT_GT(music.size(), size_t(48) << 10);
+    MemorySource src;
+    src.bytes = Joined(testsupport::OggCaptureBait(256 << 10), music);
+    KT_BGM_DECODER d;
+    LogCapture log;
+    EXPECT_FALSE(d.Open(src.Source(), "bgm/bait.ogg"));
+    EXPECT_EQ(src.closes, 1);
+    EXPECT_LE(src.bytesRead, kMaxReadingsPerOpen * src.bytes.size());
+    EXPECT_LE(d.OpenChecksummedBytes(), kMaxReadingsPerOpen * src.bytes.size());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("bgm/bait.ogg: "), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("capture patterns"), std::string::npos) << log.lines[0];
+}
+
+}  // namespace kt_bgm_open_cost_test
