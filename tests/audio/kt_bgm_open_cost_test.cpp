@@ -90,4 +90,43 @@ TEST(KtBgmOpenCost, CaptureBaitBeforeTheMusicIsRefusedWithOneLine) {
     EXPECT_NE(log.lines[0].find("capture patterns"), std::string::npos) << log.lines[0];
 }
 
+// libvorbisfile looks for a link's last page backwards from the next link, 64 KB at a time, reading on to
+// where it started at each step: junk before a link cost it the junk's square (60 MiB of zeros: seconds). A
+// hole inside the music is never searched that way and plays on.
+TEST(KtBgmOpenCost, ALongRunOfJunkBeforeALinkIsRefusedAndAHoleInTheMusicPlays) {
+    const Bytes sweep = bgmtest::SweepOgg(4 * 44100, {});
+    const auto pages = bgmtest::PagesOf(sweep);
+    ASSERT_GE(pages.size(), 4u);
+    const auto middle = static_cast<long>(pages[pages.size() / 2].at);
+    const Bytes zeros(2 << 20, 0);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* line;  // nullptr: plays
+    } cases[] = {
+        {"before a second link", Joined(Joined(sweep, zeros), bgmtest::WithSerial(sweep, 777)),
+         "bytes that begin no page lie before the page at byte"},
+        {"inside the music",
+         Joined(Joined(Bytes(sweep.begin(), sweep.begin() + middle), zeros),
+                Bytes(sweep.begin() + middle, sweep.end())),
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySource src;
+        src.bytes = c.bytes;
+        KT_BGM_DECODER d;
+        LogCapture log;
+        EXPECT_EQ(d.Open(src.Source(), "bgm/gap.ogg"), c.line == nullptr);
+        EXPECT_LE(src.bytesRead, kMaxReadingsPerOpen * src.bytes.size());
+        if (c.line == nullptr) {
+            EXPECT_TRUE(log.lines.empty());
+            continue;
+        }
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("bgm/gap.ogg: "), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find(c.line), std::string::npos) << log.lines[0];
+    }
+}
+
 }  // namespace kt_bgm_open_cost_test

@@ -18,10 +18,21 @@ constexpr const char* kLayoutRefused = "Ogg file refused: ";
 
 }  // namespace
 
-void OggLinkLayout::Page(uint64_t start, int serial, bool beginsStream, int64_t granule) {
+void OggLinkLayout::Page(uint64_t start, uint64_t length, int serial, bool beginsStream, int64_t granule) {
     lastPageBegan_ = beginsStream;
     lastSerial_ = serial;
+    const uint64_t before = pagesEnd_;
+    pagesEnd_ = start + length;
     if (!why_.empty()) return;
+    // Bytes before a page of the link's Vorbis stream are never searched backwards (a hole in the music);
+    // before any other page they may be, once a step.
+    const bool vorbisPage = !beginsStream && link_.hasVorbis && serial == link_.vorbisSerial;
+    if (started_ && !ignored_ && !vorbisPage && start - before > kMaxBytesBetweenPages) {
+        why_ = std::string(kLayoutRefused) + std::to_string(start - before) +
+               " bytes that begin no page lie before the page at byte " + std::to_string(start) +
+               " (at most " + std::to_string(kMaxBytesBetweenPages) + ")";
+        return;
+    }
     if (!started_) {
         started_ = true;
         ignored_ = !beginsStream;  // no link to follow: libvorbisfile refuses the file at its first page
@@ -49,6 +60,10 @@ void OggLinkLayout::Page(uint64_t start, int serial, bool beginsStream, int64_t 
         return;
     }
     link_.opening = false;
+    if (vorbisPage)
+        link_.pagesAfterVorbis = 0;
+    else
+        ++link_.pagesAfterVorbis;
     if (!LinkHasSerial(link_.serials, serial)) {
         why_ = std::string(kLayoutRefused) + "the page at byte " + std::to_string(start) +
                " belongs to stream " + SerialText(serial) + ", which its link (from byte " +
@@ -94,6 +109,15 @@ void OggLinkLayout::Close(bool last) {
             why_ = std::string(kLayoutRefused) + "the link at byte " + std::to_string(link_.start) +
                    " shares some of its streams' serial numbers with the link at byte " +
                    std::to_string(other.start);
+            return;
+        }
+    }
+    if (link_.hasVorbis) {
+        pagesAfterVorbis_ += link_.pagesAfterVorbis;
+        if (pagesAfterVorbis_ > kMaxPagesAfterVorbis) {
+            why_ = std::string(kLayoutRefused) + "its links end with more than " +
+                   std::to_string(kMaxPagesAfterVorbis) +
+                   " pages of other streams after their last Vorbis pages";
             return;
         }
     }

@@ -17,6 +17,12 @@
 //   after its headers and before the next link: libvorbisfile reads on from the headers to such a page and
 //   starts the next bisection after it, past the next link's first page otherwise.
 //
+// The same open looks for a link's last Vorbis page backwards from the next link (or the file's end), 64 KB
+// at a time, reading on to where it started at each step: a long run of bytes that begin no page costs it
+// the square of the run, and a page of another stream after the last Vorbis page a step each. A run longer
+// than kMaxBytesBetweenPages before any page but one of the link's Vorbis stream (a hole in the music is
+// never searched that way), and more than kMaxPagesAfterVorbis such pages in the whole file, are refused.
+//
 // Whether each link's headers can be read is for the caller to try (LinkStarts). A file that begins no
 // stream with its first page is left alone: libvorbisfile fails on it before reading a second link.
 
@@ -28,8 +34,11 @@ namespace plat {
 
 class OggLinkLayout {
 public:
-    /// The next page of the file, read front to back.
-    void Page(uint64_t start, int serial, bool beginsStream, int64_t granule);
+    static constexpr uint64_t kMaxBytesBetweenPages = uint64_t(1) << 20;
+    static constexpr uint32_t kMaxPagesAfterVorbis = 256;
+
+    /// The next page of the file, read front to back: `length` bytes from `start`.
+    void Page(uint64_t start, uint64_t length, int serial, bool beginsStream, int64_t granule);
     /// The first packet of stream `serial` is a Vorbis identification header, whole on the page last given.
     void VorbisIdent(int serial);
     /// The three Vorbis headers of stream `serial` are whole with the page last given.
@@ -50,8 +59,9 @@ private:
         bool hasVorbis = false;
         int vorbisSerial = 0;
         bool headersDone = false;
-        bool positionAfterHeaders =
-            false;  // a page of its Vorbis stream with a position, or a stream begun again
+        // A page of its Vorbis stream with a position, or a stream begun again, after its headers.
+        bool positionAfterHeaders = false;
+        uint32_t pagesAfterVorbis = 0;  // pages of other streams since its Vorbis stream's last
     };
 
     void Begin(uint64_t start, int serial);
@@ -60,9 +70,11 @@ private:
 
     Link link_;
     bool started_ = false;
-    size_t links_ = 0;      // links begun
-    bool ignored_ = false;  // the first page begins no stream
-    int lastSerial_ = 0;    // of the page last given
+    size_t links_ = 0;               // links begun
+    uint64_t pagesEnd_ = 0;          // where the page last given ends
+    uint32_t pagesAfterVorbis_ = 0;  // in the links closed so far
+    bool ignored_ = false;           // the first page begins no stream
+    int lastSerial_ = 0;             // of the page last given
     bool lastPageBegan_ = false;
     std::vector<Link> closed_;  // the links before the current one (serials and start only)
     std::vector<uint64_t> linkStarts_;

@@ -45,12 +45,13 @@ struct Judged {
     std::vector<uint64_t> starts;
 };
 
-// Each page stands at 100 times its index.
-Judged Judge(const std::vector<PageSpec>& pages) {
+// Each page stands at 100 times its index, 100 bytes long; `gapAt` pages are preceded by `gap` bytes that
+// begin no page.
+Judged Judge(const std::vector<PageSpec>& pages, size_t gapAt = SIZE_MAX, uint64_t gap = 0) {
     plat::OggLinkLayout layout;
     for (size_t i = 0; i < pages.size(); ++i) {
         const PageSpec& p = pages[i];
-        layout.Page(100 * i, p.serial, p.bos, p.granule);
+        layout.Page(100 * i + (i >= gapAt ? gap : 0), 100, p.serial, p.bos, p.granule);
         if (p.ident) layout.VorbisIdent(p.serial);
         if (p.headersDone) layout.VorbisHeadersDone(p.serial);
     }
@@ -110,4 +111,31 @@ TEST(OggLinkLayout, ALayoutTheSeekingOpenCouldFailOnIsRefused) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Judge(c.pages).why, std::string("Ogg file refused: ") + c.why);
     }
+}
+
+// libvorbisfile's search for a link's last Vorbis page steps back 64 KB at a time and reads on to where it
+// started each time: a long run of bytes that begin no page costs it the run's square, each page of another
+// stream after the last Vorbis page a step.
+TEST(OggLinkLayout, WhatTheBackwardSearchWouldStepOverIsBounded) {
+    const uint64_t most = plat::OggLinkLayout::kMaxBytesBetweenPages;
+    const auto chain = Chain({Link(1), Link(2)});
+    EXPECT_EQ(Judge(chain, 4, most).why, "");
+    EXPECT_EQ(Judge(chain, 4, most + 1).why, "Ogg file refused: " + std::to_string(most + 1) +
+                                                 " bytes that begin no page lie before the page at byte " +
+                                                 std::to_string(400 + most + 1) + " (at most " +
+                                                 std::to_string(most) + ")");
+    EXPECT_EQ(Judge(chain, 2, most + 1).why, "") << "a hole in the music";
+    EXPECT_NE(Judge({Begin(1), {7, true, 0, false, false}, Headers(1), Audio(1), Audio(7)}, 4, most + 1).why,
+              "")
+        << "before a page of another stream";
+
+    auto trailing = [](uint32_t pages) {
+        std::vector<PageSpec> link = {Begin(1), {7, true, 0, false, false}, Headers(1), Audio(1)};
+        link.insert(link.end(), pages, Audio(7));
+        return link;
+    };
+    EXPECT_EQ(Judge(trailing(plat::OggLinkLayout::kMaxPagesAfterVorbis)).why, "");
+    EXPECT_EQ(Judge(trailing(plat::OggLinkLayout::kMaxPagesAfterVorbis + 1)).why,
+              "Ogg file refused: its links end with more than 256 pages of other streams after their last "
+              "Vorbis pages");
 }
