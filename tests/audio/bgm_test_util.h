@@ -2,6 +2,7 @@
 // Shared pieces of the music tests: Ogg fixtures made with libvorbisenc, an in-memory byte source for the
 // decoder, and a puller that collects the decoder's blocks.
 
+#include <gtest/gtest.h>
 #include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
@@ -193,6 +194,13 @@ struct MemorySource {
         return s;
     }
 };
+
+// The one line logged about music `name`: it names the music and says `why`.
+inline void ExpectOneLine(const testsupport::LogCapture& log, std::string_view name, std::string_view why) {
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("music: " + std::string(name) + ": "), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find(why), std::string::npos) << log.lines[0];
+}
 
 // Runs Decode and collects staged blocks until `frames` stereo frames are gathered (or nothing new comes).
 inline std::vector<int16_t> Pull(KT_BGM_DECODER& d, size_t frames) {

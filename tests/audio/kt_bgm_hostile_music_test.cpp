@@ -209,9 +209,7 @@ TEST(KtBgmHostileMusic, AChainLibvorbisfileCouldNotOpenWholeIsRefusedBeforeItRea
                 continue;
             }
             EXPECT_EQ(src.closes, 1);
-            ASSERT_EQ(log.lines.size(), 1u);
-            EXPECT_NE(log.lines[0].find("bgm/chain.ogg: "), std::string::npos) << log.lines[0];
-            EXPECT_NE(log.lines[0].find(cs.line), std::string::npos) << log.lines[0];
+            bgmtest::ExpectOneLine(log, "bgm/chain.ogg", cs.line);
         }
     }
 }

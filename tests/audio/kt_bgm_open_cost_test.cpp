@@ -85,9 +85,7 @@ TEST(KtBgmOpenCost, CaptureBaitBeforeTheMusicIsRefusedWithOneLine) {
     EXPECT_EQ(src.closes, 1);
     EXPECT_LE(src.bytesRead, kMaxReadingsPerOpen * src.bytes.size());
     EXPECT_LE(d.OpenChecksummedBytes(), kMaxReadingsPerOpen * src.bytes.size());
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("bgm/bait.ogg: "), std::string::npos) << log.lines[0];
-    EXPECT_NE(log.lines[0].find("capture patterns"), std::string::npos) << log.lines[0];
+    bgmtest::ExpectOneLine(log, "bgm/bait.ogg", "capture patterns");
 }
 
 // libvorbisfile looks for a link's last page backwards from the next link, 64 KB at a time, reading on to
@@ -123,9 +121,7 @@ TEST(KtBgmOpenCost, ALongRunOfJunkBeforeALinkIsRefusedAndAHoleInTheMusicPlays) {
             EXPECT_TRUE(log.lines.empty());
             continue;
         }
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_NE(log.lines[0].find("bgm/gap.ogg: "), std::string::npos) << log.lines[0];
-        EXPECT_NE(log.lines[0].find(c.line), std::string::npos) << log.lines[0];
+        bgmtest::ExpectOneLine(log, "bgm/gap.ogg", c.line);
     }
 }
 
