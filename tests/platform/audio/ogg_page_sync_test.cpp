@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/audio/vorbis_setup_check.h"
 #include "support/ogg_encoder.h"
 
 namespace {
@@ -124,5 +125,48 @@ TEST(OggPageSync, ChecksumsEachByteAtMostTwiceWhateverTheCapturesClaim) {
         EXPECT_LE(sync.ChecksummedBytes(), 2 * bytes.size());
         // What libogg would have spent: each capture, one every 7 bytes, claims some 41 KB.
         EXPECT_GT(sync.FailedCaptureBytes(), 1000 * bait);
+    }
+}
+
+// A reader given a file up to its last page (what the music decoder gives libvorbisfile) finds the pages the
+// whole file's reading finds, unless a capture before that page claims bytes past it: that reader waits at
+// the capture for bytes that never come and misses the pages after it, so the file is refused.
+TEST(VorbisSetupGate, ASeekingReadersFileIsJudgedUpToItsLastPage) {
+    const auto tone = testsupport::EncodeSineOgg(44100, 440.0, {});
+    plat::OggPageSync walk;
+    const auto found = SyncEvents(tone, tone.size(), walk);
+    ASSERT_GE(found.size(), 3u);
+    const Found last = found.back();
+    ASSERT_TRUE(last.page);
+    ASSERT_EQ(last.start + last.length, tone.size());
+    // A capture claiming 255 segments of 255 bytes, far more than the last page holds after it.
+    std::vector<unsigned char> capture = {'O', 'g', 'g', 'S'};
+    capture.resize(26, 0);
+    capture.push_back(255);
+    capture.resize(capture.size() + 255, 255);
+    ASSERT_LT(last.length, 255u * 255u);
+    const std::vector<unsigned char> before(tone.begin(), tone.begin() + static_cast<long>(last.start));
+    const std::vector<unsigned char> lastPage(tone.begin() + static_cast<long>(last.start), tone.end());
+    const std::vector<unsigned char> zeros(size_t(70) << 10, 0);
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        uint64_t pagesEnd;
+        const char* why;
+    } cases[] = {
+        {"junk after the last page", Joined({tone, zeros}), tone.size(), ""},
+        {"a capture claiming past the last page", Joined({before, capture, lastPage, zeros}),
+         tone.size() + capture.size(),
+         "Ogg file refused: a capture pattern before its last page claims a page that runs past it"},
+        {"the same capture after the last page", Joined({tone, capture, zeros}), tone.size(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::VorbisSetupGate gate(plat::VorbisSetupGate::Reader::kSeeking);
+        gate.Feed(std::span<const uint8_t>(c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ(gate.Why(), "");
+        gate.Finish();
+        EXPECT_EQ(gate.PagesEnd(), c.pagesEnd);
+        EXPECT_EQ(gate.Why(), c.why);
     }
 }
