@@ -80,14 +80,12 @@ struct KT_BGM_GATED_SOURCE {
 
 namespace {
 
-constexpr int kMaxChannels = 8;
 constexpr size_t kReadBytes = 8192;
-constexpr size_t kDeviceFrameBytes = 2 * sizeof(int16_t);  // 44.1 kHz stereo
 
 // Input frames that one read may take so that, resampled to 44.1 kHz, they make at most one staged block:
 // below 44.1 kHz every input frame turns into several output frames.
 size_t InputFramesPerBlock(long rate) {
-    const uint64_t frames = uint64_t(KT_BGM_DECODER::kHalfBytes / kDeviceFrameBytes) *
+    const uint64_t frames = uint64_t(KT_BGM_DECODER::kHalfBytes / plat::kAudioBytesPerFrame) *
                             static_cast<uint64_t>(rate) / uint64_t(plat::kAudioRate);
     return static_cast<size_t>(std::max<uint64_t>(frames, 1));
 }
@@ -138,7 +136,7 @@ std::string CheckLinkHeaders(const KT_BGM_SOURCE& source, int64_t from, int64_t 
 }
 
 // Reads a seekable source whole, from where it stands, and puts it back at its Ogg data. Leading ID3v2 tags
-// (at most KT_BGM_DECODER::kMaxId3Tags) are skipped, and everything after them goes through a setup-header
+// (plat::LeadingId3v2Tags) are skipped, and everything after them goes through a setup-header
 // gate for a seeking reader: a setup header refused, the setup headers of all links together past the
 // file's bound, more links than the bound or a page hidden inside another refuse the file. libvorbisfile
 // opens a seekable file by visiting every link (recursing once a link) and keeps every link's books, so the
@@ -162,12 +160,13 @@ WholeSource CheckWholeSource(const KT_BGM_SOURCE& source) {
         return true;
     };
     int64_t tagBytes = 0;
-    for (int tag = 0; tag < KT_BGM_DECODER::kMaxId3Tags; ++tag) {
+    plat::LeadingId3v2Tags tags;
+    for (;;) {
         while (hi - lo < plat::kId3v2HeaderBytes && fill()) {
         }
         if (hi - lo < plat::kId3v2HeaderBytes) break;
-        uint64_t skip =
-            plat::Id3v2TagBytes(std::span<const uint8_t, plat::kId3v2HeaderBytes>(chunk.data() + lo, 10));
+        uint64_t skip = tags.Next(
+            std::span<const uint8_t, plat::kId3v2HeaderBytes>(chunk.data() + lo, plat::kId3v2HeaderBytes));
         if (skip == 0) break;
         tagBytes += static_cast<int64_t>(skip);  // at most 2^28 + 20 bytes a tag
         while (skip > 0) {
@@ -279,14 +278,14 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
         return false;
     }
     const vorbis_info* info = ov_info(vf_, -1);
-    if (info == nullptr || info->channels < 1 || info->channels > kMaxChannels ||
+    if (info == nullptr || info->channels < 1 || info->channels > plat::kMaxChannels ||
         info->rate < plat::kMinSampleRate || info->rate > plat::kMaxSampleRate) {
         if (info == nullptr)
             plat::LogLine(LogPrefix() + "the stream has no format; not played");
         else
             plat::LogLine(LogPrefix() + "stream of " + std::to_string(info->channels) + " channels at " +
                           std::to_string(info->rate) + " Hz not played (1 to " +
-                          std::to_string(kMaxChannels) + " channels at " +
+                          std::to_string(plat::kMaxChannels) + " channels at " +
                           std::to_string(plat::kMinSampleRate) + " to " +
                           std::to_string(plat::kMaxSampleRate) + " Hz)");
         Clear();
@@ -528,7 +527,7 @@ void KT_BGM_DECODER::StageFromPending() {
 }
 
 void KT_BGM_DECODER::CountStaged() {
-    windowFrames_ += static_cast<int64_t>(kHalfBytes / kDeviceFrameBytes);
+    windowFrames_ += static_cast<int64_t>(kHalfBytes / plat::kAudioBytesPerFrame);
     if (windowFrames_ < kCpuWindowFrames) return;
     windowFrames_ = 0;
     cpuWindowMicros_ = 0;

@@ -70,8 +70,6 @@ public:
     static constexpr int64_t kCpuWindowMicros = 2'000'000;          // half of it
     static constexpr int64_t kCpuFirstWindowExtraMicros = 500'000;  // the first link's set-up
     static constexpr int64_t kNoCpuLimit = INT64_MAX;
-    // Most leading ID3v2 tags skipped before the Ogg data (a tagger writes one).
-    static constexpr int kMaxId3Tags = 16;
 
     KT_BGM_DECODER();
     ~KT_BGM_DECODER();

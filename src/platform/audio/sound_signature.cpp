@@ -17,14 +17,6 @@ bool SignatureAt(std::span<const uint8_t> data, size_t at, std::string_view magi
            std::memcmp(data.data() + at, magic.data(), magic.size()) == 0;
 }
 
-// Past the ID3v2 tag at `at`; `at` itself when no tag header is there, or when the tag claims more bytes
-// than follow: then it is no tag to trust, and the frame search looks through it as junk.
-size_t PastId3Tag(std::span<const uint8_t> data, size_t at) {
-    if (at > data.size() || data.size() - at < kId3v2HeaderBytes) return at;
-    const uint64_t size = Id3v2TagBytes(data.subspan(at).first<kId3v2HeaderBytes>());
-    return size != 0 && size <= data.size() - at ? at + static_cast<size_t>(size) : at;
-}
-
 // An ISO base media or QuickTime file: a box type every such file may start with, and a first box that
 // fits in the data (0 runs to the end, 1 gives a 64-bit size after the type).
 bool IsIsoBoxAt(std::span<const uint8_t> data, size_t at) {
@@ -259,9 +251,15 @@ SoundSignature FindSoundSignature(std::span<const uint8_t> data) {
                                              0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
     const std::string_view w64Riff(reinterpret_cast<const char*>(kW64Riff), sizeof kW64Riff);
     const std::string_view w64Wave(reinterpret_cast<const char*>(kW64Wave), sizeof kW64Wave);
-    // FFmpeg skips any number of ID3v2 tags before every demuxer; so do files found in the wild.
+    // FFmpeg skips ID3v2 tags before every demuxer; files found in the wild have them. A tag that claims
+    // more bytes than follow is no tag to trust: the frame search looks through it as junk.
+    LeadingId3v2Tags tags;
     size_t at = 0;
-    for (size_t next = PastId3Tag(data, at); next != at; next = PastId3Tag(data, at)) at = next;
+    while (data.size() - at >= kId3v2HeaderBytes) {
+        const uint64_t size = tags.Next(data.subspan(at).first<kId3v2HeaderBytes>());
+        if (size == 0 || size > data.size() - at) break;
+        at += static_cast<size_t>(size);
+    }
     // RIFX is the big-endian WAVE of older Macintosh tools, read by the same demuxer.
     if ((SignatureAt(data, at, "RIFF") || SignatureAt(data, at, "RF64") || SignatureAt(data, at, "RIFX")) &&
         SignatureAt(data, at + 8, "WAVE"))

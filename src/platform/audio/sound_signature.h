@@ -1,6 +1,6 @@
 #pragma once
 // Which container a sound effect's bytes are in, and where it starts, from the bytes alone (never a file
-// name, never FFmpeg's general probing). Every leading ID3v2 tag is skipped first, as FFmpeg does before
+// name, never FFmpeg's general probing). The leading ID3v2 tags are skipped first, as FFmpeg does before
 // any demuxer; then a container is known by its signature (WAVE, Wave64, Ogg, an ISO/QuickTime box), and
 // data with none is sound only when it holds a run of MPEG audio or ADTS frames. Anything else is not a
 // sound file: forcing a demuxer onto it would play whatever false frame syncs it happens to hold.
@@ -53,6 +53,25 @@ inline constexpr size_t kId3v2HeaderBytes = 10;
 /// The size of the whole ID3v2 tag (header, body and the optional footer) that `header` begins; 0 when it
 /// begins none (no "ID3", a version byte of 0xFF or a size byte with its high bit set).
 uint64_t Id3v2TagBytes(std::span<const uint8_t, kId3v2HeaderBytes> header);
+
+/// The ID3v2 tags in front of a sound, effect or music, read one after another: a tagger writes one (two
+/// where tools disagree), so past kMaxLeadingTags the bytes are taken for the sound's own, or junk.
+class LeadingId3v2Tags {
+public:
+    static constexpr int kMaxLeadingTags = 16;
+
+    /// Given the kId3v2HeaderBytes bytes where the next tag would begin, that tag's whole size; 0 when they
+    /// begin none, or kMaxLeadingTags tags have been taken.
+    uint64_t Next(std::span<const uint8_t, kId3v2HeaderBytes> header) {
+        if (taken_ == kMaxLeadingTags) return 0;
+        const uint64_t size = Id3v2TagBytes(header);
+        if (size != 0) ++taken_;
+        return size;
+    }
+
+private:
+    int taken_ = 0;
+};
 
 /// The container of `data` and where it starts; `SoundContainer::None` when it is not a sound file.
 SoundSignature FindSoundSignature(std::span<const uint8_t> data);
