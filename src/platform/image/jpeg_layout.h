@@ -22,10 +22,11 @@ public:
     // The most blocks the scans may cover together, in times the picture's stored blocks. Besides what its
     // data costs, which the file's size bounds, a scan costs time for every block it covers, data or none:
     // a refinement scan reads each block's coefficients back from memory to correct their bits (20-50 ns a
-    // block), a DC scan writes each block's first value, a first AC scan passes zero blocks at a few ns
-    // each. Real encoders cover the picture at most 6 times (libjpeg's progression for grey, Pillow's for
-    // CMYK); the costliest files at 16, refining every coefficient bit by bit, decode in two to three times
-    // the time of the same picture as libjpeg's default progression, where 497 valid scans took thirty.
+    // block), a DC scan writes each block's first value, a first AC scan passes blocks it leaves at zero in
+    // a few ns each. Real encoders cover the picture at most 6 times (libjpeg's progression for grey,
+    // Pillow's for CMYK). At 16 the costliest files, every coefficient refined bit by bit, decode in about
+    // twice (grey) to three times (colour at 4:4:4) the time of the same picture as libjpeg's default
+    // progression, where a valid progression of 497 scans took thirty times.
     static constexpr uint64_t kMaxScanWork = 16;
 
     struct Component {
