@@ -14,11 +14,11 @@
 #include "platform/image/jpeg_layout.h"
 
 // What a decode takes stays in proportion to the file: the frame's blocks are checked against the coded
-// data of the scans, and the scans against a real progression, before libjpeg takes memory for them
-// (JpegLayout). The pixels and libjpeg's whole-picture buffers (a progressive file's coefficients) must fit
-// Image::kMaxBytes together before either is taken, and libjpeg is held to what the pixels leave. A
-// picture whose data ends before its last block is refused: libjpeg only warns and fills the rest with
-// grey.
+// data of the scans, and the scans against a real progression and against the work real encoders ask of a
+// picture, before libjpeg takes memory for them (JpegLayout). The pixels and libjpeg's whole-picture buffers
+// (a progressive file's coefficients) must fit Image::kMaxBytes together before either is taken, and libjpeg
+// is held to what the pixels leave. A picture whose data ends before its last block is refused: libjpeg only
+// warns and fills the rest with grey.
 
 namespace plat {
 
@@ -190,7 +190,7 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedPixels& out, std::string&
         const JpegLayout layout = JpegLayout::Read(bytes);
         if (FileHoldsEveryBlock(w, h, bytes.size(), layout.Arithmetic(), error) &&
             FrameMatches(layout, run.info, error) && layout.DataHoldsEveryBlock(error) &&
-            layout.ScansProgress(error) && DecodeMemoryFits(layout, error)) {
+            layout.ScansProgress(error) && layout.ScanWorkFits(error) && DecodeMemoryFits(layout, error)) {
             const size_t pixelBytes = size_t(w) * size_t(h) * 4;
             std::vector<uint32_t> pixels(size_t(w) * size_t(h));
             // libjpeg's whole-image buffers (a progressive file's coefficients) ask for this much at most;

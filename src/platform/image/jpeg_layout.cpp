@@ -16,6 +16,10 @@ namespace {
 constexpr uint64_t kJpegBlocksPerByte = 8;
 constexpr size_t kJpegCoefficients = 64;
 
+uint64_t JpegRoundUpDivide(uint64_t value, uint64_t by) {
+    return (value + by - 1) / by;
+}
+
 uint32_t JpegField16(std::span<const uint8_t> bytes, size_t at) {
     return uint32_t(bytes[at]) << 8 | bytes[at + 1];
 }
@@ -113,21 +117,52 @@ JpegLayout JpegLayout::Read(std::span<const uint8_t> bytes) {
     return layout;
 }
 
+JpegLayout::Blocks JpegLayout::MaxSampling() const {
+    Blocks most{1, 1};
+    for (const Component& c : components_) {
+        most.across = std::max<uint64_t>(most.across, c.hSampling);
+        most.down = std::max<uint64_t>(most.down, c.vSampling);
+    }
+    return most;
+}
+
 JpegLayout::Blocks JpegLayout::BlocksOf(size_t component) const {
     if (component >= components_.size()) return {};
-    uint64_t maxH = 1, maxV = 1;
-    for (const Component& c : components_) {
-        maxH = std::max<uint64_t>(maxH, c.hSampling);
-        maxV = std::max<uint64_t>(maxV, c.vSampling);
-    }
+    const Blocks most = MaxSampling();
     const Component& c = components_[component];
-    return {(uint64_t(width_) * c.hSampling + maxH * 8 - 1) / (maxH * 8),
-            (uint64_t(height_) * c.vSampling + maxV * 8 - 1) / (maxV * 8)};
+    return {JpegRoundUpDivide(uint64_t(width_) * c.hSampling, most.across * 8),
+            JpegRoundUpDivide(uint64_t(height_) * c.vSampling, most.down * 8)};
+}
+
+JpegLayout::Blocks JpegLayout::InterleavedMcus() const {
+    const Blocks most = MaxSampling();
+    return {JpegRoundUpDivide(width_, most.across * 8), JpegRoundUpDivide(height_, most.down * 8)};
 }
 
 uint64_t JpegLayout::BlockCount(size_t component) const {
     const Blocks blocks = BlocksOf(component);
     return blocks.across * blocks.down;
+}
+
+uint64_t JpegLayout::StoredBlockCount() const {
+    uint64_t blocks = 0;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        const Component& c = components_[i];
+        const Blocks of = BlocksOf(i);
+        blocks += JpegRoundUpDivide(of.across, c.hSampling) * c.hSampling *
+                  (JpegRoundUpDivide(of.down, c.vSampling) * c.vSampling);
+    }
+    return blocks;
+}
+
+uint64_t JpegLayout::ScanBlockCount(const Scan& scan) const {
+    if (scan.components.size() == 1) return BlockCount(scan.components.front());
+    uint64_t blocksPerMcu = 0;
+    for (const size_t c : scan.components)
+        if (c < components_.size())
+            blocksPerMcu += uint64_t(components_[c].hSampling) * components_[c].vSampling;
+    const Blocks mcus = InterleavedMcus();
+    return mcus.across * mcus.down * blocksPerMcu;
 }
 
 bool JpegLayout::DataHoldsEveryBlock(std::string& error) const {
@@ -199,17 +234,27 @@ bool JpegLayout::ScansProgress(std::string& error) const {
     return true;
 }
 
+bool JpegLayout::ScanWorkFits(std::string& error) const {
+    const uint64_t stored = StoredBlockCount();
+    // Saturated: a damaged frame may claim 255 components of any sampling in each of millions of scans.
+    uint64_t covered = 0;
+    for (const Scan& scan : scans_) {
+        const uint64_t blocks = ScanBlockCount(scan);
+        covered = blocks > UINT64_MAX - covered ? UINT64_MAX : covered + blocks;
+    }
+    if (covered <= stored * kMaxScanWork) return true;
+    // stored > 0 here, as covered passes it.
+    const uint64_t times = covered / stored, tenth = covered % stored * 10 / stored;
+    error = "JPEG refused: its " + std::to_string(scans_.size()) + " scans ask too much decoding work, " +
+            std::to_string(times) + "." + std::to_string(tenth) + " times the blocks of the " +
+            std::to_string(width_) + "x" + std::to_string(height_) + " image, more than the " +
+            std::to_string(kMaxScanWork) + " times a picture may ask";
+    return false;
+}
+
 uint64_t JpegLayout::WholeImageCoefficientBytes() const {
     if (!progressive_ && !scans_.empty() && scans_.front().components.size() >= components_.size()) return 0;
-    uint64_t bytes = 0;
-    for (size_t i = 0; i < components_.size(); ++i) {
-        const Component& c = components_[i];
-        const Blocks blocks = BlocksOf(i);
-        const uint64_t roundedAcross = (blocks.across + c.hSampling - 1) / c.hSampling * c.hSampling;
-        const uint64_t roundedDown = (blocks.down + c.vSampling - 1) / c.vSampling * c.vSampling;
-        bytes += roundedAcross * roundedDown * kJpegCoefficients * 2;
-    }
-    return bytes;
+    return StoredBlockCount() * kJpegCoefficients * 2;
 }
 
 bool JpegLayout::ScansComplete() const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/image/image.h"
+#include "platform/image/jpeg_layout.h"
 #include "platform/image/jpeg_test_util.h"
 #include "platform/render/color.h"
 
@@ -258,6 +259,118 @@ TEST(ImageJpegTest, ScansThatDoNotTakeTheirCoefficientsFurtherAreRefusedBeforeDe
          "501 scans, more than 500"},
     };
     for (const JpegRefusal& c : cases) ExpectJpegRefused(c);
+}
+
+// A progressive scan script for libjpeg's compressor, built a band at a time.
+struct JpegScanScript {
+    std::vector<jpeg_scan_info> scans;
+
+    // Coefficients first..last of `components` (several: one interleaved scan) sent at bit `low`, then
+    // refined a bit at a time down to bit 0.
+    JpegScanScript& Band(const std::vector<int>& components, int first, int last, int low) {
+        auto add = [&](int high, int bit) {
+            jpeg_scan_info scan{};
+            scan.comps_in_scan = int(components.size());
+            for (size_t i = 0; i < components.size(); ++i) scan.component_index[i] = components[i];
+            scan.Ss = first, scan.Se = last, scan.Ah = high, scan.Al = bit;
+            scans.push_back(scan);
+        };
+        add(0, low);
+        for (int bit = low; bit > 0; --bit) add(bit, bit - 1);
+        return *this;
+    }
+    // The coefficients 1..63 of `component` in one band.
+    JpegScanScript& Ac(int component, int low) { return Band({component}, 1, 63, low); }
+
+    // Compressor settings that write this script (which must outlive the compression).
+    jpegtest::JpegSettings Settings() const {
+        return [this](jpeg_compress_struct& info) {
+            info.scan_info = scans.data();
+            info.num_scans = int(scans.size());
+        };
+    }
+};
+
+TEST(ImageJpegTest, ScansCoverTheirComponentsBlocksOrEveryBlockOfTheirMcus) {
+    // 40x24 at 4:2:0: luma 5x3 blocks, stored as 6x4 (whole 2x2 MCUs); each chroma 3x2. An interleaved
+    // scan covers every block of its MCUs; a scan of one component covers its 15 blocks, not the 24.
+    const std::vector<uint8_t> jpeg = JpegOfDetail(40, 24, true);
+    const plat::JpegLayout layout = plat::JpegLayout::Read(jpeg);
+    ASSERT_EQ(layout.Scans().size(), 10u);
+    EXPECT_EQ(layout.StoredBlockCount(), 24u + 6 + 6);
+    // libjpeg's colour progression: DC of all three interleaved, luma and chroma AC bands, DC refined, AC
+    // refined.
+    const uint64_t expected[] = {36, 15, 6, 6, 15, 15, 36, 6, 6, 15};
+    for (size_t s = 0; s < 10; ++s) EXPECT_EQ(layout.ScanBlockCount(layout.Scans()[s]), expected[s]) << s;
+}
+
+TEST(ImageJpegTest, ValidProgressionsAskingMoreThanSixteenTimesThePicturesBlocksAreRefusedBeforeDecoding) {
+    // Grey 64x48: each scan covers the picture's 48 blocks once; 16 scans are the most it may have. At
+    // 4:2:0, 40x24 stores 36 blocks: each interleaved DC scan covers 36, each component's 11 AC scans 27 in
+    // all, so DC sent at bit 6 (7 scans) makes 549 blocks, at bit 7 585, past 16 x 36.
+    JpegScanScript grey16, grey17, colour549, colour585, hundreds;
+    grey16.Band({0}, 0, 0, 4).Ac(0, 10);
+    grey17.Band({0}, 0, 0, 5).Ac(0, 10);
+    colour549.Band({0, 1, 2}, 0, 0, 6).Ac(0, 10).Ac(1, 10).Ac(2, 10);
+    colour585.Band({0, 1, 2}, 0, 0, 7).Ac(0, 10).Ac(1, 10).Ac(2, 10);
+    // As a valid progression can ask: coefficients 1..45 each sent at bit 10 and refined bit by bit, 497
+    // scans of which libjpeg warns of none.
+    hundreds.Band({0}, 0, 0, 0);
+    for (int k = 1; k <= 45; ++k) hundreds.Band({0}, k, k, 10);
+    hundreds.Band({0}, 46, 63, 0);
+    ASSERT_EQ(grey16.scans.size(), 16u);
+    ASSERT_EQ(hundreds.scans.size(), 497u);
+
+    auto grey = [](int w, int h, const jpegtest::JpegSettings& settings) {
+        return jpegtest::EncodeJpeg(
+            w, h, JCS_GRAYSCALE, 1, [](int x, int y, int) { return JpegDetail(x, y, 0); }, 90, settings);
+    };
+    auto colour = [](int w, int h, const jpegtest::JpegSettings& settings) {
+        return jpegtest::EncodeJpeg(w, h, JCS_RGB, 3, JpegDetail, 90, settings);
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> jpeg;
+        std::vector<uint8_t> baseline;  // the same picture in one sequential scan, when it decodes
+        const char* refusal;            // what the reason says, when it is refused
+    };
+    const Case cases[] = {
+        {"grey, 16 times", grey(64, 48, grey16.Settings()), grey(64, 48, {}), nullptr},
+        {"grey, 17 times", grey(64, 48, grey17.Settings()), {}, "17.0 times the blocks of the 64x48 image"},
+        {"4:2:0, 15.25 times", colour(40, 24, colour549.Settings()), colour(40, 24, {}), nullptr},
+        {"4:2:0, 16.25 times",
+         colour(40, 24, colour585.Settings()),
+         {},
+         "16.2 times the blocks of the 40x24"},
+        {"grey, 497 scans",
+         grey(64, 48, hundreds.Settings()),
+         {},
+         "JPEG refused: its 497 scans ask too much decoding work, 497.0 times the blocks of the 64x48 image, "
+         "more than the 16 times a picture may ask"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The marker walk decides, before libjpeg decodes a block.
+        std::string walkError;
+        const bool fits = plat::JpegLayout::Read(c.jpeg).ScanWorkFits(walkError);
+        std::string error;
+        const Image img = Image::DecodeMemory(c.jpeg.data(), c.jpeg.size(), &error);
+        if (c.refusal != nullptr) {
+            EXPECT_FALSE(fits);
+            EXPECT_TRUE(img.IsEmpty());
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_TRUE(fits) << walkError;
+        // Every coefficient ends at full precision, so the picture is the sequential one's to the bit.
+        const Image same = Image::DecodeMemory(c.baseline.data(), c.baseline.size(), &error);
+        ASSERT_FALSE(img.IsEmpty()) << error;
+        ASSERT_EQ(img.Width(), same.Width());
+        ASSERT_EQ(img.Height(), same.Height());
+        for (int y = 0; y < img.Height(); ++y)
+            for (int x = 0; x < img.Width(); ++x)
+                ASSERT_EQ(img.GetPixel(x, y), same.GetPixel(x, y)) << x << "," << y;
+    }
 }
 
 TEST(ImageJpegTest, PicturesWhoseCoefficientsAndPixelsPassTheCapAreRefusedBeforeTakingThem) {
