@@ -3,7 +3,7 @@
 // memory. The format is found from the data, never from a file name: WAVE (RIFF, RF64 or RIFX; any PCM or
 // float sample size, MS or IMA ADPCM, mu-law, A-law; RIFX in PCM, float, mu-law or A-law only), MP3 (with or
 // without an ID3 tag), AAC (ADTS or MP4/M4A) and Ogg Vorbis (every part of a chained file, each as long as
-// its granule positions say), behind any number of ID3v2 tags. The container is named from the data's
+// its granule positions say), behind up to 16 ID3v2 tags. The container is named from the data's
 // signature (platform/audio/sound_signature.h); data without one plays only when it holds a run of MPEG audio
 // or ADTS frames (a short one, or one whose frames FFmpeg finds damaged, only when its frames hold what an
 // encoder writes: platform/audio/audio_frame_checks.h). A stream whose rate or channels change (files joined

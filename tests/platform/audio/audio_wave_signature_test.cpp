@@ -60,6 +60,12 @@ Bytes Id3Tag(size_t body, bool footer = false) {
     return tag;
 }
 
+Bytes Repeated(const Bytes& b, size_t times) {
+    Bytes all;
+    for (size_t i = 0; i < times; ++i) all.insert(all.end(), b.begin(), b.end());
+    return all;
+}
+
 // `count` frames of `length` bytes behind `header`; unless `alike`, each holds its index in its side
 // information, so that no frame starts like the one before it (as in real audio).
 Bytes Frames(int count, Bytes header, size_t length, unsigned char fill = 0, bool alike = false) {
@@ -110,6 +116,11 @@ TEST(AudioWaveSignature, FindsTheContainerAndWhereItStarts) {
         {"WAVE behind two tags, one with a footer",
          Join({Id3Tag(20, true), Id3Tag(0), MakeWav({}, Pcm16({1}))}), SoundContainer::Wave, 50},
         {"Ogg behind a tag", Join({Id3Tag(100), Text("OggS rest")}), SoundContainer::Ogg, 110},
+        // Past the 16 leading tags effects and music skip alike, a tag is no longer taken for one.
+        {"WAVE behind 16 tags", Join({Repeated(Id3Tag(0), 16), MakeWav({}, Pcm16({1}))}),
+         SoundContainer::Wave, 160},
+        {"WAVE behind 17 tags", Join({Repeated(Id3Tag(0), 17), MakeWav({}, Pcm16({1}))}),
+         SoundContainer::None, 0},
         {"ISO file starting with free", Join({{0, 0, 0, 8}, Text("free"), {0, 0, 0, 8}, Text("mdat")}),
          SoundContainer::IsoMedia, 0},
         {"a first box larger than the file", Text("For free, any text you like"), SoundContainer::None, 0},
