@@ -163,7 +163,7 @@ VorbisEffectOpen DecodeVorbisEffect(std::span<const uint8_t> data, WaveBuilder& 
                                     const Deadline& deadline, std::string* why) {
     // libvorbis must never see a setup header it would build on the stack past any thread's size: the
     // whole file is in memory, so every part's headers are checked before the first is opened.
-    if (std::string refused = CheckVorbisSetupHeaders(data); !refused.empty()) {
+    if (std::string refused = CheckWholeVorbisFile(data); !refused.empty()) {
         *why = std::move(refused);
         return VorbisEffectOpen::Refused;
     }

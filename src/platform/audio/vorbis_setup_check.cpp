@@ -38,7 +38,7 @@ constexpr std::string_view kRefused = "Vorbis setup header refused: ";
 
 }  // namespace
 
-std::string CheckVorbisSetupHeader(std::span<const uint8_t> packet, int channels) {
+std::string CheckVorbisSetupPacket(std::span<const uint8_t> packet, int channels) {
     VorbisSetupCost cost;
     const std::string why = ReadVorbisSetup(packet, channels, &cost);
     if (!why.empty()) return std::string(kRefused) + why;
@@ -246,7 +246,7 @@ void VorbisSetupGate::Restart() {
     }
 }
 
-std::string CheckVorbisSetupHeaders(std::span<const uint8_t> data) {
+std::string CheckWholeVorbisFile(std::span<const uint8_t> data) {
     VorbisSetupGate gate;
     gate.Feed(data);
     return gate.Why();

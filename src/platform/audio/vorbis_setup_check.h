@@ -50,10 +50,10 @@ inline constexpr uint64_t kFailedCaptureAllowance = uint64_t(1) << 20;
 
 /// Why the setup header packet `packet` (starting with 0x05 "vorbis") of a stream of `channels` channels
 /// must not reach libvorbis; empty when it may.
-std::string CheckVorbisSetupHeader(std::span<const uint8_t> packet, int channels);
+std::string CheckVorbisSetupPacket(std::span<const uint8_t> packet, int channels);
 
 /// Watches the bytes of an Ogg file on their way to libvorbisfile and refuses the file at the first setup
-/// header of a Vorbis stream (any link of a chained file) that CheckVorbisSetupHeader refuses, at the first
+/// header of a Vorbis stream (any link of a chained file) that CheckVorbisSetupPacket refuses, at the first
 /// that takes the file's setup headers together past kMaxVorbisFileSetupBytes, and at the stream beginning
 /// that takes it past kMaxVorbisLinks. Bytes are judged before they are handed on: a header becomes
 /// readable only with its last page, and the bytes that complete a refused one are never handed on. The
@@ -111,6 +111,6 @@ private:
 
 /// Why the Ogg data `data` (a whole file) must not reach libvorbis, every setup header in it checked and
 /// the file's totals with them; empty when it may.
-std::string CheckVorbisSetupHeaders(std::span<const uint8_t> data);
+std::string CheckWholeVorbisFile(std::span<const uint8_t> data);
 
 }  // namespace plat

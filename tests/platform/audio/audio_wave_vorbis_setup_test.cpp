@@ -38,7 +38,7 @@ std::vector<unsigned char> Join(std::vector<unsigned char> a, const std::vector<
 }
 
 std::string CheckPacket(const std::vector<unsigned char>& packet, int channels = 2) {
-    return plat::CheckVorbisSetupHeader(std::span<const uint8_t>(packet.data(), packet.size()), channels);
+    return plat::CheckVorbisSetupPacket(std::span<const uint8_t>(packet.data(), packet.size()), channels);
 }
 
 std::string Check(const std::vector<VorbisBookSpec>& books) {
@@ -431,8 +431,7 @@ TEST(VorbisSetupCheck, RealEncoderHeadersPass) {
                 plat::VorbisSetupCost cost;
                 EXPECT_EQ(plat::ReadVorbisSetup(setup.packet, channels, &cost), "");
                 EXPECT_LT(cost.bytes * 32, plat::kMaxVorbisFileSetupBytes) << cost.bytes;
-                EXPECT_EQ(plat::CheckVorbisSetupHeaders(std::span<const uint8_t>(ogg.data(), ogg.size())),
-                          "");
+                EXPECT_EQ(plat::CheckWholeVorbisFile(std::span<const uint8_t>(ogg.data(), ogg.size())), "");
             }
         }
     }
@@ -464,7 +463,7 @@ TEST(VorbisSetupGate, AFileIsBoundedOverAllItsLinks) {
         SCOPED_TRACE(std::string(c.name) + ": " + std::to_string(c.links) + " links");
         const auto file = testsupport::TinyOggLinks(c.links, *c.setup);
         const std::string why =
-            plat::CheckVorbisSetupHeaders(std::span<const uint8_t>(file.data(), file.size()));
+            plat::CheckWholeVorbisFile(std::span<const uint8_t>(file.data(), file.size()));
         if (c.refusal == nullptr)
             EXPECT_EQ(why, "");
         else
