@@ -26,6 +26,7 @@ struct Opened {
     explicit Opened(std::vector<unsigned char> ogg, bool loop) {
         src.bytes = std::move(ogg);
         ref = bgmtest::Reference(src.bytes);
+        dec.SetCpuClock(bgmtest::StillCpuClock());  // a 64-frame loop seeks hundreds of times a second
         EXPECT_TRUE(dec.Open(src.Source()));
         EXPECT_TRUE(dec.Rewind(loop));
     }
