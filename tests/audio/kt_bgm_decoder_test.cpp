@@ -92,6 +92,7 @@ TEST(KtBgmDecoder, LoopThatCannotBeReadBackEndsTheMusicWithOneLogLine) {
     ASSERT_FALSE(ref.empty());
     LogCapture log;
     KT_BGM_DECODER d;
+    d.SetCpuClock(bgmtest::StillCpuClock());
     ASSERT_TRUE(d.Open(src.Source(), "bgm/stage1.ogg"));
     EXPECT_EQ(d.LoopStart(), 22050);
     EXPECT_EQ(d.LoopLength(), 44100);

@@ -80,7 +80,8 @@ TEST(KtBgmHostileMusic, EachFileOpensAndPlaysOrSaysWhyInOneLine) {
         // of times over its share, so however fast the machine it ends, after a few switches.
         {"two heavy links switching", bgmtest::CorpusFile("music/two-heavy-links-switching.ogg"), true,
          "of processor time for", &hundredfold},
-        {"a real music behind a 100 KB ID3v2 tag", WithId3Tag(sweep, 100000), true, nullptr},
+        {"a real music behind a 100 KB ID3v2 tag", WithId3Tag(sweep, 100000), true, nullptr,
+         &bgmtest::StillCpuClock()},
         {"not Ogg at all", std::vector<unsigned char>(5000, 'x'), false, "not an Ogg Vorbis stream"},
         {"an ID3v2 tag and nothing after it", WithId3Tag({}, 100), false, "not an Ogg Vorbis stream"},
         {"a tag longer than the file", WithId3Tag({}, 100000, 50000), false,
@@ -122,6 +123,7 @@ TEST(KtBgmHostileMusic, BehindAnId3TagTheMusicPlaysSampleForSample) {
         MemorySource src;
         src.bytes = bytes;
         KT_BGM_DECODER d;
+        d.SetCpuClock(bgmtest::StillCpuClock());
         ASSERT_TRUE(d.Open(src.Source(), "bgm/tagged.ogg"));
         EXPECT_EQ(d.LoopLength(), 22050);
         ASSERT_TRUE(d.Rewind(false));
