@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <string_view>
 #include <thread>
 
 #include "bgm_test_util.h"
