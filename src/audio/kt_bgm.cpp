@@ -103,7 +103,8 @@ void KT_BGM::Play(bool loop) {
         std::lock_guard decode(decodeLock_);
         // The caller's thread decodes the first blocks within kPlayCpuMicros of its processor time; a
         // half it could not fill starts silent, and the feeder decodes the rest as the halves come round.
-        const plat::ThreadCpuClock cpu;
+        const plat::ThreadCpuClock threadCpu;
+        const plat::Clock& cpu = cpuClock_ != nullptr ? *cpuClock_ : threadCpu;
         const int64_t start = cpu.Microseconds();
         auto left = [&] { return kPlayCpuMicros - (cpu.Microseconds() - start); };
         decoder_.Rewind(loop);
@@ -198,6 +199,12 @@ void KT_BGM::Close() {
     playing_ = false;
     paused_ = false;
     open_ = false;
+}
+
+void KT_BGM::SetCpuClock(const plat::Clock& clock) {
+    std::lock_guard decode(decodeLock_);
+    cpuClock_ = &clock;
+    decoder_.SetCpuClock(clock);
 }
 
 void KT_BGM::FeederThread() {

@@ -25,6 +25,7 @@
 class KT_PACK;
 namespace plat {
 class AudioDevice;
+class Clock;
 class Mixer;
 class StreamVoice;
 }  // namespace plat
@@ -64,6 +65,11 @@ public:
     /// Stops, ends the feeder thread, releases the voice and the stream. Harmless when closed.
     void Close();
 
+    /// The processor clock that Play's share and the decoder's windows (KT_BGM_DECODER) are charged on: by
+    /// default the decoding thread's own (plat::ThreadCpuClock); tests give one they control. It must
+    /// outlive the player.
+    void SetCpuClock(const plat::Clock& clock);
+
     /// v = percent * (master * music / 100) / 100 (integers); v <= 0 gives -10000, v >= 100 gives 0, else
     /// trunc(2000 * log10(v / 100)) in single precision (25 -> -1204, 50 -> -602, 99 -> -8).
     static int32_t VolumeFromPercent(int32_t percent, int32_t masterPercent, int32_t musicPercent);
@@ -101,6 +107,7 @@ private:
     std::string extension_;
     int32_t size_ = 0;
     int32_t volume_ = 0;
+    const plat::Clock* cpuClock_ = nullptr;  // Play's processor time; null: the calling thread's own
 
     KT_BGM_DECODER decoder_;
     std::mutex decodeLock_;  // the decoder: feeder decode-ahead and Play's refill

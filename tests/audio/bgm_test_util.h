@@ -18,6 +18,7 @@
 #include "audio/kt_bgm_decoder.h"
 #include "package_writer.h"
 #include "platform/audio/pcm_converter.h"
+#include "support/fake_clock.h"
 #include "support/file_bytes.h"
 #include "support/log_capture.h"
 #include "support/ogg_encoder.h"
@@ -200,6 +201,14 @@ inline void ExpectOneLine(const testsupport::LogCapture& log, std::string_view n
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("music: " + std::string(name) + ": "), std::string::npos) << log.lines[0];
     EXPECT_NE(log.lines[0].find(why), std::string::npos) << log.lines[0];
+}
+
+// A processor clock that never moves, for the players and decoders of tests that are not about what
+// decoding costs: the music's processor-time share never ends their music however slowly the machine
+// decodes, and Play always fills its first halves. The share itself is tested on clocks made to cost.
+inline const plat::Clock& StillCpuClock() {
+    static const tess::test::FakeClock clock;
+    return clock;
 }
 
 // Runs Decode and collects staged blocks until `frames` stereo frames are gathered (or nothing new comes).

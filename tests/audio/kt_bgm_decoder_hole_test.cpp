@@ -63,6 +63,7 @@ Played Play(const Bytes& ogg, bool loop, size_t frames) {
     MemorySource src;
     src.bytes = ogg;
     KT_BGM_DECODER d;
+    d.SetCpuClock(bgmtest::StillCpuClock());
     Played played;
     EXPECT_TRUE(d.Open(src.Source(), "bgm/holes.ogg"));
     EXPECT_TRUE(d.Rewind(loop));

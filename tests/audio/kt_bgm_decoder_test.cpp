@@ -26,6 +26,7 @@ struct Opened {
     explicit Opened(std::vector<unsigned char> ogg, bool loop) {
         src.bytes = std::move(ogg);
         ref = bgmtest::Reference(src.bytes);
+        dec.SetCpuClock(bgmtest::StillCpuClock());  // a 64-frame loop seeks hundreds of times a second
         EXPECT_TRUE(dec.Open(src.Source()));
         EXPECT_TRUE(dec.Rewind(loop));
     }
@@ -91,6 +92,7 @@ TEST(KtBgmDecoder, LoopThatCannotBeReadBackEndsTheMusicWithOneLogLine) {
     ASSERT_FALSE(ref.empty());
     LogCapture log;
     KT_BGM_DECODER d;
+    d.SetCpuClock(bgmtest::StillCpuClock());
     ASSERT_TRUE(d.Open(src.Source(), "bgm/stage1.ogg"));
     EXPECT_EQ(d.LoopStart(), 22050);
     EXPECT_EQ(d.LoopLength(), 44100);

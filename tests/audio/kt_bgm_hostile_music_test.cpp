@@ -34,6 +34,17 @@ private:
     mutable int reads_ = 0;
 };
 
+// The calling thread's processor time, a hundred times over: decoding charged as on a processor a hundred
+// times slower than the one running the test. A music far costlier than its share is then ended on any
+// machine, however fast, while its decoding still has to cost something real.
+class HundredfoldCpuClock final : public plat::Clock {
+public:
+    int64_t Microseconds() const override { return 100 * thread_.Microseconds(); }
+
+private:
+    plat::ThreadCpuClock thread_;
+};
+
 // `ogg` behind an ID3v2 tag declaring `body` bytes, of which only `kept` are there when given (a damaged
 // file).
 std::vector<unsigned char> WithId3Tag(const std::vector<unsigned char>& ogg, size_t body,
@@ -53,20 +64,24 @@ std::vector<int16_t> PullAll(KT_BGM_DECODER& d, double seconds) {
 
 TEST(KtBgmHostileMusic, EachFileOpensAndPlaysOrSaysWhyInOneLine) {
     const auto sweep = bgmtest::SweepOgg(3 * 44100, {});
+    const HundredfoldCpuClock hundredfold;
     const struct {
         const char* name;
         std::vector<unsigned char> bytes;
         bool opens;
-        const char* line;  // the one line expected (nullptr: none)
+        const char* line;                  // the one line expected (nullptr: none)
+        const plat::Clock* cpu = nullptr;  // the decoding's processor clock; null: the thread's own
     } cases[] = {
         // libvorbisfile's seeking open found the hidden link and never returned.
         {"a link hidden inside a page", testsupport::TinyOggLinksWithPacket(testsupport::TinyOggLink(3)),
          false, "a page begins inside the page at byte"},
-        // Two links of some 31 MiB of decode tables each: libvorbis rebuilt them at every switch, some
-        // seven seconds of processor time for each second played.
+        // Two links of some 31 MiB of decode tables each: libvorbis rebuilt them at every switch, more
+        // than ten seconds of processor time for each second played. Charged a hundredfold it is thousands
+        // of times over its share, so however fast the machine it ends, after a few switches.
         {"two heavy links switching", bgmtest::CorpusFile("music/two-heavy-links-switching.ogg"), true,
-         "of processor time for"},
-        {"a real music behind a 100 KB ID3v2 tag", WithId3Tag(sweep, 100000), true, nullptr},
+         "of processor time for", &hundredfold},
+        {"a real music behind a 100 KB ID3v2 tag", WithId3Tag(sweep, 100000), true, nullptr,
+         &bgmtest::StillCpuClock()},
         {"not Ogg at all", std::vector<unsigned char>(5000, 'x'), false, "not an Ogg Vorbis stream"},
         {"an ID3v2 tag and nothing after it", WithId3Tag({}, 100), false, "not an Ogg Vorbis stream"},
         {"a tag longer than the file", WithId3Tag({}, 100000, 50000), false,
@@ -78,6 +93,7 @@ TEST(KtBgmHostileMusic, EachFileOpensAndPlaysOrSaysWhyInOneLine) {
         MemorySource src;
         src.bytes = c.bytes;
         KT_BGM_DECODER d;
+        if (c.cpu != nullptr) d.SetCpuClock(*c.cpu);
         LogCapture log;
         const bool opened = d.Open(src.Source(), "bgm/hostile.ogg");
         EXPECT_EQ(opened, c.opens);
@@ -107,6 +123,7 @@ TEST(KtBgmHostileMusic, BehindAnId3TagTheMusicPlaysSampleForSample) {
         MemorySource src;
         src.bytes = bytes;
         KT_BGM_DECODER d;
+        d.SetCpuClock(bgmtest::StillCpuClock());
         ASSERT_TRUE(d.Open(src.Source(), "bgm/tagged.ogg"));
         EXPECT_EQ(d.LoopLength(), 22050);
         ASSERT_TRUE(d.Rewind(false));

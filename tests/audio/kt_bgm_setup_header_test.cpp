@@ -59,6 +59,7 @@ TEST(KtBgmSetupHeader, HugeCodebookIsRefusedAtTheOpenWithOneLine) {
     MemorySource src;
     src.bytes = plain;
     KT_BGM_DECODER d;
+    d.SetCpuClock(bgmtest::StillCpuClock());
     LogCapture log;
     ASSERT_TRUE(d.Open(src.Source(), "bgm/tone.ogg"));
     ASSERT_TRUE(d.Rewind(false));
@@ -120,6 +121,7 @@ TEST(KtBgmSetupHeader, AFileIsJudgedWholeBeforeLibvorbisfileOpensIt) {
     MemorySource src;
     src.bytes = Join(withHeavyBooks(bgmtest::SweepOgg(22050, {})), withHeavyBooks(SecondLink()));
     KT_BGM_DECODER d;
+    d.SetCpuClock(bgmtest::StillCpuClock());
     LogCapture log;
     ASSERT_TRUE(d.Open(src.Source(), "bgm/heavy.ogg"));
     EXPECT_GT(src.seeks, 0);
@@ -140,6 +142,7 @@ TEST(KtBgmSetupHeader, UnseekableStreamEndsWhereTheRefusedLinkStarts) {
     source.seek = nullptr;
     source.tell = nullptr;
     KT_BGM_DECODER d;
+    d.SetCpuClock(bgmtest::StillCpuClock());
     LogCapture log;
     ASSERT_TRUE(d.Open(source, "bgm/chained.ogg"));
     const auto out = bgmtest::Pull(d, 4 * 22050);

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <string_view>
 #include <thread>
 
 #include "bgm_test_util.h"
 #include "data/kt_pack.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/system/clock.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -17,6 +22,17 @@ using bgmtest::MaxDiff;
 
 using bgmtest::kTolerance;
 constexpr size_t kHalfFrames = KT_BGM_DECODER::kHalfBytes / 4;
+
+// A processor clock that moves `step` microseconds each time it is read, from any thread: decoding that
+// costs what the test says.
+class CostlyClock final : public plat::Clock {
+public:
+    int64_t Microseconds() const override { return now_ += step.load(); }
+    std::atomic<int64_t> step{0};
+
+private:
+    mutable std::atomic<int64_t> now_{0};
+};
 
 // A package with a looping music (window 1000..11000 of 15000 frames), a short one-shot music, the same
 // claiming a 1 Hz sample rate and a file that is not Ogg Vorbis; a mixer that the test pulls by hand.
@@ -42,6 +58,14 @@ protected:
         ASSERT_TRUE(package_.Ok());
         ASSERT_TRUE(pack_.Mount(package_.Path()));
     }
+
+    // Opens `name` on the test mixer, its processor time on a clock that never moves: what these tests hear
+    // does not hang on how fast this machine decodes (Play's share has a test of its own).
+    bool Open(KT_BGM& bgm, std::string_view name, const KT_PACK& pack) {
+        bgm.SetCpuClock(bgmtest::StillCpuClock());
+        return bgm.Open(&mixer_, name, pack);
+    }
+    bool Open(KT_BGM& bgm, std::string_view name) { return Open(bgm, name, pack_); }
 
     // Pulls one half (2,048 frames) from the mixer, then waits until the feeder has refilled the half
     // just played, so the result does not depend on thread timing.
@@ -74,7 +98,7 @@ std::vector<unsigned char>* KtBgmTest::onceOgg_ = nullptr;
 
 TEST_F(KtBgmTest, StreamsTheLoopWindowThroughTheVoice) {
     KT_BGM bgm;
-    ASSERT_TRUE(bgm.Open(&mixer_, "bgm/loop.ogg", pack_));
+    ASSERT_TRUE(Open(bgm, "bgm/loop.ogg"));
     EXPECT_EQ(bgm.Extension(), "ogg");
     EXPECT_EQ(bgm.Size(), static_cast<int32_t>(loopOgg_->size()));
     EXPECT_EQ(bgm.LoopStart(), 1000);
@@ -91,7 +115,7 @@ TEST_F(KtBgmTest, StreamsTheLoopWindowThroughTheVoice) {
 
 TEST_F(KtBgmTest, OneShotMusicFinishesAndFallsSilent) {
     KT_BGM bgm;
-    ASSERT_TRUE(bgm.Open(&mixer_, "bgm/once.ogg", pack_));
+    ASSERT_TRUE(Open(bgm, "bgm/once.ogg"));
     bgm.SetVolume(100, 100, 100);
     bgm.Play(false);
     const auto ref = bgmtest::Reference(*onceOgg_);
@@ -112,7 +136,7 @@ TEST_F(KtBgmTest, LoopThatCannotBeReadBackEndsAndIsLoggedByName) {
     ASSERT_TRUE(pack.Mount(package.Path()));
     testsupport::LogCapture log;
     KT_BGM bgm;
-    ASSERT_TRUE(bgm.Open(&mixer_, "bgm/damaged.ogg", pack));
+    ASSERT_TRUE(Open(bgm, "bgm/damaged.ogg", pack));
     bgm.SetVolume(100, 100, 100);
     bgm.Play(true);
     const auto ref = bgmtest::Reference(damaged);  // the first pass: about 15 halves
@@ -146,7 +170,7 @@ TEST_F(KtBgmTest, VolumeFromPercentTable) {
 
 TEST_F(KtBgmTest, VolumeAndMuteReachTheOutput) {
     KT_BGM bgm;
-    ASSERT_TRUE(bgm.Open(&mixer_, "bgm/loop.ogg", pack_));
+    ASSERT_TRUE(Open(bgm, "bgm/loop.ogg"));
     bgm.Play(true);
     bgm.SetVolume(50, 100, 100);  // -602: about half
     EXPECT_EQ(bgm.Volume(), -602);
@@ -162,7 +186,7 @@ TEST_F(KtBgmTest, VolumeAndMuteReachTheOutput) {
 
 TEST_F(KtBgmTest, PauseTwiceThenResumeOnce) {
     KT_BGM bgm;
-    ASSERT_TRUE(bgm.Open(&mixer_, "bgm/loop.ogg", pack_));
+    ASSERT_TRUE(Open(bgm, "bgm/loop.ogg"));
     bgm.SetVolume(100, 100, 100);
     bgm.Pause(true);  // not playing yet: nothing
     EXPECT_FALSE(bgm.IsPaused());
@@ -182,7 +206,7 @@ TEST_F(KtBgmTest, PauseTwiceThenResumeOnce) {
 
 TEST_F(KtBgmTest, PlayAfterStopStartsFromTheBeginning) {
     KT_BGM bgm;
-    ASSERT_TRUE(bgm.Open(&mixer_, "bgm/loop.ogg", pack_));
+    ASSERT_TRUE(Open(bgm, "bgm/loop.ogg"));
     bgm.SetVolume(100, 100, 100);
     bgm.Play(true);
     PullHalves(bgm, 3);
@@ -242,7 +266,7 @@ TEST_F(KtBgmTest, OpenFailsCleanly) {
 
 TEST_F(KtBgmTest, LateFeederRefillsTheRightHalfAndCarriesOn) {
     KT_BGM bgm;
-    ASSERT_TRUE(bgm.Open(&mixer_, "bgm/loop.ogg", pack_));
+    ASSERT_TRUE(Open(bgm, "bgm/loop.ogg"));
     bgm.SetVolume(100, 100, 100);
     bgm.Play(true);
     // Both halves go by before the feeder can answer the first notification.
@@ -255,6 +279,33 @@ TEST_F(KtBgmTest, LateFeederRefillsTheRightHalfAndCarriesOn) {
     EXPECT_LE(MaxDiff(out, 0, ref, 0, kHalfFrames), kTolerance);  // the unanswered half plays again
     EXPECT_LE(MaxDiff(out, kHalfFrames, ref, 2 * kHalfFrames, 2 * kHalfFrames), kTolerance);  // then in order
     EXPECT_EQ(bgm.MissedHalves(), 1u);
+}
+
+// Play decodes on its caller's thread for at most kPlayCpuMicros of processor time. Out of it, the halves it
+// could not fill start silent, and the feeder then plays the music from its very first frame.
+TEST_F(KtBgmTest, PlayOutOfProcessorTimeStartsSilentAndTheMusicFollowsFromItsStart) {
+    CostlyClock cpu;
+    KT_BGM bgm;
+    bgm.SetCpuClock(cpu);
+    ASSERT_TRUE(bgm.Open(&mixer_, "bgm/loop.ogg", pack_));
+    bgm.SetVolume(100, 100, 100);
+    cpu.step = KT_BGM::kPlayCpuMicros / 2;  // each reading of the clock in Play costs half its share
+    bgm.Play(true);
+    cpu.step = 0;  // the feeder decodes for free
+    constexpr size_t kHalves = 6;
+    const auto out = PullHalves(bgm, kHalves);
+    const auto ref = bgmtest::Reference(*loopOgg_);
+    size_t silent = 0;  // whole halves of silence before the music
+    auto halfIsSilent = [&](size_t h) {
+        const auto begin = out.begin() + static_cast<std::ptrdiff_t>(h * kHalfFrames * 2);
+        return std::all_of(begin, begin + static_cast<std::ptrdiff_t>(kHalfFrames * 2),
+                           [](int16_t s) { return s == 0; });
+    };
+    while (silent < kHalves && halfIsSilent(silent)) ++silent;
+    EXPECT_GE(silent, 2u) << "Play filled a half it had no time for";
+    ASSERT_LE(silent + 2, kHalves);
+    EXPECT_LE(MaxDiff(out, silent * kHalfFrames, ref, 0, 2 * kHalfFrames), kTolerance) << "from its start";
+    EXPECT_FALSE(bgm.IsFinished());
 }
 
 TEST_F(KtBgmTest, ControlsRacingTheFeederStayConsistent) {

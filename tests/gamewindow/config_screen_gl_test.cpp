@@ -21,6 +21,7 @@
 #include "platform/input/vk_codes.h"
 #include "project/kt_texture.h"
 #include "runtime/saves/hn_score.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -400,8 +401,11 @@ protected:
 TEST_F(ImageConfigScreen, TheProjectsImageLoadsWithoutWaitingAndShowsBehindTheControls) {
     Open();
     ASSERT_NE(window->ConfigImage, nullptr);
-    for (int i = 0; i < 200 && window->ConfigImage->Image() == nullptr; ++i) Frame();
-    ASSERT_NE(window->ConfigImage->Image(), nullptr) << "built once the package has served it";
+    // Frames go on while the loader thread reads the image: however long that takes, it shows once served.
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        Frame();
+        return window->ConfigImage->Image() != nullptr;
+    })) << "built once the package has served it";
     const plat::Image shot = Shot("config_screen_image.png");
     const qel::POINT o = window->ConfigPanel->ScreenOrigin();
     const int w = static_cast<int>(window->ConfigImage->SIZEX),

@@ -141,6 +141,7 @@ void HN_SOUND_CONTROL::StepMusicFade(KT_MUSIC& music, const KT_DEVICE_SETTINGS& 
 
 std::unique_ptr<KT_BGM> HN_SOUND_CONTROL::OpenMusic(const KT_MUSIC& music, const KT_DEVICE& device) const {
     auto bgm = std::make_unique<KT_BGM>();
+    if (MusicCpuClock != nullptr) bgm->SetCpuClock(*MusicCpuClock);
     bool open = false;
     if (MusicMixer != nullptr || MusicPack != nullptr) {
         plat::Mixer* mixer = MusicMixer;

@@ -20,8 +20,9 @@ class KT_PACK;
 class KT_SOUND;
 struct KT_DEVICE_SETTINGS;
 namespace plat {
+class Clock;
 class Mixer;
-}
+}  // namespace plat
 
 class HN_SOUND_CONTROL {
 public:
@@ -34,6 +35,9 @@ public:
     // own.
     plat::Mixer* MusicMixer = nullptr;
     const KT_PACK* MusicPack = nullptr;
+    // The processor clock the music's decoding is charged on (KT_BGM::SetCpuClock). Null: each decoding
+    // thread's own; tests give one they control.
+    const plat::Clock* MusicCpuClock = nullptr;
 
     // ---- Effects ----
     // m = master × effect / 100 (both clamped to 0..100); v = m × VOLUME / 100, or, while the fade runs,

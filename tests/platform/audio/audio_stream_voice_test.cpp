@@ -7,6 +7,7 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/mixer_test_util.h"
 #include "platform/audio/stream_voice.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -54,7 +55,9 @@ TEST(AudioStreamVoice, FeederThreadWakesOnNotification) {
     plat::StreamVoice v(mixer);
     v.Play();
     Event seen = Event::Timeout;
-    std::thread feeder([&] { seen = v.WaitEvent(5000ms); });
+    // Most often the feeder is waiting when the half ends; a notification raised before it waits is kept
+    // for it, so the verdict holds either way.
+    std::thread feeder([&] { seen = v.WaitEvent(testsupport::kPatientWait); });
     std::this_thread::sleep_for(10ms);
     Pull(mixer, kHalfFrames);
     feeder.join();

@@ -1,6 +1,7 @@
 // A world whose sound control plays into a mixer the test pulls by hand, with music streamed from a
-// package of the test's own and every volume setting at 100. `Fixture` is the world's fixture (a plain
-// runtime fixture, or one with a script runner).
+// package of the test's own (its decoding charged on a processor clock that never moves, so that what the
+// mixer gives does not hang on how fast the machine decodes) and every volume setting at 100. `Fixture` is
+// the world's fixture (a plain runtime fixture, or one with a script runner).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "project/kt_music.h"
 #include "project/kt_sound.h"
 #include "project/kt_sound_players.h"
+#include "support/fake_clock.h"
 #include "support/ogg_encoder.h"
 #include "support/temp_dir.h"
 
@@ -66,6 +68,7 @@ protected:
         packOk_ = w.Write(dir_.File("sound.dat")) && pack_.Mount(dir_.File("sound.dat"));
         f_.world->SoundControl.MusicMixer = &mixer_;
         f_.world->SoundControl.MusicPack = &pack_;
+        f_.world->SoundControl.MusicCpuClock = &musicCpu_;
         f_.device->VolumeMaster = 100;
         f_.device->VolumeSe = 100;
         f_.device->VolumeBgm = 100;
@@ -96,7 +99,8 @@ protected:
 
     uint32_t effectFrames_;
     testsupport::TempDir dir_;
-    plat::Mixer mixer_;  // outlives every voice: declared before the project that owns them
+    plat::Mixer mixer_;   // outlives every voice: declared before the project that owns them
+    FakeClock musicCpu_;  // outlives every music player, for the same reason
     KT_PACK pack_;
     bool packOk_ = false;
     Fixture f_;
