@@ -216,6 +216,7 @@ TEST(KtBgmHostileMusic, AChainLibvorbisfileCouldNotOpenWholeIsRefusedBeforeItRea
             MemorySource src;
             src.bytes = cs.bytes;
             KT_BGM_DECODER d;
+            d.SetCpuClock(bgmtest::StillCpuClock());
             LogCapture log;
             const bool opened = d.Open(src.Source(), "bgm/chain.ogg");
             EXPECT_EQ(opened, cs.line == nullptr);

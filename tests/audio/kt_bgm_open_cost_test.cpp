@@ -37,6 +37,7 @@ TEST(KtBgmOpenCost, JunkAfterTheMusicIsReadOnceAndThePlayIsTheSame) {
     MemorySource plain;
     plain.bytes = sweep;
     KT_BGM_DECODER reference;
+    reference.SetCpuClock(bgmtest::StillCpuClock());
     ASSERT_TRUE(reference.Open(plain.Source(), "bgm/plain.ogg"));
     const std::vector<int16_t> expected = PlayOnce(reference);
     ASSERT_GE(expected.size() / 2, size_t(2 * 44100));
@@ -58,6 +59,7 @@ TEST(KtBgmOpenCost, JunkAfterTheMusicIsReadOnceAndThePlayIsTheSame) {
         MemorySource src;
         src.bytes = Joined(sweep, c.tail);
         KT_BGM_DECODER d;
+        d.SetCpuClock(bgmtest::StillCpuClock());
         LogCapture log;
         ASSERT_TRUE(d.Open(src.Source(), "bgm/tail.ogg"));
         EXPECT_LE(src.bytesRead, kMaxReadingsPerOpen * src.bytes.size());
@@ -80,6 +82,7 @@ TEST(KtBgmOpenCost, CaptureBaitBeforeTheMusicIsRefusedWithOneLine) {
     MemorySource src;
     src.bytes = Joined(testsupport::OggCaptureBait(256 << 10), music);
     KT_BGM_DECODER d;
+    d.SetCpuClock(bgmtest::StillCpuClock());
     LogCapture log;
     EXPECT_FALSE(d.Open(src.Source(), "bgm/bait.ogg"));
     EXPECT_EQ(src.closes, 1);
@@ -114,6 +117,7 @@ TEST(KtBgmOpenCost, ALongRunOfJunkBeforeALinkIsRefusedAndAHoleInTheMusicPlays) {
         MemorySource src;
         src.bytes = c.bytes;
         KT_BGM_DECODER d;
+        d.SetCpuClock(bgmtest::StillCpuClock());
         LogCapture log;
         EXPECT_EQ(d.Open(src.Source(), "bgm/gap.ogg"), c.line == nullptr);
         EXPECT_LE(src.bytesRead, kMaxReadingsPerOpen * src.bytes.size());
