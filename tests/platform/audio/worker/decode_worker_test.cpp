@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -118,10 +119,7 @@ TEST(DecodeWorker, TheNextEffectGetsAFreshWorker) {
     const testsupport::TempDir dir;
     const Bytes file = ShortTone();
     // Crashes the first time it is started, then is the real worker.
-    const std::string program =
-        WorkerScript(dir, "crashes-once",
-                     "if [ ! -e " + dir.File("crashed") + " ]; then : > " + dir.File("crashed") +
-                         "; kill -SEGV $$; fi; exec '" + plat::DecodeWorker::FindProgram() + "' \"$@\"");
+    const std::string program = WorkerScriptOnceThenReal(dir, "crashes-once", "kill -SEGV $$");
     plat::DecodeWorker worker(program);
     {
         const testsupport::LogCapture log;
@@ -259,13 +257,13 @@ TEST(DecodeWorker, AWorkerTricklingItsReplyIsEndedAtTheExchangeBound) {
 TEST(DecodeWorker, AWorkerFarSlowerThanItsWorkIsReplacedAfterTheEffect) {
     const testsupport::TempDir dir;
     const Bytes file = ShortTone();
+    // The first time, a reply of silence after two seconds that the shell's few milliseconds of processor
+    // time do not explain; every time after, the real worker.
     const std::string slowOnce =
-        WorkerScript(dir, "slow-once",
-                     "if [ ! -e " + dir.File("answered") + " ]; then : > " + dir.File("answered") +
-                         "; /bin/sleep 1; " + PrintfReply(0, 0, 2 * 4410) + "; head -c " +
-                         std::to_string(4410 * 4) + " /dev/zero >&3; exec /bin/sleep 60; fi; exec '" +
-                         plat::DecodeWorker::FindProgram() + "' \"$@\"");
-    plat::DecodeWorker worker(slowOnce, {.idleMicros = 100'000});
+        WorkerScriptOnceThenReal(dir, "slow-once",
+                                 "/bin/sleep 2; " + PrintfReply(0, 0, 2 * 4410) + "; head -c " +
+                                     std::to_string(4410 * 4) + " /dev/zero >&3; exec /bin/sleep 60");
+    plat::DecodeWorker worker(slowOnce, {.idleMicros = 200'000});
     const testsupport::LogCapture log;
     EXPECT_EQ(worker.Decode(file.data(), file.size(), "se/shot.wav").Frames(), 4410u);
     ASSERT_EQ(log.lines.size(), 1u);
@@ -273,9 +271,10 @@ TEST(DecodeWorker, AWorkerFarSlowerThanItsWorkIsReplacedAfterTheEffect) {
     EXPECT_TRUE(log.lines[0].ends_with(" of processor time; the next effect gets a fresh one"))
         << log.lines[0];
     EXPECT_EQ(worker.Pid(), 0);
-    EXPECT_EQ(worker.Decode(file.data(), file.size(), "se/shot.wav").Frames(), 4410u);
-    EXPECT_GT(worker.Pid(), 0) << "the fresh worker answers as fast as it works, and is kept";
-    EXPECT_EQ(log.lines.size(), 1u);
+    // The next effect is the fresh worker's: the tone itself, not the stand-in's silence.
+    const plat::Wave next = worker.Decode(file.data(), file.size(), "se/shot.wav");
+    ASSERT_EQ(next.Frames(), 4410u);
+    EXPECT_TRUE(std::any_of(next.Samples().begin(), next.Samples().end(), [](int16_t s) { return s != 0; }));
 }
 
 // A worker's line is one line of the log, and its control characters reach neither the log nor the

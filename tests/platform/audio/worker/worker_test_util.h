@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/wave_test_util.h"
+#include "platform/audio/worker/decode_worker.h"
 #include "support/temp_dir.h"
 
 namespace workertest {
@@ -31,6 +32,16 @@ inline std::string WorkerScript(const testsupport::TempDir& dir, const std::stri
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
     chmod(path.c_str(), 0755);
     return path;
+}
+
+// A stand-in that runs `firstTime` (shell commands) the first time it is started, and is the real worker
+// every time after.
+inline std::string WorkerScriptOnceThenReal(const testsupport::TempDir& dir, const std::string& name,
+                                            const std::string& firstTime) {
+    const std::string marker = dir.File(name + ".started");
+    return WorkerScript(dir, name,
+                        "if [ ! -e " + marker + " ]; then : > " + marker + "; " + firstTime + "; fi; exec '" +
+                            plat::DecodeWorker::FindProgram() + "' \"$@\"");
 }
 
 }  // namespace workertest
