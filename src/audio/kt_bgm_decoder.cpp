@@ -149,7 +149,9 @@ WholeSource CheckWholeSource(const KT_BGM_SOURCE& source) {
     const long start = source.tell != nullptr ? source.tell(source.handle) : 0;
     std::vector<uint8_t> chunk(size_t(64) << 10);
     size_t lo = 0, hi = 0;
-    // Keeps chunk[lo, hi) and reads on after it; false at the stream's end.
+    uint64_t read = 0;
+    // Keeps chunk[lo, hi) and reads on after it; false at the stream's end, or past the most a music may
+    // have.
     auto fill = [&] {
         std::memmove(chunk.data(), chunk.data() + lo, hi - lo);
         hi -= lo;
@@ -157,8 +159,12 @@ WholeSource CheckWholeSource(const KT_BGM_SOURCE& source) {
         const size_t n = source.read(chunk.data() + hi, 1, chunk.size() - hi, source.handle);
         if (n == 0 || n > chunk.size() - hi) return false;
         hi += n;
-        return true;
+        read += n;
+        return read <= KT_BGM_DECODER::kMaxMusicBytes;
     };
+    const auto tooLarge = [&] { return read > KT_BGM_DECODER::kMaxMusicBytes; };
+    const std::string tooLargeWhy =
+        "larger than the " + std::to_string(KT_BGM_DECODER::kMaxMusicBytes >> 20) + " MiB a music may have";
     int64_t tagBytes = 0;
     plat::LeadingId3v2Tags tags;
     for (;;) {
@@ -174,7 +180,7 @@ WholeSource CheckWholeSource(const KT_BGM_SOURCE& source) {
             lo += take;
             skip -= take;
             if (skip > 0 && !fill()) {
-                whole.why = "the stream ends inside its ID3v2 tag";
+                whole.why = tooLarge() ? tooLargeWhy : "the stream ends inside its ID3v2 tag";
                 return whole;
             }
         }
@@ -185,6 +191,10 @@ WholeSource CheckWholeSource(const KT_BGM_SOURCE& source) {
         if (gate.Refused()) break;
         lo = hi = 0;
     } while (fill());
+    if (tooLarge()) {
+        whole.why = tooLargeWhy;
+        return whole;
+    }
     gate.Finish();
     whole.checksummed = gate.ChecksummedBytes();
     if (gate.Refused()) {

@@ -70,6 +70,10 @@ public:
     static constexpr int64_t kCpuWindowMicros = 2'000'000;          // half of it
     static constexpr int64_t kCpuFirstWindowExtraMicros = 500'000;  // the first link's set-up
     static constexpr int64_t kNoCpuLimit = INT64_MAX;
+    // The most bytes a music may have: its open reads it all once (a real 78 MB track in a tenth of a
+    // second, the worst junk at some 9 ns a byte), so this bounds the open to about a second. At the highest
+    // Vorbis quality in stereo it holds over half an hour.
+    static constexpr uint64_t kMaxMusicBytes = uint64_t(128) << 20;
 
     KT_BGM_DECODER();
     ~KT_BGM_DECODER();

@@ -70,6 +70,40 @@ TEST(KtBgmOpenCost, JunkAfterTheMusicIsReadOnceAndThePlayIsTheSame) {
     }
 }
 
+// However long the junk after a music, its open (a seeking reader's, which reads the whole file first)
+// reads no more than the most a music may have, and refuses it there with one line.
+TEST(KtBgmOpenCost, AMusicLargerThanTheBoundIsRefusedOnceItsBytesPassIt) {
+    // The sweep, then zeros without end.
+    struct EndlessSource {
+        Bytes music;
+        uint64_t pos = 0;
+        uint64_t bytesRead = 0;
+    } endless{bgmtest::SweepOgg(44100, {})};
+    KT_BGM_SOURCE source;
+    source.handle = &endless;
+    source.read = [](void* dst, size_t size, size_t count, void* h) -> size_t {
+        auto* e = static_cast<EndlessSource*>(h);
+        auto* out = static_cast<unsigned char*>(dst);
+        const size_t n = size * count;
+        for (size_t i = 0; i < n; ++i, ++e->pos) out[i] = e->pos < e->music.size() ? e->music[e->pos] : 0;
+        e->bytesRead += n;
+        return count;
+    };
+    source.seek = [](void* h, int64_t offset, int origin) -> int {
+        if (origin != SEEK_SET || offset < 0) return -1;  // it has no end to seek from
+        static_cast<EndlessSource*>(h)->pos = static_cast<uint64_t>(offset);
+        return 0;
+    };
+    source.tell = [](void* h) -> long { return static_cast<long>(static_cast<EndlessSource*>(h)->pos); };
+    KT_BGM_DECODER d;
+    d.SetCpuClock(bgmtest::StillCpuClock());
+    LogCapture log;
+    EXPECT_FALSE(d.Open(source, "bgm/endless.ogg"));
+    EXPECT_GT(endless.bytesRead, KT_BGM_DECODER::kMaxMusicBytes);
+    EXPECT_LE(endless.bytesRead, KT_BGM_DECODER::kMaxMusicBytes + (1 << 20));
+    bgmtest::ExpectOneLine(log, "bgm/endless.ogg", "larger than the 128 MiB a music may have");
+}
+
 TEST(KtBgmOpenCost, CaptureBaitBeforeTheMusicIsRefusedWithOneLine) {
     // Music longer than a capture's claim (noise takes many bytes a second): the pages after the bait are
     // found, and libvorbisfile, looking for the first of them, would checksum a claimed page for every 7
