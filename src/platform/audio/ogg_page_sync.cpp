@@ -76,7 +76,7 @@ void OggPageSync::Reset() {
     running_.clear();
     runningStart_ = 0;
     directEnd_ = 0;
-    failedCaptureReach_ = 0;
+    failedCaptureBytes_ = failedCaptureReach_ = 0;
 }
 
 OggPageSync::Event OggPageSync::Next() {

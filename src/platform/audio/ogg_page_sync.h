@@ -37,7 +37,8 @@ public:
     void Feed(std::span<const uint8_t> bytes);
     /// The next page or skipped run after the last one returned.
     Event Next();
-    /// The stream starts again (a seek): what was fed is forgotten. The counters go on.
+    /// The stream starts again (a seek): what was fed is forgotten, and so are the failed captures, which
+    /// count one reading of the stream. ChecksummedBytes goes on.
     void Reset();
 
     /// Bytes libogg would have checksummed for captures that proved no page: each claimed page that was
