@@ -17,17 +17,39 @@
 #include "platform/system/clock.h"
 #include "platform/system/log.h"
 
-// The caller's byte source, every byte of it checked on its way to libvorbisfile: the bytes that would
-// complete a refused setup header read as a read error, and so does everything after them. Offsets are
-// counted from `base`, where the Ogg data begins (after any leading tags), and the source ends at `end`,
-// where its last page ends when the whole file was read first: what follows is never read, nor searched
-// for pages from the end.
-struct KT_BGM_GATED_SOURCE {
+// The caller's byte source, shared by the readers of a chain's links. It remembers where it stands, so a
+// reader seeks it only when another reader has moved it.
+struct KT_BGM_SHARED_SOURCE {
     KT_BGM_SOURCE source;
+    int64_t position = -1;  // -1: not known
+
+    // Puts the source at `at` unless it stands there already.
+    bool MoveTo(int64_t at) {
+        if (position == at) return true;
+        if (source.seek == nullptr || source.seek(source.handle, at, SEEK_SET) != 0) {
+            position = -1;
+            return false;
+        }
+        position = at;
+        return true;
+    }
+};
+
+// What libvorbisfile reads of the caller's source: the bytes from `base` to `end` (where a chain's link
+// begins and where its Vorbis stream's last page ends, when the whole file was read first: what lies
+// after is never read, nor searched for pages from the end), checked on their way: the bytes that would
+// complete a refused setup header read as a read error, and so does everything after them. A stream read
+// front to back is checked whole, as libvorbisfile reads each link's headers when it comes to it. A link of
+// a seekable source is checked up to the end of its headers: libvorbisfile reads a seekable link's headers
+// only as it opens it, from its first page, and never again; the rest was judged with the whole file.
+struct KT_BGM_GATED_SOURCE {
+    KT_BGM_SHARED_SOURCE* shared = nullptr;
     plat::VorbisSetupGate gate;
     int64_t base = 0;
     int64_t end = INT64_MAX;
-    int64_t at = 0;  // the source's position
+    int64_t at = 0;            // the reader's position, an offset of the caller's source
+    bool headersOnly = false;  // a seekable link's: the gate stops once its headers are judged
+    bool checking = true;      // bytes still go through the gate
 
     static size_t Read(void* destination, size_t size, size_t count, void* handle) {
         auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
@@ -38,11 +60,20 @@ struct KT_BGM_GATED_SOURCE {
         }
         count = std::min<uint64_t>(count, static_cast<uint64_t>(std::max<int64_t>(g->end - g->at, 0)) / size);
         if (count == 0) return 0;
-        const size_t n = std::min(count, g->source.read(destination, size, count, g->source.handle));
+        KT_BGM_SHARED_SOURCE& shared = *g->shared;
+        // A source read front to back is never moved; one that seeks may stand where another link left it.
+        if (shared.source.seek != nullptr && !shared.MoveTo(g->at)) {
+            errno = EIO;
+            return 0;
+        }
+        const size_t n = std::min(count, shared.source.read(destination, size, count, shared.source.handle));
+        if (shared.position >= 0) shared.position += static_cast<int64_t>(n * size);
         if (n == 0) return 0;
         g->at += static_cast<int64_t>(n * size);
+        if (!g->checking) return n;
         const size_t passed =
             g->gate.Feed(std::span<const uint8_t>(static_cast<const uint8_t*>(destination), n * size));
+        if (g->headersOnly && g->gate.HeadersJudged()) g->checking = false;
         if (passed == n * size) return n;
         // The bytes before the refused header's page still go on (a previous link's last pages may share
         // the read with it); after them the source reads as failed, which libvorbisfile tells from the
@@ -50,6 +81,7 @@ struct KT_BGM_GATED_SOURCE {
         if (passed < size) errno = EIO;
         return passed / size;  // the next read fails
     }
+    // Moves the reader only: the shared source follows at the next read.
     static int Seek(void* handle, int64_t offset, int origin) {
         auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
         g->gate.Restart();
@@ -63,19 +95,34 @@ struct KT_BGM_GATED_SOURCE {
         else
             return -1;
         if (offset > INT64_MAX - from || from + offset < g->base || from + offset > g->end) return -1;
-        if (g->source.seek(g->source.handle, from + offset, SEEK_SET) != 0) return -1;
         g->at = from + offset;
         return 0;
-    }
-    static int Close(void* handle) {
-        auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
-        return g->source.close != nullptr && g->source.handle != nullptr ? g->source.close(g->source.handle)
-                                                                         : 0;
     }
     static long Tell(void* handle) {
         const auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
         return g->at < g->base ? -1 : static_cast<long>(g->at - g->base);
     }
+};
+
+// One link of the music, as libvorbisfile reads it: a seekable source is played one link at a time, each
+// opened on its own span, so no open reads beyond the link it opens; a source read front to back is one
+// "link" that libvorbisfile follows through the chain itself.
+struct KT_BGM_LINK {
+    KT_BGM_GATED_SOURCE source;
+    OggVorbis_File vf{};
+    bool open = false;
+    int64_t start = 0;       // where it begins in the Ogg data (for log lines)
+    int64_t firstFrame = 0;  // its first sample frame in the whole music
+    int64_t frames = 0;
+    // libvorbisfile's sample frames of this link are its pages' positions less this (see Open).
+    int64_t positionOffset = 0;
+
+    KT_BGM_LINK() = default;
+    ~KT_BGM_LINK() {
+        if (open) ov_clear(&vf);  // no close callback: the decoder closes the caller's source
+    }
+    KT_BGM_LINK(const KT_BGM_LINK&) = delete;
+    KT_BGM_LINK& operator=(const KT_BGM_LINK&) = delete;
 };
 
 namespace {
@@ -107,43 +154,25 @@ std::string OpenError(int rc) {
 }
 
 // What reading a seekable source whole found: where its Ogg data begins (past any leading ID3v2 tags) and
-// where its last page ends, as offsets of the source, and why it must not reach libvorbisfile (empty when
-// it may).
+// where its last page ends, as offsets of the source, the spans of its links (offsets from the Ogg data's
+// start), and why it must not reach libvorbisfile (empty when it may).
 struct WholeSource {
     int64_t oggStart = 0;
     int64_t oggEnd = 0;
+    std::vector<plat::OggLinkLayout::Span> links;
     uint64_t checksummed = 0;  // bytes the page checks put through the checksum
     std::string why;
+
+    uint64_t PagesBytes() const { return static_cast<uint64_t>(oggEnd - oggStart); }
 };
 
-// Whether libvorbisfile reads the headers of the link that begins at `from` (a source offset), reading on
-// from there up to `end` as its seeking open does when it takes a link to begin there: why it cannot,
-// empty when it can. What it builds is freed here; a seeking open that failed at such a link would keep it.
-std::string CheckLinkHeaders(const KT_BGM_SOURCE& source, int64_t from, int64_t end, uint64_t* checksummed) {
-    if (source.seek(source.handle, from, SEEK_SET) != 0) return "the stream cannot be read again";
-    KT_BGM_GATED_SOURCE link;
-    link.source = source;
-    link.base = link.at = from;
-    link.end = end;
-    ov_callbacks callbacks{};
-    callbacks.read_func = &KT_BGM_GATED_SOURCE::Read;  // no seek: libvorbisfile reads the headers and stops
-    OggVorbis_File vf;
-    const int rc = ov_open_callbacks(&link, &vf, nullptr, 0, callbacks);
-    *checksummed += link.gate.ChecksummedBytes();
-    if (rc != 0) return OpenError(rc);
-    ov_clear(&vf);  // without a close callback, the source stays open
-    return {};
-}
-
-// Reads a seekable source whole, from where it stands, and puts it back at its Ogg data. Leading ID3v2 tags
-// (plat::LeadingId3v2Tags) are skipped, and everything after them goes through a setup-header
-// gate for a seeking reader: a setup header refused, the setup headers of all links together past the
-// file's bound, more links than the bound or a page hidden inside another refuse the file. libvorbisfile
-// opens a seekable file by visiting every link (recursing once a link) and keeps every link's books, so the
-// whole file is judged before it sees any of it. So is what it will read: the Ogg data up to the end of its
-// last page (what follows is never read, so junk there costs one pass here and nothing after), a layout of
-// links on which that open cannot fail after reading a later link's headers, and each later link's headers
-// read as it would read them.
+// Reads a seekable source whole, from where it stands. Leading ID3v2 tags (plat::LeadingId3v2Tags) are
+// skipped, and everything after them goes through a setup-header gate for a seeking reader: a setup header
+// refused, the setup headers of all links together past the file's bound, more links than the bound, a page
+// hidden inside another or a layout of links that is no chain of whole links refuse the file. The whole
+// file is judged before libvorbisfile sees any of it, and so is what it will read: each link up to the end
+// of its Vorbis stream's last page (what follows is never read, so junk there costs one pass here and
+// nothing after).
 WholeSource CheckWholeSource(const KT_BGM_SOURCE& source) {
     WholeSource whole;
     const long start = source.tell != nullptr ? source.tell(source.handle) : 0;
@@ -203,20 +232,8 @@ WholeSource CheckWholeSource(const KT_BGM_SOURCE& source) {
     }
     whole.oggStart = int64_t(start) + tagBytes;
     whole.oggEnd = whole.oggStart + static_cast<int64_t>(gate.PagesEnd());
-    if (start < 0) {
-        whole.why = "the stream cannot be read again from its start";
-        return whole;
-    }
-    for (const uint64_t link : gate.LinkStarts()) {
-        const std::string why = CheckLinkHeaders(source, whole.oggStart + static_cast<int64_t>(link),
-                                                 whole.oggEnd, &whole.checksummed);
-        if (!why.empty()) {
-            whole.why = "the link at byte " + std::to_string(link) + " cannot be opened: " + why;
-            return whole;
-        }
-    }
-    if (source.seek(source.handle, whole.oggStart, SEEK_SET) != 0)
-        whole.why = "the stream cannot be read again from its start";
+    whole.links = gate.Links();
+    if (start < 0) whole.why = "the stream cannot be read again from its start";
     return whole;
 }
 
@@ -224,6 +241,22 @@ std::string Seconds(int64_t micros) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(micros) / 1e6);
     return text;
+}
+
+// A stream may begin at a page position past 0 (one cut from a longer stream): libvorbisfile counts such a
+// link's sample frames from its first audio page's position. As a later link of a chain read whole, it
+// counts every position so; opened on its own, it counts the positions it decodes from the pages and those it
+// seeks to from that start, and a loop window ending in the link, or a loop start in it, would land off by
+// the offset. A later link, opened on its own, is therefore told to count from the pages' positions alone,
+// and the decoder moves its positions by the offset (positionOffset); the first link is read as libvorbisfile
+// reads a file, whether chained or not.
+void CountFromPagePositions(KT_BGM_LINK& link) {
+    OggVorbis_File& vf = link.vf;
+    if (vf.seekable == 0 || vf.links != 1 || vf.pcmlengths == nullptr || vf.pcmlengths[0] <= 0) return;
+    link.positionOffset = vf.pcmlengths[0];
+    // The link's end keeps its page position; its length was clamped at 0 when that lies before the start.
+    vf.pcmlengths[1] = std::max<int64_t>(vf.pcmlengths[1], 0) + link.positionOffset;
+    vf.pcmlengths[0] = 0;
 }
 
 const plat::ThreadCpuClock kThreadCpuClock;
@@ -245,49 +278,62 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
         Clear();
         return false;
     }
-    gated_ = std::make_unique<KT_BGM_GATED_SOURCE>();
-    gated_->source = source;
+    source_ = std::make_unique<KT_BGM_SHARED_SOURCE>();
+    source_->source = source;
     ov_callbacks callbacks{};
     callbacks.read_func = &KT_BGM_GATED_SOURCE::Read;
     static_assert(std::is_same_v<ogg_int64_t, int64_t>);
     callbacks.seek_func = source.seek != nullptr ? &KT_BGM_GATED_SOURCE::Seek : nullptr;
-    callbacks.close_func = &KT_BGM_GATED_SOURCE::Close;
     callbacks.tell_func = source.tell != nullptr ? &KT_BGM_GATED_SOURCE::Tell : nullptr;
+    // No close callback: the links share the caller's source, which Clear closes once.
 
+    // A source read front to back is one stream that libvorbisfile follows from link to link itself.
+    std::vector<plat::OggLinkLayout::Span> spans{{0, 0}};
+    int64_t oggStart = 0;
     openChecksummed_ = 0;
     if (source.seek != nullptr) {
-        const WholeSource whole = CheckWholeSource(source);
-        gated_->base = gated_->at = whole.oggStart;
-        gated_->end = whole.oggEnd;
+        WholeSource whole = CheckWholeSource(source);
         openChecksummed_ = whole.checksummed;
         if (!whole.why.empty()) {
             plat::LogLine(LogPrefix() + whole.why + "; not played");
-            KT_BGM_GATED_SOURCE::Close(gated_.get());
             Clear();
             return false;
         }
+        oggStart = whole.oggStart;
+        // No links: the first page begins no stream, which libvorbisfile refuses with its own reason.
+        spans = whole.links.empty() ? std::vector<plat::OggLinkLayout::Span>{{0, whole.PagesBytes()}}
+                                    : std::move(whole.links);
+        spans.front().start = 0;  // the first link is read from where the Ogg data begins, as a file is
     }
-    auto* vf = new OggVorbis_File;
-    // On failure libvorbisfile does not call close: the handle is still ours.
-    const int rc = ov_open_callbacks(gated_.get(), vf, nullptr, 0, callbacks);
-    openChecksummed_ += gated_->gate.ChecksummedBytes();
-    if (rc != 0) {
-        delete vf;
-        if (gated_->gate.Refused())
-            LogRefusal("not played");
-        else
-            plat::LogLine(LogPrefix() + OpenError(rc) + "; not played");
-        KT_BGM_GATED_SOURCE::Close(gated_.get());
-        Clear();
-        return false;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        auto link = std::make_unique<KT_BGM_LINK>();
+        link->start = static_cast<int64_t>(spans[i].start);
+        link->source.shared = source_.get();
+        link->source.base = link->source.at = oggStart + link->start;
+        if (source.seek != nullptr) {
+            link->source.end = oggStart + static_cast<int64_t>(spans[i].end);
+            link->source.headersOnly = true;
+        }
+        const int rc = ov_open_callbacks(&link->source, &link->vf, nullptr, 0, callbacks);
+        openChecksummed_ += link->source.gate.ChecksummedBytes();
+        const plat::VorbisSetupGate& gate = link->source.gate;
+        if (rc == 0) link->open = true;
+        if (rc != 0 || gate.Refused()) {
+            if (gate.Refused())
+                LogRefusal(gate.Why(), "not played");
+            else if (i == 0)
+                plat::LogLine(LogPrefix() + OpenError(rc) + "; not played");
+            else
+                plat::LogLine(LogPrefix() + "the link at byte " + std::to_string(link->start) +
+                              " cannot be opened: " + OpenError(rc) + "; not played");
+            link.reset();
+            Clear();
+            return false;
+        }
+        if (i > 0) CountFromPagePositions(*link);
+        links_.push_back(std::move(link));
     }
-    vf_ = vf;
-    if (gated_->gate.Refused()) {  // a later link's header, met while libvorbisfile measured the links
-        LogRefusal("not played");
-        Clear();  // closes the source through the gate
-        return false;
-    }
-    const vorbis_info* info = ov_info(vf_, -1);
+    const vorbis_info* info = ov_info(&links_.front()->vf, -1);
     if (info == nullptr || info->channels < 1 || info->channels > plat::kMaxChannels ||
         info->rate < plat::kMinSampleRate || info->rate > plat::kMaxSampleRate) {
         if (info == nullptr)
@@ -303,7 +349,15 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
     }
     channels_ = info->channels;
     rate_ = info->rate;
-    total_ = ov_seekable(vf_) ? ov_pcm_total(vf_, -1) : -1;
+    if (ov_seekable(&links_.front()->vf)) {
+        // The chain's sample frames, link after link; a hostile length saturates rather than wraps.
+        total_ = 0;
+        for (const auto& link : links_) {
+            link->firstFrame = total_;
+            link->frames = std::max<int64_t>(ov_pcm_total(&link->vf, -1) - link->positionOffset, 0);
+            total_ = link->frames > INT64_MAX - total_ ? INT64_MAX : total_ + link->frames;
+        }
+    }
     if (total_ == 0) {  // nothing to play: looping it would spin without output
         plat::LogLine(LogPrefix() + "the stream holds no audio; not played");
         Clear();
@@ -317,12 +371,11 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
 }
 
 void KT_BGM_DECODER::Clear() {
-    if (vf_ != nullptr) {
-        ov_clear(vf_);  // closes the source through its close callback
-        delete vf_;
-        vf_ = nullptr;
-    }
-    gated_.reset();
+    links_.clear();  // libvorbisfile's state first: it reads through the source
+    link_ = 0;
+    if (source_ != nullptr && source_->source.close != nullptr && source_->source.handle != nullptr)
+        source_->source.close(source_->source.handle);
+    source_.reset();
     name_.clear();
     converter_.reset();
     channels_ = 0;
@@ -344,10 +397,31 @@ void KT_BGM_DECODER::Clear() {
     staged_.fill(0);
 }
 
-void KT_BGM_DECODER::LogRefusal(std::string_view outcome) {
+void KT_BGM_DECODER::LogRefusal(const std::string& why, std::string_view outcome) {
     if (refusalLogged_) return;
     refusalLogged_ = true;
-    plat::LogLine(LogPrefix() + gated_->gate.Why() + "; " + std::string(outcome));
+    plat::LogLine(LogPrefix() + why + "; " + std::string(outcome));
+}
+
+OggVorbis_File* KT_BGM_DECODER::Current() const {
+    return &links_[link_]->vf;
+}
+
+int KT_BGM_DECODER::SeekFrame(int64_t frame) {
+    // As libvorbisfile seeks in a chain: in the last link that begins at or before the frame.
+    size_t link = 0;
+    for (size_t i = 0; i < links_.size(); ++i)
+        if (links_[i]->firstFrame <= frame) link = i;
+    link_ = link;
+    int64_t at = 0;
+    if (__builtin_add_overflow(frame - links_[link]->firstFrame, links_[link]->positionOffset, &at))
+        return OV_EINVAL;
+    return ov_pcm_seek(Current(), at);
+}
+
+int KT_BGM_DECODER::SeekLinkStart(size_t link) {
+    link_ = link;
+    return ov_raw_seek(Current(), 0);
 }
 
 int64_t KT_BGM_DECODER::CpuBudgetMicros() const {
@@ -382,7 +456,7 @@ bool KT_BGM_DECODER::ParseTagValue(std::string_view comment, int32_t* value) {
 void KT_BGM_DECODER::ReadTags() {
     bool hasStart = false, hasLength = false, startOk = false, lengthOk = false;
     int32_t start = 0, length = 0;
-    if (const vorbis_comment* vc = ov_comment(vf_, -1)) {
+    if (const vorbis_comment* vc = ov_comment(&links_.front()->vf, -1)) {
         for (int i = 0; i < vc->comments; ++i) {
             if (vc->user_comments == nullptr || vc->user_comments[i] == nullptr) continue;
             const size_t len = vc->comment_lengths != nullptr ? static_cast<size_t>(vc->comment_lengths[i])
@@ -415,7 +489,7 @@ void KT_BGM_DECODER::ReadTags() {
 }
 
 bool KT_BGM_DECODER::Rewind(bool loop) {
-    if (vf_ == nullptr) return false;
+    if (!IsOpen()) return false;
     const int64_t cpuStart = cpuClock_->Microseconds();
     interrupted_ = false;
     loop_ = loop;
@@ -427,8 +501,8 @@ bool KT_BGM_DECODER::Rewind(bool loop) {
     staged_.fill(0);
     // An exact seek, not a cross-lapped one: what was decoded before has been dropped, so blending its
     // tail into the new start would only smear the first milliseconds.
-    int rc = ov_pcm_seek(vf_, 0);
-    if (rc != 0) rc = ov_raw_seek(vf_, 0);
+    int rc = SeekFrame(0);
+    if (rc != 0) rc = SeekLinkStart(0);
     // A seek sets up the link it lands in: part of what the music costs to play.
     cpuWindowMicros_ += std::max<int64_t>(cpuClock_->Microseconds() - cpuStart, 0);
     finished_ = rc != 0;
@@ -444,13 +518,13 @@ bool KT_BGM_DECODER::LoopBack(LoopTarget target) {
     }
     returnedIdle_ = true;
     holesInARow_ = 0;
-    const int rc = target == LoopTarget::kStreamStart ? ov_raw_seek(vf_, 0)
-                                                      : ov_pcm_seek(vf_, loopStart_ >= 0 ? loopStart_ : 0);
+    const int rc =
+        target == LoopTarget::kStreamStart ? SeekLinkStart(0) : SeekFrame(loopStart_ >= 0 ? loopStart_ : 0);
     return rc == 0;
 }
 
 void KT_BGM_DECODER::Decode(int64_t cpuLimitMicros) {
-    if (vf_ == nullptr) return;
+    if (!IsOpen()) return;
     const int64_t s = loopStart_ >= 0 ? loopStart_ : 0;
     const size_t frameBytes = static_cast<size_t>(channels_) * 2;
     const int64_t cpuStart = cpuClock_->Microseconds();
@@ -467,18 +541,34 @@ void KT_BGM_DECODER::Decode(int64_t cpuLimitMicros) {
             break;
         }
         if (used >= cpuLimitMicros) break;
-        const int64_t p = ov_pcm_tell(vf_);
+        const KT_BGM_LINK& link = *links_[link_];
+        int64_t p = ov_pcm_tell(Current());
+        if (p >= 0) {
+            const int64_t inLink = std::max<int64_t>(p - link.positionOffset, 0);
+            p = inLink > INT64_MAX - link.firstFrame ? INT64_MAX : link.firstFrame + inLink;
+        }
         int section = 0;
-        const long n = ov_read(vf_, reinterpret_cast<char*>(readBuffer_.data()), static_cast<int>(readBytes_),
-                               0, 2, 1, &section);
-        if (n <= 0 && gated_->gate.Refused()) {
+        const long n = ov_read(Current(), reinterpret_cast<char*>(readBuffer_.data()),
+                               static_cast<int>(readBytes_), 0, 2, 1, &section);
+        if (n <= 0 && link.source.gate.Refused()) {
             // A later link's setup header was refused: the source reads as failed from here on, so no
             // loop return could decode anything either.
-            LogRefusal("the music ends there");
+            LogRefusal(link.source.gate.Why(), "the music ends there");
             finished_ = true;
             continue;
         }
-        const vorbis_info* info = n > 0 ? ov_info(vf_, -1) : nullptr;
+        if (n == 0 && link_ + 1 < links_.size()) {
+            // The link has ended and the chain goes on with the next, from its first page, as a chain is
+            // read through. One of another layout is taken for the end, as below.
+            const vorbis_info* next = ov_info(&links_[link_ + 1]->vf, -1);
+            if (next == nullptr || next->channels != channels_ || next->rate != rate_) {
+                if (!loop_ || !LoopBack(LoopTarget::kStreamStart)) finished_ = true;
+            } else if (SeekLinkStart(link_ + 1) != 0) {
+                if (!loop_ || !LoopBack(LoopTarget::kLoopStart)) finished_ = true;  // as a read error
+            }
+            continue;
+        }
+        const vorbis_info* info = n > 0 ? ov_info(Current(), -1) : nullptr;
         if (n > 0 && (info == nullptr || info->channels != channels_ || info->rate != rate_)) {
             // A chained stream whose next part has another layout: treat it as the end.
             if (!loop_ || !LoopBack(LoopTarget::kStreamStart)) finished_ = true;

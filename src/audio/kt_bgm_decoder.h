@@ -42,7 +42,8 @@ namespace plat {
 class Clock;
 class PcmConverter;
 }  // namespace plat
-struct KT_BGM_GATED_SOURCE;
+struct KT_BGM_SHARED_SOURCE;
+struct KT_BGM_LINK;
 
 // A byte source for the decoder, shaped like libvorbisfile's callbacks (and like the package's stream
 // callbacks). The decoder owns `handle` once Open is called and releases it through `close`.
@@ -100,7 +101,7 @@ public:
     bool Open(const KT_BGM_SOURCE& source, std::string_view name = {});
     /// Closes the stream (through the source's close callback) and forgets everything.
     void Clear();
-    bool IsOpen() const { return vf_ != nullptr; }
+    bool IsOpen() const { return !links_.empty(); }
 
     int Channels() const { return channels_; }
     long Rate() const { return rate_; }
@@ -159,12 +160,19 @@ private:
     bool LoopBack(LoopTarget target);
     std::string LogPrefix() const;
     // Logs, once a stream, why the setup-header check refused the source.
-    void LogRefusal(std::string_view outcome);
+    void LogRefusal(const std::string& why, std::string_view outcome);
+    // The link being read.
+    OggVorbis_File* Current() const;
+    // Seeks to a sample frame of the whole music, or to the first byte of a link, and reads on from there;
+    // libvorbisfile's result.
+    int SeekFrame(int64_t frame);
+    int SeekLinkStart(size_t link);
     int64_t CpuBudgetMicros() const;
 
-    OggVorbis_File* vf_ = nullptr;
-    // The caller's source behind the setup-header check; what libvorbisfile reads through. Outlives vf_.
-    std::unique_ptr<KT_BGM_GATED_SOURCE> gated_;
+    // The caller's source, which the links read through their setup-header checks; closed by Clear.
+    std::unique_ptr<KT_BGM_SHARED_SOURCE> source_;
+    std::vector<std::unique_ptr<KT_BGM_LINK>> links_;  // a seekable chain's links, or one stream read through
+    size_t link_ = 0;                                  // the one being read
     std::string name_;
     std::unique_ptr<plat::PcmConverter> converter_;
     int channels_ = 0;

@@ -38,7 +38,23 @@ void OggLinkLayout::Page(uint64_t start, uint64_t length, int serial, bool begin
         ignored_ = !beginsStream;  // no link to follow: libvorbisfile refuses the file at its first page
     }
     if (ignored_) return;
-    if (links_ == 0) {
+    Follow(start, serial, beginsStream, granule, vorbisPage);
+    if (!why_.empty()) return;
+    // The page is the current link's (which it may have begun).
+    link_.pagesEnd = pagesEnd_;
+    if (link_.hasVorbis && serial == link_.vorbisSerial) {
+        link_.vorbisEnd = pagesEnd_;
+        link_.reachBeforeVorbisEnd = link_.captureReach;
+    }
+}
+
+void OggLinkLayout::FailedCapture(uint64_t claimEnd) {
+    if (why_.empty() && !ignored_ && !links_.empty())
+        link_.captureReach = std::max(link_.captureReach, claimEnd);
+}
+
+void OggLinkLayout::Follow(uint64_t start, int serial, bool beginsStream, int64_t granule, bool vorbisPage) {
+    if (links_.empty()) {
         Begin(start, serial);
         return;
     }
@@ -80,6 +96,7 @@ void OggLinkLayout::VorbisIdent(int serial) {
     if (!link_.opening || !LinkHasSerial(link_.serials, serial)) return;
     link_.hasVorbis = true;
     link_.vorbisSerial = serial;
+    link_.vorbisEnd = pagesEnd_;  // told with the stream's first page, the page last given
 }
 
 void OggLinkLayout::VorbisHeadersDone(int serial) {
@@ -87,18 +104,18 @@ void OggLinkLayout::VorbisHeadersDone(int serial) {
 }
 
 void OggLinkLayout::Finish() {
-    if (why_.empty() && !ignored_ && links_ > 0) Close(true);
+    if (why_.empty() && !ignored_ && !links_.empty()) Close(true);
 }
 
 void OggLinkLayout::Begin(uint64_t start, int serial) {
-    if (links_ > 0) linkStarts_.push_back(start);
-    ++links_;
+    links_.push_back({start, start});
     link_ = Link{};
     link_.start = start;
     link_.serials.push_back(serial);
 }
 
 void OggLinkLayout::Close(bool last) {
+    links_.back().end = link_.vorbisEnd != 0 ? link_.vorbisEnd : link_.pagesEnd;
     std::vector<int> mine = link_.serials;
     std::sort(mine.begin(), mine.end());
     for (const Link& other : closed_) {
@@ -122,9 +139,18 @@ void OggLinkLayout::Close(bool last) {
         }
     }
     // The first link's bisection starts from its headers; only the later ones start after that page.
-    if (!last && links_ > 1 && link_.headersDone && !link_.positionAfterHeaders) {
+    if (!last && links_.size() > 1 && link_.headersDone && !link_.positionAfterHeaders) {
         why_ = std::string(kLayoutRefused) + "the link at byte " + std::to_string(link_.start) +
                " has no audio page with a position before the next link";
+        return;
+    }
+    // A link is read up to its Vorbis stream's last page: a capture before that page claiming bytes past it
+    // would keep a reader waiting for them there, blind to that page. (Past the file's last page, the rule
+    // for the whole file speaks.)
+    if (link_.reachBeforeVorbisEnd > links_.back().end && !(last && link_.reachBeforeVorbisEnd > pagesEnd_)) {
+        why_ = std::string(kLayoutRefused) +
+               "a capture pattern before the last Vorbis page of the link at byte " +
+               std::to_string(link_.start) + " claims a page that runs past it";
         return;
     }
     Link kept;

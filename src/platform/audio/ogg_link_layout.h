@@ -23,8 +23,8 @@
 // than kMaxBytesBetweenPages before any page but one of the link's Vorbis stream (a hole in the music is
 // never searched that way), and more than kMaxPagesAfterVorbis such pages in the whole file, are refused.
 //
-// Whether each link's headers can be read is for the caller to try (LinkStarts). A file that begins no
-// stream with its first page is left alone: libvorbisfile fails on it before reading a second link.
+// Whether each link's headers can be read is for the caller to try (Links). A file that begins no stream
+// with its first page is left alone: libvorbisfile fails on it before reading a second link.
 
 #include <cstdint>
 #include <string>
@@ -34,6 +34,14 @@ namespace plat {
 
 class OggLinkLayout {
 public:
+    /// Where a link begins (its first page) and where what a player reads of it ends: the end of the last
+    /// page of its Vorbis stream (of its last page when it has none). Pages of other streams after that
+    /// page, and whatever lies between it and the next link, are no part of the music.
+    struct Span {
+        uint64_t start = 0;
+        uint64_t end = 0;
+    };
+
     static constexpr uint64_t kMaxBytesBetweenPages = uint64_t(1) << 20;
     static constexpr uint32_t kMaxPagesAfterVorbis = 256;
 
@@ -43,13 +51,16 @@ public:
     void VorbisIdent(int serial);
     /// The three Vorbis headers of stream `serial` are whole with the page last given.
     void VorbisHeadersDone(int serial);
+    /// A capture pattern after the page last given proved no page; its claimed page would end at `claimEnd`.
+    void FailedCapture(uint64_t claimEnd);
     /// The file has ended.
     void Finish();
 
     /// Why the layout is refused; empty while it is not.
     const std::string& Why() const { return why_; }
-    /// Where each link after the first begins (stream offsets).
-    const std::vector<uint64_t>& LinkStarts() const { return linkStarts_; }
+    /// Every link, the first included, in file order (stream offsets); none when the first page begins no
+    /// stream.
+    const std::vector<Span>& Links() const { return links_; }
 
 private:
     struct Link {
@@ -61,23 +72,28 @@ private:
         bool headersDone = false;
         // A page of its Vorbis stream with a position, or a stream begun again, after its headers.
         bool positionAfterHeaders = false;
-        uint32_t pagesAfterVorbis = 0;  // pages of other streams since its Vorbis stream's last
+        uint32_t pagesAfterVorbis = 0;      // pages of other streams since its Vorbis stream's last
+        uint64_t vorbisEnd = 0;             // where its Vorbis stream's last page so far ends (0: none yet)
+        uint64_t pagesEnd = 0;              // where its last page so far ends
+        uint64_t captureReach = 0;          // the furthest a failed capture inside it claims
+        uint64_t reachBeforeVorbisEnd = 0;  // the same, of those before its Vorbis stream's last page so far
     };
 
+    // Takes a page after the first that begins a stream into the links.
+    void Follow(uint64_t start, int serial, bool beginsStream, int64_t granule, bool vorbisPage);
     void Begin(uint64_t start, int serial);
     // The current link has ended (another begins, or the file ends).
     void Close(bool last);
 
     Link link_;
     bool started_ = false;
-    size_t links_ = 0;               // links begun
     uint64_t pagesEnd_ = 0;          // where the page last given ends
     uint32_t pagesAfterVorbis_ = 0;  // in the links closed so far
     bool ignored_ = false;           // the first page begins no stream
     int lastSerial_ = 0;             // of the page last given
     bool lastPageBegan_ = false;
     std::vector<Link> closed_;  // the links before the current one (serials and start only)
-    std::vector<uint64_t> linkStarts_;
+    std::vector<Span> links_;   // the links begun; the current one's end is set when it closes
     std::string why_;
 };
 

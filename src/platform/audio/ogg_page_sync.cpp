@@ -85,6 +85,7 @@ OggPageSync::Event OggPageSync::Next() {
     // As libogg: nothing is decided before a whole page header could be there.
     if (have < kSyncHeaderBytes) return {};
     const uint8_t* p = At(read_);
+    uint64_t claimEnd = 0;
     if (std::memcmp(p, "OggS", 4) == 0) {
         const uint64_t headerBytes = kSyncHeaderBytes + p[26];
         if (have < headerBytes) return {};
@@ -99,18 +100,23 @@ OggPageSync::Event OggPageSync::Next() {
         const uint64_t length = headerBytes + bodyBytes;
         if (have < length) return {};
         if (ChecksumHolds(length, fromRunning)) {
-            Event page{Kind::kPage, read_, length, std::span<const uint8_t>(p, headerBytes),
+            Event page{Kind::kPage,
+                       read_,
+                       length,
+                       0,
+                       std::span<const uint8_t>(p, headerBytes),
                        std::span<const uint8_t>(p + headerBytes, bodyBytes)};
             read_ += length;
             return page;
         }
         failedCaptureBytes_ += length;
         failedCaptureReach_ = std::max(failedCaptureReach_, read_ + length);
+        claimEnd = read_ + length;
     }
     // On to the next byte that could begin a capture pattern, as libogg steps.
     const auto* next = static_cast<const uint8_t*>(std::memchr(p + 1, 'O', static_cast<size_t>(have - 1)));
     const uint64_t skipped = next != nullptr ? static_cast<uint64_t>(next - p) : have;
-    Event run{Kind::kSkipped, read_, skipped, {}, {}};
+    Event run{Kind::kSkipped, read_, skipped, claimEnd, {}, {}};
     read_ += skipped;
     return run;
 }

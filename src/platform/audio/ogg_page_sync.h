@@ -28,6 +28,9 @@ public:
         Kind kind = Kind::kNeedMore;
         uint64_t start = 0;   // stream offset (bytes fed since the last reset)
         uint64_t length = 0;  // bytes of the page or of the skipped run
+        // A skipped run that begins with a capture pattern whose claimed page was whole and failed its
+        // checksum: where that page would have ended (0 for any other run).
+        uint64_t claimEnd = 0;
         // A page's header and body, inside the sync's buffer: valid until the next Feed, Next or Reset.
         std::span<const uint8_t> header;
         std::span<const uint8_t> body;

@@ -180,6 +180,7 @@ size_t VorbisSetupGate::Feed(std::span<const uint8_t> bytes) {
             if (event.kind == OggPageSync::Kind::kNeedMore) break;
             if (event.kind == OggPageSync::Kind::kSkipped) {
                 if (hidden_) hidden_->Skipped(event.start, event.length);
+                if (layout_ && event.claimEnd != 0) layout_->FailedCapture(event.claimEnd);
                 continue;
             }
             ogg_page page{
@@ -226,13 +227,17 @@ void VorbisSetupGate::Finish() {
         why_ = "Ogg file refused: a capture pattern before its last page claims a page that runs past it";
 }
 
-const std::vector<uint64_t>& VorbisSetupGate::LinkStarts() const {
-    static const std::vector<uint64_t> kNone;
-    return layout_ ? layout_->LinkStarts() : kNone;
+const std::vector<OggLinkLayout::Span>& VorbisSetupGate::Links() const {
+    static const std::vector<OggLinkLayout::Span> kNone;
+    return layout_ ? layout_->Links() : kNone;
 }
 
 uint64_t VorbisSetupGate::ChecksummedBytes() const {
     return ogg_->sync.ChecksummedBytes();
+}
+
+bool VorbisSetupGate::HeadersJudged() const {
+    return ogg_->links > 0 && ogg_->streams.empty();
 }
 
 void VorbisSetupGate::Restart() {

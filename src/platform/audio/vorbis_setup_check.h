@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/ogg_link_layout.h"
 #include "platform/audio/vorbis_setup_reader.h"
 
 namespace plat {
 
 class OggHiddenPageFinder;
-class OggLinkLayout;
 
 /// Most entries one codebook may declare (FFmpeg's own Vorbis decoder refuses more). libvorbis's stack
 /// use while it builds a book is 12 bytes an entry: 768 KiB at this bound.
@@ -92,10 +92,14 @@ public:
     const std::string& Why() const { return why_; }
     /// Where the last page fed ends (an offset from the last restart; 0 before any page).
     uint64_t PagesEnd() const { return pagesEnd_; }
-    /// For a seeking reader: where each link after the first begins (offsets from the last restart).
-    const std::vector<uint64_t>& LinkStarts() const;
+    /// For a seeking reader, once Finish has passed the file: its links, each from its first page to the end
+    /// of its Vorbis stream's last page (offsets from the last restart; OggLinkLayout::Span).
+    const std::vector<OggLinkLayout::Span>& Links() const;
     /// Bytes put through the page checksum since the gate was made.
     uint64_t ChecksummedBytes() const;
+    /// Whether a stream has begun since the last restart and every stream begun since has had its headers
+    /// judged: a link read from its first page is past its headers.
+    bool HeadersJudged() const;
 
 private:
     struct Ogg;

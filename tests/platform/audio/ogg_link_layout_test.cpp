@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,7 +43,8 @@ std::vector<PageSpec> Chain(std::initializer_list<std::vector<PageSpec>> parts) 
 
 struct Judged {
     std::string why;
-    std::vector<uint64_t> starts;
+    std::vector<uint64_t> starts;  // of each link after the first
+    std::vector<plat::OggLinkLayout::Span> links;
 };
 
 // Each page stands at 100 times its index, 100 bytes long; `gapAt` pages are preceded by `gap` bytes that
@@ -56,7 +58,9 @@ Judged Judge(const std::vector<PageSpec>& pages, size_t gapAt = SIZE_MAX, uint64
         if (p.headersDone) layout.VorbisHeadersDone(p.serial);
     }
     layout.Finish();
-    return {layout.Why(), layout.LinkStarts()};
+    Judged judged{layout.Why(), {}, layout.Links()};
+    for (size_t i = 1; i < judged.links.size(); ++i) judged.starts.push_back(judged.links[i].start);
+    return judged;
 }
 
 }  // namespace
@@ -84,6 +88,40 @@ TEST(OggLinkLayout, WholeLinksPassAndTheirStartsAreKept) {
         const Judged j = Judge(c.pages);
         EXPECT_EQ(j.why, "");
         EXPECT_EQ(j.starts, c.starts);
+    }
+}
+
+// What a player reads of each link: from its first page to its Vorbis stream's last page, leaving out the
+// pages of other streams after that one and the bytes before the next link.
+TEST(OggLinkLayout, EachLinkSpansItsPagesUpToItsLastVorbisPage) {
+    using Span = plat::OggLinkLayout::Span;
+    const struct {
+        const char* name;
+        std::vector<PageSpec> pages;
+        size_t gapAt;
+        std::vector<std::pair<uint64_t, uint64_t>> spans;
+    } cases[] = {
+        {"one link", Link(1), SIZE_MAX, {{0, 400}}},
+        {"three links", Chain({Link(1), Link(2), Link(3)}), SIZE_MAX, {{0, 400}, {400, 800}, {800, 1200}}},
+        {"bytes before the second link", Chain({Link(1), Link(2)}), 4, {{0, 400}, {400 + 5000, 800 + 5000}}},
+        {"a hole in the first link's music", Chain({Link(1), Link(2)}), 2, {{0, 5400}, {5400, 5800}}},
+        {"pages of another stream after the last Vorbis page",
+         Chain({{Begin(1), {7, true, 0, false, false}, Headers(1), Audio(1), Audio(7), Audio(7)}, Link(2)}),
+         SIZE_MAX,
+         {{0, 400}, {600, 1000}}},
+        {"a link without a Vorbis stream: to its last page",
+         Chain({Link(1), {{9, true, 0, false, false}, Audio(9), Audio(9)}}),
+         SIZE_MAX,
+         {{0, 400}, {400, 700}}},
+        {"the same file joined to itself: one link", Chain({Link(1), Link(1)}), SIZE_MAX, {{0, 800}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Judged j = Judge(c.pages, c.gapAt, 5000);
+        EXPECT_EQ(j.why, "");
+        std::vector<std::pair<uint64_t, uint64_t>> spans;
+        for (const Span& span : j.links) spans.emplace_back(span.start, span.end);
+        EXPECT_EQ(spans, c.spans);
     }
 }
 
@@ -138,4 +176,49 @@ TEST(OggLinkLayout, WhatTheBackwardSearchWouldStepOverIsBounded) {
     EXPECT_EQ(Judge(trailing(plat::OggLinkLayout::kMaxPagesAfterVorbis + 1)).why,
               "Ogg file refused: its links end with more than 256 pages of other streams after their last "
               "Vorbis pages");
+}
+
+// A link is read up to its Vorbis stream's last page: a failed capture before that page claiming bytes past
+// it is refused, in any link; one that claims no further, or lies after that page, is not; past the file's
+// last page the rule for the whole file speaks (VorbisSetupGate::Finish).
+TEST(OggLinkLayout, ACaptureClaimingPastALinksLastVorbisPageIsRefused) {
+    const struct {
+        const char* name;
+        int link;  // 0 or 1: which link of the two the capture lies in
+        uint64_t claimEnd;
+        bool trailing;  // a page of another stream after the second link's last Vorbis page
+        const char* why;
+    } cases[] = {
+        {"first link, past its last page", 0, 401, false,
+         "a capture pattern before the last Vorbis page of the link at byte 0 claims a page that runs past "
+         "it"},
+        {"first link, up to its last page", 0, 400, false, ""},
+        {"last link, past its last Vorbis page but not the file's", 1, 901, true,
+         "a capture pattern before the last Vorbis page of the link at byte 400 claims a page that runs past "
+         "it"},
+        {"last link, past the file's last page", 1, 1001, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::OggLinkLayout layout;
+        uint64_t at = 0;
+        auto page = [&](const PageSpec& p) {
+            layout.Page(at, 100, p.serial, p.bos, p.granule);
+            if (p.ident) layout.VorbisIdent(p.serial);
+            if (p.headersDone) layout.VorbisHeadersDone(p.serial);
+            at += 100;
+        };
+        for (int link = 0; link < 2; ++link) {
+            const int serial = link + 1;
+            page(Begin(serial));
+            if (link == 1) page({9, true, 0, false, false});
+            page(Headers(serial));
+            page(Audio(serial, -1));
+            if (link == c.link) layout.FailedCapture(c.claimEnd);  // in the bytes before the last Vorbis page
+            page(Audio(serial));
+        }
+        if (c.trailing) page(Audio(9));
+        layout.Finish();
+        EXPECT_EQ(layout.Why(), *c.why == 0 ? std::string() : std::string("Ogg file refused: ") + c.why);
+    }
 }
