@@ -87,16 +87,20 @@ public:
     /// Every setup header read from the source, this stream's and any later link's, is checked before
     /// libvorbis sees it (platform/audio/vorbis_setup_check.h). A seekable source is read whole once
     /// before libvorbisfile opens it: a refused header, links whose headers together pass the file's
-    /// bound, more links than kMaxVorbisLinks, or a valid page beginning inside another page (where
-    /// libvorbisfile's seeking open would find links that reading it through does not) fail the open
-    /// with one log line, and so does a file on which libvorbisfile's seeking open could fail after reading a
-    /// later link's headers (which it would never free: plat::OggLinkLayout, and each later link's headers
-    /// read first on their own), and one whose bytes that begin no page would cost libvorbisfile's page
-    /// search more checksum work than plat::kMaxFailedCapturesPerByte allows. libvorbisfile reads a
-    /// seekable source only up to the end of its last page: junk after it is read once, here. Read front to
-    /// back (no seek callback), a refused header ends the music at that link, with one log line. A seekable
-    /// source's leading ID3v2 tags are skipped: the stream starts at the Ogg data after them. Every failed
-    /// open says why in one log line.
+    /// bound, more links than kMaxVorbisLinks, or a valid page beginning inside another page (where a
+    /// reader that seeks would find pages that reading it through does not) fail the open with one log
+    /// line, and so does a chain whose links are not laid out whole (plat::OggLinkLayout), and one whose
+    /// bytes that begin no page would cost libogg's page search more checksum work than
+    /// plat::kMaxFailedCapturesPerByte allows. libvorbisfile then opens each link of a seekable source on
+    /// its own, on the link's span from its first page to its Vorbis stream's last page, and the decoder
+    /// plays the links one after the other as a chain plays: no open reads outside the link it opens, so
+    /// what the open reads of each byte is bounded whatever holes, junk or pages of other streams the links
+    /// hold (libvorbisfile's open of a whole chain bisected it once a link and read its holes again each
+    /// time), and what lies between the links and after the last is read once, here. Read front to back
+    /// (no seek callback), the source is one stream that libvorbisfile follows through its links, and a
+    /// refused header ends the music at that link, with one log line. A seekable source's leading ID3v2
+    /// tags are skipped: the stream starts at the Ogg data after them. Every failed open says why in one log
+    /// line.
     /// `name` (the music's file name) identifies the stream in log lines; empty leaves it unnamed.
     bool Open(const KT_BGM_SOURCE& source, std::string_view name = {});
     /// Closes the stream (through the source's close callback) and forgets everything.

@@ -5,6 +5,8 @@
 // counted in bytes, never timed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -160,6 +162,111 @@ TEST(KtBgmOpenCost, ALongRunOfJunkBeforeALinkIsRefusedAndAHoleInTheMusicPlays) {
             continue;
         }
         bgmtest::ExpectOneLine(log, "bgm/gap.ogg", c.line);
+    }
+}
+
+// A page of stream `serial` holding `body`, its checksum set.
+Bytes StreamPage(uint32_t serial, uint32_t sequence, const Bytes& body, bool begins) {
+    Bytes page(27, 0);
+    std::memcpy(page.data(), "OggS", 4);
+    page[5] = begins ? 2 : 0;
+    bgmtest::PutLittleEndian(page.data() + 6, sequence + 1, 8);  // a position
+    bgmtest::PutLittleEndian(page.data() + 14, serial, 4);
+    bgmtest::PutLittleEndian(page.data() + 18, sequence, 4);
+    size_t left = body.size();
+    do {
+        const size_t lace = std::min<size_t>(left, 255);
+        page.push_back(static_cast<unsigned char>(lace));
+        left -= lace;
+        if (lace < 255) break;
+    } while (true);
+    page[26] = static_cast<unsigned char>(page.size() - 27);
+    page.insert(page.end(), body.begin(), body.end());
+    bgmtest::SetChecksum(page, bgmtest::PagesOf(page).front());
+    return page;
+}
+
+// `link` with `junk` put before its last page, where libvorbisfile's seeking open of the whole chain read it
+// again for every earlier link.
+Bytes HoleBeforeLastPage(const Bytes& link, const Bytes& junk) {
+    const auto at = static_cast<long>(bgmtest::PagesOf(link).back().at);
+    return Joined(Joined(Bytes(link.begin(), link.begin() + at), junk), Bytes(link.begin() + at, link.end()));
+}
+
+// Every stereo sample the music plays once through.
+std::vector<int16_t> Played(const Bytes& file) {
+    MemorySource src;
+    src.bytes = file;
+    KT_BGM_DECODER d;
+    d.SetCpuClock(bgmtest::StillCpuClock());
+    if (!d.Open(src.Source(), "bgm/reference.ogg")) return {};
+    return PlayOnce(d);
+}
+
+// A chain is opened link by link, each up to its Vorbis stream's last page: whatever holes, bait and pages of
+// other streams its links hold, the open reads and checksums each byte a bounded number of times, and the
+// music plays as it plays without them; what cannot be read so is refused with its line.
+TEST(KtBgmOpenCost, AChainsOpenReadsEachByteABoundedNumberOfTimes) {
+    Bytes tiny;  // sixteen links of a few pages each, then a longer one
+    for (uint32_t i = 0; i < 16; ++i)
+        tiny = Joined(tiny, bgmtest::WithSerial(bgmtest::SweepOgg(2205, {}), 100 + i));
+    const Bytes last = bgmtest::WithSerial(bgmtest::SweepOgg(2 * 44100, {}), 900);
+    ASSERT_GE(bgmtest::PagesOf(last).size(), 4u);
+    const Bytes hole(3 << 20, 0);
+    const Bytes bait = testsupport::OggCaptureBait(700);
+
+    // One link that also begins a second stream, whose pages follow its last Vorbis page after bait.
+    const Bytes vorbis = bgmtest::WithSerial(bgmtest::SweepOgg(44100, {}), 1);
+    const auto vorbisPages = bgmtest::PagesOf(vorbis);
+    const auto firstEnd = static_cast<long>(vorbisPages.front().End());
+    Bytes multiplexed(vorbis.begin(), vorbis.begin() + firstEnd);
+    multiplexed = Joined(multiplexed, StreamPage(2, 0, Bytes(20, 7), true));
+    multiplexed.insert(multiplexed.end(), vorbis.begin() + firstEnd, vorbis.end());
+    multiplexed = Joined(Joined(multiplexed, Bytes(64 << 10, 0)), testsupport::OggCaptureBait(8 << 10));
+    for (uint32_t i = 1; i <= 256; ++i)
+        multiplexed = Joined(multiplexed, StreamPage(2, i, Bytes(133, 0x11), false));
+
+    const struct {
+        const char* name;
+        Bytes file;
+        Bytes plain;       // the same music without its junk; empty when the file is refused
+        const char* line;  // the refusal's
+    } cases[] = {
+        {"tiny links, then a hole before a page of the last link's own stream",
+         Joined(tiny, HoleBeforeLastPage(last, hole)), Joined(tiny, last), nullptr},
+        {"the same hole ending in bait, before a later page of the link",
+         Joined(tiny,
+                Joined(last, HoleBeforeLastPage(bgmtest::WithSerial(bgmtest::SweepOgg(6 * 44100, {}), 901),
+                                                Joined(hole, bait)))),
+         Joined(tiny, Joined(last, bgmtest::WithSerial(bgmtest::SweepOgg(6 * 44100, {}), 901))), nullptr},
+        {"pages of another stream after bait after the last Vorbis page", Joined(tiny, multiplexed),
+         Joined(tiny, vorbis), nullptr},
+        {"bait right before a link's last page, claiming past it",
+         Joined(HoleBeforeLastPage(last, Joined(hole, bait)), tiny),
+         {},
+         "a capture pattern before the last Vorbis page of the link at byte 0 claims a page that runs past "
+         "it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySource src;
+        src.bytes = c.file;
+        KT_BGM_DECODER d;
+        d.SetCpuClock(bgmtest::StillCpuClock());
+        LogCapture log;
+        const bool opened = d.Open(src.Source(), "bgm/chain.ogg");
+        EXPECT_LE(src.bytesRead, kMaxReadingsPerOpen * src.bytes.size());
+        EXPECT_LE(d.OpenChecksummedBytes(), kMaxReadingsPerOpen * src.bytes.size());
+        if (c.line != nullptr) {
+            EXPECT_FALSE(opened);
+            bgmtest::ExpectOneLine(log, "bgm/chain.ogg", c.line);
+            continue;
+        }
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(log.lines.empty());
+        const std::vector<int16_t> expected = Played(c.plain);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(PlayOnce(d), expected);
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // Finds an Ogg page hidden inside another: a valid page (capture pattern, lengths and checksum right) that
 // begins inside the header or body of a page met by a front-to-back read. No encoder writes one. A reader
-// that seeks (libvorbisfile's open bisects a file to find each link's last page) and lands inside the
-// outer page syncs onto the inner one, and so sees pages, even whole links, that a front-to-back read
-// never counted: with such files refused, every page a seeking reader can find is one the front-to-back
-// read saw.
+// that seeks (libvorbisfile looks for a link's last page backwards from its end, and bisects to seek) and
+// lands inside the outer page syncs onto the inner one, and so sees pages, even whole links, that a
+// front-to-back read never counted: with such files refused, every page a seeking reader can find is one the
+// front-to-back read saw.
 //
 // A real file holds the capture pattern inside a page only by chance, about once in 4 GiB of data; a file
 // that holds it more than kMaxCapturePatterns times is refused too, which bounds the checksums computed to

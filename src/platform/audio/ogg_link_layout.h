@@ -1,11 +1,13 @@
 #pragma once
-// Follows the links of a chained Ogg file, read front to back, and refuses a layout on which libvorbisfile's
-// seeking open could fail after it has read a later link's headers. That open finds the links by
-// bisection: for the link it stands in, it looks for the first page whose serial number is not one of the
-// streams the link began, reads the headers of the link it takes to begin there, and goes on from that link
-// the same way, one level of recursion a link. When a later level fails, the headers each earlier level
-// read are never freed (a vorbis_info with its codebooks, up to megabytes a link). It can only fail there
-// when the page it lands on begins no readable link, which a layout of whole links rules out:
+// Follows the links of a chained Ogg file, read front to back, finds where each begins and where its Vorbis
+// stream's last page ends (Links: the span a player reads of it, opening each link on its own), and refuses
+// a layout that is no chain of whole links: one on which libvorbisfile's seeking open of the whole chain
+// could fail after it has read a later link's headers. That open finds the links by bisection: for the link
+// it stands in, it looks for the first page whose serial number is not one of the streams the link began,
+// reads the headers of the link it takes to begin there, and goes on from that link the same way, one level
+// of recursion a link. When a later level fails, the headers each earlier level read are never freed (a
+// vorbis_info with its codebooks, up to megabytes a link). It can only fail there when the page it lands on
+// begins no readable link, which a layout of whole links rules out:
 //
 // - every page belongs to a stream its link began (a page of another stream can be where the bisection
 //   lands);
@@ -22,6 +24,10 @@
 // the square of the run, and a page of another stream after the last Vorbis page a step each. A run longer
 // than kMaxBytesBetweenPages before any page but one of the link's Vorbis stream (a hole in the music is
 // never searched that way), and more than kMaxPagesAfterVorbis such pages in the whole file, are refused.
+//
+// A link read on its own ends at its Vorbis stream's last page, where its reader finds its end: a failed
+// capture before that page claiming bytes past it (the reader would wait there for bytes that never come,
+// blind to the page) is refused too.
 //
 // Whether each link's headers can be read is for the caller to try (Links). A file that begins no stream
 // with its first page is left alone: libvorbisfile fails on it before reading a second link.

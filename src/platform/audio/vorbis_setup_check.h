@@ -38,8 +38,9 @@ inline constexpr uint64_t kMaxVorbisSetupValues = uint64_t(1) << 21;
 inline constexpr uint64_t kMaxVorbisFileSetupBytes = uint64_t(64) << 20;
 /// Most logical streams one file may begin (Ogg pages that begin a stream: the links of a chained file,
 /// and each stream of a multiplexed link). libvorbisfile recurses once a link while it opens a seekable
-/// file (some 26,000 links exhaust an 8 MiB stack) and keeps a record of each; chained files of real
-/// music (an album, a radio capture) hold tens of links, not hundreds.
+/// chain (some 26,000 links exhaust an 8 MiB stack), the music decoder opens each link on its own, and both
+/// keep a record of each; chained files of real music (an album, a radio capture) hold tens of links, not
+/// hundreds.
 inline constexpr uint32_t kMaxVorbisLinks = 256;
 /// Most bytes a reader of a file up to its last page may checksum, at each reading, for capture patterns
 /// that begin no page: this many for each byte up to that page, and the allowance on top. A damaged page
