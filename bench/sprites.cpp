@@ -305,7 +305,7 @@ int RunFrames(const Options& opt) {
     {
         Project p(opt.count, opt.optimized, true);
         KT_PROJECT& project = *p.project;
-        // Start steps 11-18 of the player, on the in-memory project.
+        // Start steps 10 to 17 of the player, on the in-memory project.
         CurrentProject = &project;
         static_cast<KT_DEVICE_SETTINGS&>(Device) = KT_DEVICE_SETTINGS{};
         ApplySettingsLayer(Device, ProjectSettingsLayer(project));

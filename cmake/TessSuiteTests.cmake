@@ -5,7 +5,8 @@
 # names>, so that they run side by side and each has the whole time limit. Run one
 # case with the program itself: <build>/tests/test_<folder> --gtest_filter=Suite.Case
 #
-# Every test finds the player's sound decoder through TESS_DECODE_WORKER (platform/audio/decode_worker.h).
+# Every test finds the player's sound decoder through TESS_DECODE_WORKER
+# (platform/audio/worker/decode_worker.h).
 #
 # The list is made after each link by running the program with --gtest_list_tests
 # (TessListSuites.cmake), so adding a suite needs no change here.

@@ -77,7 +77,7 @@ void KT_DEVICE::ReadConfig(const INI_READER& ini) {
     ReplaySpeed = 1;
     FrameStep = Skip + 1;
     // Frame skip draws fewer frames than it steps, which only makes sense without vsync; the vsync switch
-    // itself is set again at start step 15.
+    // itself is set again at start step 14.
     if (Skip >= 1) Timer = 1;
 }
 

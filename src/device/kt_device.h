@@ -42,7 +42,7 @@ struct KT_DEVICE_SETTINGS {
     std::array<int32_t, kButtons> PadButton{};      // pad code 0-18 of each program button
     std::array<uint8_t, kButtons> ButtonEnabled{};  // kept; the input poll does not read them
     std::array<int32_t, 3> MouseButton{};  // pad codes of the left, middle, right mouse buttons (0 none)
-    int32_t bInputEnabled = 0;             // keyboard and mouse polled by PollInput; set at start step 15
+    int32_t bInputEnabled = 0;             // keyboard and mouse polled by PollInput; set at start step 14
     int32_t Full = 0;                      // 1 = full screen
     int32_t Timer = 0;             // 1 = present without vsync (VSyncEnabled is 1 exactly when this is 0)
     int32_t Filter = 0;            // non-zero: game screen shown with linear filtering
@@ -57,9 +57,9 @@ struct KT_DEVICE_SETTINGS {
     int32_t VolumeSe = 50;         // percent
     int32_t VolumeMaster = 100;    // percent, constant
     int32_t Lang = -1;             // -1 automatic, 0 English, 1 Japanese
-    plat::System* hWnd = nullptr;  // the window (set at start step 11; the sound device opens on it)
+    plat::System* hWnd = nullptr;  // the window (set at start step 10; the sound device opens on it)
 
-    // Project values the input poll reads (copied from the project at start step 11).
+    // Project values the input poll reads (copied from the project at start step 10).
     int32_t MouseUse = 0;      // the project's MOUSEUSE: mouse buttons feed the mask
     int32_t ButtonCount = 16;  // the project's BTNNUM (at most 16 is used)
 };

@@ -142,7 +142,7 @@ private:
     GAME_SCREENSHOT screenshot_;
 };
 
-// Start step 18: the game window on the desktop, the desktop's main form, and the world's configuration
+// Start step 17: the game window on the desktop, the desktop's main form, and the world's configuration
 // host while both live.
 UEXEC2* CreateGameWindow(DESKTOP& desktop);
 

@@ -137,7 +137,7 @@ int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run)
     FRAME_CLOCK& clock = options.clock != nullptr ? *options.clock : systemClock;
     KT_PACK& pack = options.pack != nullptr ? *options.pack : KT_PACK::Global();
 
-    // The window and the graphics context (the framework's engine, made before Main elsewhere).
+    // 1. The window and the graphics context, made here before anything that draws or reads the DPI.
     plat::SystemOptions systemOptions;
     systemOptions.headless = options.headless;
     std::string error;
@@ -149,7 +149,7 @@ int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run)
     plat::System& system = *run.system;
     run.Trace("system");
 
-    // 1-2. Timer resolution needs nothing here; DPI from the window (96 when unknown).
+    // 2. DPI from the window (96 when unknown).
     const int systemDpi = system.SystemDpi() > 0 ? system.SystemDpi() : 96;
     const int windowDpi = system.WindowDpi() > 0 ? system.WindowDpi() : 96;
     plat::LogLine("SYSTEM DPI = " + std::to_string(systemDpi));
@@ -169,7 +169,7 @@ int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run)
     SplashFileName =
         plat::PathAnyCase(options.splashFileName.empty() ? TESS_SPLASH_FILE_NAME : options.splashFileName);
 
-    // 5-6. Splash, and its start time whether or not one was shown.
+    // 5. Splash, and its start time whether or not one was shown.
     {
         plat::Image splash = LoadSplashImage(SplashFileName, plat::FindResource(kSplashResourceName));
         ShowSplash(system, splash);
@@ -177,7 +177,8 @@ int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run)
     }
     const int64_t splashStart = clock.Counter();
 
-    // The sound-effect decoder program loads its libraries while the package mounts and the project is read.
+    // 6. The sound-effect decoder program, which loads its libraries while the package mounts and the
+    // project is read.
     plat::SharedDecodeWorker().Prepare();
 
     // 7. The package loader thread.
@@ -199,7 +200,7 @@ int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run)
     run.mounted = true;
     run.Trace("mount");
 
-    // 9-10. Entry 0 read as the project; without one start-up cannot go on.
+    // 9. Entry 0 read as the project; without one start-up cannot go on.
     error.clear();
     run.project = seams.ReadProject ? seams.ReadProject(pack, &error) : nullptr;
     if (!run.project) {
@@ -211,40 +212,40 @@ int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run)
     KT_PROJECT& project = *run.project;
     run.Trace("read project");
 
-    // 11. Device settings: CONFIG.INI, then the project's player settings.
+    // 10. Device settings: CONFIG.INI, then the project's player settings.
     run.deviceUsed = true;
     Device.hWnd = &system;
     Device.ReadConfig();
     if (seams.ApplyProjectSettings) seams.ApplyProjectSettings(project, Device);
     run.Trace("device settings");
 
-    // 12. Runtime start.
+    // 11. Runtime start.
     run.runtimeStarted = true;
     if (seams.StartRuntime) seams.StartRuntime(project);
     run.Trace("start runtime");
 
-    // 13. The first game screen (the window mode replaces it before the first frame).
+    // 12. The first game screen (the window mode replaces it before the first frame).
     {
         KT_WINDOW_SIZE size = ComputeWindowSize(Device.Size, ScreenSettingsOf(&project));
         Device.pGameScreen = project.PORTRAIT ? CreateGameRenderTexture(size.ScreenH, size.ScreenW)
                                               : CreateGameRenderTexture(size.ScreenW, size.ScreenH);
     }
 
-    // 14. The sound device.
+    // 13. The sound device.
     if (seams.StartSound) seams.StartSound(Device);
 
-    // 15. Input on; the vsync switch from the settings.
+    // 14. Input on; the vsync switch from the settings.
     Device.bInputEnabled = 1;
     VSyncEnabled = Device.Timer == 0 ? 1 : 0;
 
-    // 16. The splash stays at least its minimum time.
+    // 15. The splash stays at least its minimum time.
     WaitSplashMinimum(clock, splashStart, options.splashMinimumSeconds);
 
-    // 17. The window: sizable, the project's title; only the close button ends the program.
+    // 16. The window: sizable, the project's title; only the close button ends the program.
     system.SetStyle(plat::WindowStyle::Sizable);
     ApplyWindowTitle(project);
 
-    // 18. GUI, scene background, window mode.
+    // 17. GUI, scene background, window mode.
     run.guiCreated = true;
     if (seams.CreateGui) seams.CreateGui(project, Device);
     system.GetRenderer().ResetState();
@@ -255,7 +256,7 @@ int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run)
     }
     run.Trace("window");
 
-    // The frame loop.
+    // The frame loop: each frame runs its numbered steps, then waits for its time and shows the frame.
     FRAME_PACER pacer(clock);
     int64_t frames = 0;
     run.looping = true;
@@ -264,12 +265,14 @@ int Run(const MAIN_OPTIONS& options, const STARTUP_SEAMS& seams, RUN_STATE& run)
     bool running = system.Update();
     while (running) {
         if (system.IsMinimized()) {
-            // Nothing can be seen: the game goes on at its pace, nothing is drawn, and the frame's rest
-            // is slept away.
+            // Nothing can be seen: in place of frame steps 1 and 2 the game goes on at its pace with
+            // nothing drawn (and no full-screen key), and the frame's rest is slept away.
             if (seams.HiddenFramePass) seams.HiddenFramePass();
             pacer.WaitSleeping();
         } else {
+            // Frame step 1: the GUI pass, with the game window's game steps and drawing inside it.
             if (seams.GuiPass) seams.GuiPass();
+            // Frame step 2: the full-screen key.
             if (seams.FullScreenKey) seams.FullScreenKey();
             pacer.Wait();
         }

@@ -1,5 +1,7 @@
 // Main: the program run. Brings the system up in its start order, runs the paced 60 Hz frame loop until
-// the window is closed or an exit is requested, then tears everything down in its shutdown order.
+// the window is closed or an exit is requested, then tears everything down in its shutdown order. The
+// start steps (1 to 17) and the frame steps (1 and 2) are numbered in main.cpp's comments, the shutdown
+// steps (1 to 4) in startup_seams.h; other comments cite them by those numbers.
 #pragma once
 
 #include <cstdint>

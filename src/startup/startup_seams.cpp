@@ -53,7 +53,7 @@ void SeamStartSound(KT_DEVICE& device) {
     device.pDirectSound = KT_BGM::CreateSoundDevice();
 }
 
-// The desktop Main creates in start step 18 and deletes in shutdown step 1 (qel::pDesktop points at it
+// The desktop Main creates in start step 17 and deletes in shutdown step 1 (qel::pDesktop points at it
 // while it lives).
 std::unique_ptr<qel::DESKTOP>& Desktop() {
     static std::unique_ptr<qel::DESKTOP> desktop;

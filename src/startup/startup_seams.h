@@ -17,16 +17,16 @@ class KT_PROJECT;
 
 struct STARTUP_SEAMS {
     // ---- start order ----
-    // Steps 9 and 10: entry 0 of the mounted package read as the project. Null (error says why) ends
+    // Step 9: entry 0 of the mounted package read as the project. Null (error says why) ends
     // start-up like a failed mount.
     std::function<std::unique_ptr<KT_PROJECT>(KT_PACK& pack, std::string* error)> ReadProject;
-    // Step 11, after CONFIG.INI: the project's player settings laid over the device settings.
+    // Step 10, after CONFIG.INI: the project's player settings laid over the device settings.
     std::function<void(const KT_PROJECT& project, KT_DEVICE& device)> ApplyProjectSettings;
-    // Step 12: the play rectangle from the project, then StartRuntime.
+    // Step 11: the play rectangle from the project, then StartRuntime.
     std::function<void(KT_PROJECT& project)> StartRuntime;
-    // Step 14: the sound device (start-up goes on silent when it cannot be opened).
+    // Step 13: the sound device (start-up goes on silent when it cannot be opened).
     std::function<void(KT_DEVICE& device)> StartSound;
-    // Step 18: the desktop with its cursor and language table, and the game window.
+    // Step 17: the desktop with its cursor and language table, and the game window.
     std::function<void(KT_PROJECT& project, KT_DEVICE& device)> CreateGui;
     // After every window-mode change: the desktop takes the rectangle (0, 0, width, height).
     std::function<void(int32_t width, int32_t height)> LayoutDesktop;

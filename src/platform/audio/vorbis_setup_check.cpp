@@ -36,16 +36,22 @@ std::string MiB(uint64_t bytes) {
 
 constexpr std::string_view kRefused = "Vorbis setup header refused: ";
 
-}  // namespace
-
-std::string CheckVorbisSetupPacket(std::span<const uint8_t> packet, int channels) {
-    VorbisSetupCost cost;
+// The rule for one setup header, whoever asks: read whole as libvorbis reads it, and no more built from it
+// alone than one file may build. `cost` receives what it builds, for the file's totals.
+std::string JudgeSetupHeader(std::span<const uint8_t> packet, int channels, VorbisSetupCost& cost) {
     const std::string why = ReadVorbisSetup(packet, channels, &cost);
     if (!why.empty()) return std::string(kRefused) + why;
     if (cost.bytes > kMaxVorbisFileSetupBytes)
         return std::string(kRefused) + "libvorbis would build " + MiB(cost.bytes) + " from it (at most " +
                MiB(kMaxVorbisFileSetupBytes) + ")";
     return {};
+}
+
+}  // namespace
+
+std::string CheckVorbisSetupPacket(std::span<const uint8_t> packet, int channels) {
+    VorbisSetupCost cost;
+    return JudgeSetupHeader(packet, channels, cost);
 }
 
 // libogg's state for the streams whose headers are still to come, and the file's totals. libvorbisfile
@@ -91,12 +97,13 @@ struct VorbisSetupGate::Ogg {
         std::erase_if(streams, [stream](const auto& s) { return s.get() == stream; });
     }
 
-    // Reads a setup header into the file's totals; a refusal reason when it or the totals must not pass.
+    // Judges a setup header by the rule every caller shares, then adds it to the file's totals; a refusal
+    // reason when it or the totals must not pass.
     std::string Setup(const ogg_packet& packet, int channels) {
         VorbisSetupCost cost;
-        const std::string why = ReadVorbisSetup(
-            std::span<const uint8_t>(packet.packet, static_cast<size_t>(packet.bytes)), channels, &cost);
-        if (!why.empty()) return std::string(kRefused) + why;
+        const std::string why = JudgeSetupHeader(
+            std::span<const uint8_t>(packet.packet, static_cast<size_t>(packet.bytes)), channels, cost);
+        if (!why.empty()) return why;
         totals.entries += cost.entries;
         totals.values += cost.values;
         totals.bytes += cost.bytes;

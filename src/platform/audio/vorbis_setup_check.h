@@ -50,7 +50,8 @@ inline constexpr uint64_t kMaxFailedCapturesPerByte = 2;
 inline constexpr uint64_t kFailedCaptureAllowance = uint64_t(1) << 20;
 
 /// Why the setup header packet `packet` (starting with 0x05 "vorbis") of a stream of `channels` channels
-/// must not reach libvorbis; empty when it may.
+/// must not reach libvorbis; empty when it may. VorbisSetupGate judges every setup header by this same
+/// rule (one function under both) before it adds the header to the file's totals.
 std::string CheckVorbisSetupPacket(std::span<const uint8_t> packet, int channels);
 
 /// Watches the bytes of an Ogg file on their way to libvorbisfile and refuses the file at the first setup

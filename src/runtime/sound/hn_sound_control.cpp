@@ -167,8 +167,3 @@ KT_MUSIC* HN_SOUND_CONTROL::AsMusic(KT_MNG* record) {
     return record != nullptr && record->ClassKind() == KT_KIND_MUSIC ? static_cast<KT_MUSIC*>(record)
                                                                      : nullptr;
 }
-
-void PlaySe(KT_MNG* record, int32_t mode, int32_t fadeFrames, int32_t loop,
-            const KT_DEVICE_SETTINGS& settings) {
-    HN_SOUND_CONTROL::PlaySe(HN_SOUND_CONTROL::AsSound(record), mode, fadeFrames, loop, settings);
-}

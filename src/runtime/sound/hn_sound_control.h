@@ -80,8 +80,3 @@ public:
     static KT_SOUND* AsSound(KT_MNG* record);
     static KT_MUSIC* AsMusic(KT_MNG* record);
 };
-
-// PlaySe for callers outside the world (the config screen): `record` must be a sound-effect record, else
-// nothing happens. See HN_SOUND_CONTROL::PlaySe.
-void PlaySe(KT_MNG* record, int32_t mode, int32_t fadeFrames, int32_t loop,
-            const KT_DEVICE_SETTINGS& settings);

@@ -1,6 +1,7 @@
 // One game step of the world, in its fixed order: pause, input, music fade, game over, fades, modes,
 // kill list, layouts, lists, players, scroll controllers, barrage emitters, stage layers, characters,
-// collision and timeline, flash, physics, step totals, pause request, replay speed.
+// collision and timeline, flash, physics, step totals, pause request, replay speed. The numbers in Tick are
+// those of src/runtime/README.md ("One world step").
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -184,7 +185,7 @@ void HN_WORLD::Tick() {
     TickInput();
     // 3. Music fade.
     UpdateBgmFade();
-    // 4-5. Game over, shop freeze, frozen.
+    // 4. Game over and the shop freeze; a frozen world stops here.
     if (GameOverActive) {
         ShopFreeze = 0;
         GameOver();
@@ -200,60 +201,57 @@ void HN_WORLD::Tick() {
         Frozen = 1;
     }
     if (Frozen) return;
-    // 6. Fades.
+    // 5. Field and front fades.
     FieldFade.Step();
     FrontFade.Step();
-    // 7. Modes.
+    // 6. Modes.
     RunModes();
-    // 8. Kill list.
+    // 7. Kill list.
     TickKillList();
-    // 9. Front lists.
+    // 8. Front lists emptied; layouts updated with this step's input.
     FrontList.clear();
     FrontBackList.clear();
-    // 10. Layouts (live input).
     UpdateLayouts();
-    // 11. Collision and field lists.
+    // 9. Collision and field lists emptied; without a stage the step ends here.
     Attackers.Count = 0;
     Defenders.Count = 0;
     BgHitObjects.Count = 0;
     FieldList.clear();
     FastList.clear();
-    // 12. No stage: done.
     if (Stage == nullptr) return;
-    // 13. Layer lists.
+    // 10. Layer lists.
     for (auto& layer : Stage->Layers)
         if (layer) {
             layer->NormalList.Count = 0;
             layer->FastList.Count = 0;
         }
-    // 14. Players, free-scroll offset.
+    // 11. Players, then the free-scroll offset.
     UpdatePlayers();
     TickFreeScroll();
-    // 15-16. Scroll controllers, barrage emitters.
+    // 12. Scroll controllers, then barrage emitters.
     UpdateScrolls();
     StepBarrages();
-    // 17. Layers into the field list, last to first.
+    // 13. Layers into the field list, last to first.
     for (auto it = Stage->Layers.rbegin(); it != Stage->Layers.rend(); ++it)
         if (*it) FieldList.push_back(it->get());
-    // 18. Characters.
+    // 14. Characters.
     int64_t loadTotal = 0;  // every live character's load factor: held to int32 once summed
     int32_t quickCount = 0;
     bool timeStopped = false;
     TickObjects(loadTotal, quickCount, timeStopped);
-    // 19. Collision, timeline, queued spawns.
+    // 15. Collision, the timeline, queued spawns.
     Collide();
     RunTimeline();
     SpawnQueued();
-    // 20. Flash.
+    // 16. Flash.
     TickFlash();
-    // 21. Physics.
+    // 17. Physics.
     StepPhysics();
-    // 22. Totals.
+    // 18. Totals, the pause request and the replay speed.
     LoadTotal = SaturateToInt32(loadTotal);
     QuickCount = quickCount;
     TimeStop = timeStopped ? 1 : 0;
     if (!timeStopped) ++FrameCount;
-    // 23-24. Pause request, replay speed.
     TickPauseRequest();
     TickReplaySpeed();
 }

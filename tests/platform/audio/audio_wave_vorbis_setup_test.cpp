@@ -383,6 +383,44 @@ TEST(VorbisSetupCheck, HeadersAreReadToTheirEndAsLibvorbisReadsThem) {
     }
 }
 
+TEST(VorbisSetupGate, JudgesEachHeaderByTheSameRuleAsThePacketCheck) {
+    // The gate the decoders run and the packet check share one rule: a header in a one-link file gets the
+    // packet check's verdict, word for word, with the channel count of the link's identification header.
+    testsupport::VorbisSetupSpec residues = With(kResidues, Residues(2, 2, 0, -1, 64), {{65536, 16, 0}});
+    testsupport::VorbisSetupSpec cut;
+    cut.books = {{16, 1, 0}, {81, 4, 1}};
+    std::vector<unsigned char> cutBytes = testsupport::WriteVorbisSetup(cut).bytes;
+    cutBytes.resize(cutBytes.size() / 2);
+    const EncodedSetup real = SetupOf(Tone());
+    const struct {
+        const char* name;
+        std::vector<unsigned char> packet;
+        int channels;
+        bool refused;
+    } cases[] = {
+        {"an encoder's header", real.packet, real.channels, false},
+        {"a book past the entry bound", testsupport::VorbisSetupWithBooks({{65537, 1, 0}}), 1, true},
+        {"values past the bound",
+         testsupport::VorbisSetupWithBooks(
+             {{65536, 8, 1}, {65536, 8, 1}, {65536, 8, 1}, {65536, 8, 1}, {3, 1, 1}}),
+         1, true},
+        {"one header that builds more than a file may", testsupport::WriteVorbisSetup(residues).bytes, 2,
+         true},
+        {"a header cut short", cutBytes, 2, true},
+        {"channel 2 coupled in a stream of three",
+         testsupport::WriteVorbisSetup(With(kMappings, Mapping(1, {{0, 2}}, 2))).bytes, 3, false},
+        {"the same on a stereo stream",
+         testsupport::WriteVorbisSetup(With(kMappings, Mapping(1, {{0, 2}}, 1))).bytes, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string packetWhy = CheckPacket(c.packet, c.channels);
+        EXPECT_EQ(!packetWhy.empty(), c.refused) << packetWhy;
+        const auto file = testsupport::TinyOggLinks(1, c.packet, c.channels);
+        EXPECT_EQ(plat::CheckWholeVorbisFile(std::span<const uint8_t>(file.data(), file.size())), packetWhy);
+    }
+}
+
 TEST(VorbisSetupCheck, AHeaderCutShortIsRefusedInEverySection) {
     // Cut a byte into each section of a whole header (and anywhere inside an encoder's): libvorbis refuses
     // every one, and so does the check, naming where it ran out, instead of leaving it to libvorbis.

@@ -201,7 +201,7 @@ TEST_F(SoundControlTest, PlayRestartsFromTheStartAndSetsTheLoopBothWays) {
 TEST_F(SoundControlTest, RecordsWithoutAPlayableEffectAndOtherModesAreSkipped) {
     W().PlaySe(nullptr, 0, 30, 1);  // no record
     HN_SOUND_CONTROL::PlaySe(nullptr, 1, 30, 0, *f_.device);
-    PlaySe(nullptr, 0, 0, 0, *f_.device);
+    W().PlaySe(nullptr, 1, 0, 0);
 
     auto* bare = static_cast<KT_SOUND*>(f_.project->NewRecord(KT_KIND_SOUND));  // never built
     W().Sounds.Push(bare);
@@ -225,7 +225,7 @@ TEST_F(SoundControlTest, RecordsWithoutAPlayableEffectAndOtherModesAreSkipped) {
 
     KT_MUSIC* music = Music("bgm/long.ogg");  // another kind of record
     W().PlaySe(music, 0, 0, 0);
-    PlaySe(music, 0, 0, 0, *f_.device);
+    W().PlaySe(music, 1, 30, 0);
     EXPECT_FALSE(music->pHandle);
 
     W().Sounds.Push(nullptr);

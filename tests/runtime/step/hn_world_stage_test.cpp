@@ -108,7 +108,7 @@ TEST(HnWorldStage, NullStageUsesBuiltInStageOrRunsNone) {
     RuntimeFixture f;
     f.world->StartStage(nullptr, 0);
     EXPECT_EQ(f.world->Stage, nullptr);
-    f.world->Tick();  // stops after step 12
+    f.world->Tick();  // without a stage the step ends at step 9
     f.stage->GUID = KT_GUID_SYSTEM_STAGE;
     f.world->StartStage(nullptr, 0);
     EXPECT_EQ(f.world->Stage, f.stage);

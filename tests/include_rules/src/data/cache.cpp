@@ -1,0 +1,2 @@
+#include <audio/volume.h>
+#include <platform/clock.h>

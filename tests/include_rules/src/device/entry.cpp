@@ -1,0 +1,2 @@
+#include "data/node.h"
+#include "platform/clock.h"

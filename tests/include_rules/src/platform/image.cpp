@@ -1,0 +1,3 @@
+#include <libpng16/png.h>
+#include <platform/window.h>
+#include <stb/stb_image.h>
