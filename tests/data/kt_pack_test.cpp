@@ -536,7 +536,7 @@ TEST_F(KtPackPlainFiles, SmallReadsAndSeeksCostOneSystemReadAWindow) {
         EXPECT_EQ(piece, at(windowEnd - 1024, 2048));
         EXPECT_EQ(reads(), before + 2);
 
-        // A read of a window or more goes straight to the caller in one system read, and stops at the end.
+        // A read of the whole buffer or more goes straight to the caller in one system read, up to the end.
         std::vector<uint8_t> large(3 * kWindow);
         ASSERT_EQ(KT_PACK::StreamSeek(s, 7, KT_PACK::kSeekSet), 0);
         EXPECT_EQ(KT_PACK::StreamRead(large.data(), 1, large.size(), s), large.size());
