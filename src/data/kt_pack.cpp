@@ -1,9 +1,14 @@
 #include "data/kt_pack.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -31,8 +36,16 @@ bool ReadAt(std::FILE* f, uint64_t offset, void* into, size_t bytes) {
     return std::fread(into, 1, bytes, f) == bytes;
 }
 
+// A word at a time: a stream inverts every window it reads, and a byte at a time cost as much as the read.
 void Invert(uint8_t* bytes, size_t n) {
-    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(~bytes[i]);
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        word = ~word;
+        std::memcpy(bytes + i, &word, sizeof word);
+    }
+    for (; i < n; ++i) bytes[i] = static_cast<uint8_t>(~bytes[i]);
 }
 
 bool Fail(std::string* error, const std::string& why) {
@@ -40,10 +53,37 @@ bool Fail(std::string* error, const std::string& why) {
     return false;
 }
 
+int OpenReadOnly(const std::string& path) {
+    int descriptor = -1;
+    do {
+        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+// Reads `bytes` of the stream's entry from entry position `at` into `into`, un-inverted, and returns how
+// many arrived: fewer only where the file has shrunk since it was mounted or cannot be read. Reads are
+// positioned, so the descriptor's own position is never used and never needs to be kept in step.
+size_t ReadEntry(KT_PACK_FILE& stream, int64_t at, uint8_t* into, size_t bytes) {
+    const uint64_t from = uint64_t(stream.Entry.Offset) + uint64_t(at);
+    constexpr uint64_t kLastOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+    size_t got = 0;
+    while (got < bytes && from + got <= kLastOffset) {
+        const ssize_t n = ::pread(stream.Descriptor, into + got, bytes - got, static_cast<off_t>(from + got));
+        ++stream.Counts.Reads;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+        stream.Counts.Bytes += static_cast<uint64_t>(n);
+    }
+    if (stream.Inverted) Invert(into, got);
+    return got;
+}
+
 }  // namespace
 
 KT_PACK_FILE::~KT_PACK_FILE() {
-    if (File) std::fclose(File);
+    if (Descriptor >= 0) ::close(Descriptor);
 }
 
 KT_PACK::~KT_PACK() {
@@ -355,6 +395,7 @@ void KT_PACK::StopLoader() {
 
 KT_PACK_FILE* KT_PACK::OpenStream(std::string_view name) const {
     auto stream = std::make_unique<KT_PACK_FILE>();
+    bool found = false;
     {
         std::lock_guard<std::mutex> hold(Lock);
         if (Packages.Count > 0) {
@@ -364,38 +405,70 @@ KT_PACK_FILE* KT_PACK::OpenStream(std::string_view name) const {
             stream->Entry = *entry;
             stream->PackagePath = package->Path;
             stream->Inverted = true;
-            stream->File = std::fopen(package->Path.c_str(), "rb");
-            return stream->File ? stream.release() : nullptr;
+            found = true;
         }
     }
-    const std::string path = PlainPathFor(name);
-    if (path.empty()) return nullptr;
-    stream->File = std::fopen(path.c_str(), "rb");
-    if (!stream->File) return nullptr;
-    const int64_t size = FileSize(stream->File);
-    if (size < 0 || size > std::numeric_limits<uint32_t>::max()) return nullptr;
-    stream->Entry.Size = static_cast<uint32_t>(size);
-    stream->Entry.Size2 = stream->Entry.Size;
-    stream->PackagePath = path;
-    stream->Inverted = false;
+    if (!found) {
+        stream->PackagePath = PlainPathFor(name);
+        if (stream->PackagePath.empty()) return nullptr;
+        stream->Inverted = false;
+    }
+    stream->Descriptor = OpenReadOnly(stream->PackagePath);
+    if (stream->Descriptor < 0) return nullptr;
+    if (!found) {
+        struct stat status {};
+        if (::fstat(stream->Descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
+            static_cast<uint64_t>(status.st_size) > std::numeric_limits<uint32_t>::max())
+            return nullptr;
+        stream->Entry.Size = static_cast<uint32_t>(status.st_size);
+        stream->Entry.Size2 = stream->Entry.Size;
+    }
+    stream->Window.resize(std::min<size_t>(kStreamWindowBytes, stream->Entry.Size));
     return stream.release();
 }
 
 size_t KT_PACK::StreamRead(void* destination, size_t size, size_t count, void* handle) {
     auto* stream = static_cast<KT_PACK_FILE*>(handle);
-    if (!stream || !stream->File || !destination || size == 0 || count == 0) return 0;
+    if (!stream || stream->Descriptor < 0 || !destination || size == 0 || count == 0) return 0;
     const uint64_t left = stream->Position < static_cast<int64_t>(stream->Entry.Size)
                               ? stream->Entry.Size - static_cast<uint64_t>(stream->Position)
                               : 0;
     const uint64_t wanted = count > SIZE_MAX / size ? SIZE_MAX : static_cast<uint64_t>(size) * count;
     const size_t bytes = static_cast<size_t>(std::min(wanted, left));
-    if (bytes == 0) return 0;
-    const uint64_t at = static_cast<uint64_t>(stream->Entry.Offset) + static_cast<uint64_t>(stream->Position);
-    if (fseeko(stream->File, static_cast<off_t>(at), SEEK_SET) != 0) return 0;
-    const size_t got = std::fread(destination, 1, bytes, stream->File);
-    if (stream->Inverted) Invert(static_cast<uint8_t*>(destination), got);
-    stream->Position += static_cast<int64_t>(got);
-    return got / size;
+    auto* out = static_cast<uint8_t*>(destination);
+    size_t done = 0;
+    while (done < bytes) {
+        const int64_t at = stream->Position;
+        if (at >= stream->WindowStart &&
+            at - stream->WindowStart < static_cast<int64_t>(stream->WindowBytes)) {
+            const size_t from = static_cast<size_t>(at - stream->WindowStart);
+            const size_t n = std::min(bytes - done, stream->WindowBytes - from);
+            std::memcpy(out + done, stream->Window.data() + from, n);
+            done += n;
+            stream->Position += static_cast<int64_t>(n);
+            continue;
+        }
+        if (bytes - done >= stream->Window.size()) {
+            // The whole buffer's worth or more: read straight into the caller's memory rather than copy it.
+            const size_t got = ReadEntry(*stream, at, out + done, bytes - done);
+            done += got;
+            stream->Position += static_cast<int64_t>(got);
+            break;
+        }
+        // The window starts where the read does: decoders read on forward from where they land. A read that
+        // goes on from the window's end doubles it, up to the whole buffer, so reading through costs a
+        // system read per buffer; any other starts small, as a decoder searching for a page (bisecting a
+        // chained file, one page a step) reads a few KiB where it lands and then jumps again.
+        const bool onward =
+            stream->WindowBytes > 0 && at == stream->WindowStart + int64_t(stream->WindowBytes);
+        const size_t step = onward ? 2 * stream->WindowBytes : kStreamFirstFillBytes;
+        const size_t fill = static_cast<size_t>(
+            std::min<uint64_t>(std::min(step, stream->Window.size()), stream->Entry.Size - uint64_t(at)));
+        stream->WindowStart = at;
+        stream->WindowBytes = ReadEntry(*stream, at, stream->Window.data(), fill);
+        if (stream->WindowBytes == 0) break;
+    }
+    return done / size;
 }
 
 int KT_PACK::StreamSeek(void* handle, int64_t offset, int origin) {
@@ -419,18 +492,16 @@ int KT_PACK::StreamSeek(void* handle, int64_t offset, int origin) {
     if (__builtin_add_overflow(base, offset, &position)) return -1;
     if (position < 0 || position > static_cast<int64_t>(stream->Entry.Size)) return -1;
     stream->Position = position;
-    if (!stream->File) return -1;
-    const uint64_t at = static_cast<uint64_t>(stream->Entry.Offset) + static_cast<uint64_t>(position);
-    return fseeko(stream->File, static_cast<off_t>(at), SEEK_SET);
+    return stream->Descriptor >= 0 ? 0 : -1;
 }
 
 int KT_PACK::StreamClose(void* handle) {
     auto* stream = static_cast<KT_PACK_FILE*>(handle);
     if (!stream) return 0;
     int result = 0;
-    if (stream->File) {
-        result = std::fclose(stream->File);
-        stream->File = nullptr;
+    if (stream->Descriptor >= 0) {
+        result = ::close(stream->Descriptor);
+        stream->Descriptor = -1;
     }
     delete stream;
     return result;
@@ -439,4 +510,9 @@ int KT_PACK::StreamClose(void* handle) {
 long KT_PACK::StreamTell(void* handle) {
     const auto* stream = static_cast<const KT_PACK_FILE*>(handle);
     return stream ? static_cast<long>(stream->Position) : 0;
+}
+
+KT_PACK_STREAM_COUNTS KT_PACK::StreamCounts(const void* handle) {
+    const auto* stream = static_cast<const KT_PACK_FILE*>(handle);
+    return stream ? stream->Counts : KT_PACK_STREAM_COUNTS{};
 }

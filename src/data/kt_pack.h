@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,18 +72,35 @@ struct KT_PACK_BUFFER {
 };
 using KT_PACK_DATA = std::shared_ptr<KT_PACK_BUFFER>;
 
+// What a stream has asked of the system since it opened, for tests and benchmarks. Every read is
+// positioned (pread), so a stream never moves its file's position: seeks are never system calls.
+struct KT_PACK_STREAM_COUNTS {
+    uint64_t Reads = 0;  // read calls on the file, failed ones included
+    uint64_t Bytes = 0;  // bytes those reads brought
+};
+
 // A handle inside a package: a queued load request, or an open stream.
-// The entry is held by value and the stream has its own file handle, so unmounting while a stream
+// The entry is held by value and the stream has its own file descriptor, so unmounting while a stream
 // is open or a request is queued never leaves a dangling pointer.
+//
+// A stream keeps a window of its entry's bytes, already un-inverted: a decoder reads a few KiB at a
+// time and often steps back a little, and each of those reads served from the window is one copy
+// instead of a system call. A read outside the window fills it again with one positioned read from
+// the read's start, a small one after a jump and twice the last while the reads go on forward; a read
+// of the whole buffer's size or more goes straight into the caller's memory.
 struct KT_PACK_FILE {
-    int32_t Id = 0;             // requests only
-    std::FILE* File = nullptr;  // streams only: own handle on the package (or plain) file
-    int64_t Position = 0;       // streams only: read position within the entry
-    int32_t State = 0;          // requests only: 1 queued, 2 being read, 4 done
-    KT_PACK_DATA Data;          // requests only: the requester's buffer
-    KT_PACK_ENTRY Entry;        // the entry (for a plain file: offset 0, its size at open)
-    std::string PackagePath;    // the package file (or the plain file)
-    bool Inverted = true;       // package bytes are stored inverted; plain files are not
+    int32_t Id = 0;               // requests only
+    int Descriptor = -1;          // streams only: own descriptor on the package (or plain) file
+    int64_t Position = 0;         // streams only: read position within the entry
+    int32_t State = 0;            // requests only: 1 queued, 2 being read, 4 done
+    KT_PACK_DATA Data;            // requests only: the requester's buffer
+    KT_PACK_ENTRY Entry;          // the entry (for a plain file: offset 0, its size at open)
+    std::string PackagePath;      // the package file (or the plain file)
+    bool Inverted = true;         // package bytes are stored inverted; plain files are not
+    std::vector<uint8_t> Window;  // streams only: sized once at open, the entry's size at most
+    int64_t WindowStart = 0;      // entry position of Window[0]
+    size_t WindowBytes = 0;       // bytes of Window that hold the entry's bytes from WindowStart
+    KT_PACK_STREAM_COUNTS Counts;
 
     ~KT_PACK_FILE();
 };
@@ -168,10 +184,17 @@ public:
     // Stream callbacks, shaped like fread/fseek/fclose/ftell and like libvorbisfile's ov_callbacks
     // (read, seek, close, tell). handle is a KT_PACK_FILE* from OpenStream. Reads never pass the
     // entry's end; seeks to positions outside 0..size are refused (-1) and leave the position.
+    // A seek only moves the stream's position; no call reaches the system until the next read.
     static size_t StreamRead(void* destination, size_t size, size_t count, void* handle);
     static int StreamSeek(void* handle, int64_t offset, int origin);
     static int StreamClose(void* handle);
     static long StreamTell(void* handle);
+    // The system reads a stream has made (zero for a null handle), for tests and benchmarks.
+    static KT_PACK_STREAM_COUNTS StreamCounts(const void* handle);
+    // The largest window a stream keeps of its entry, and the window it reads where a read lands outside
+    // the window and does not go on from its end (each window that goes on doubles, up to the largest).
+    static constexpr size_t kStreamWindowBytes = size_t(64) << 10;
+    static constexpr size_t kStreamFirstFillBytes = size_t(8) << 10;
 
     // With no package mounted, names are read as plain files relative to the current directory.
     // Returns the path to open, or empty when the name would leave the current directory (absolute,

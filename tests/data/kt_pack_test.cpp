@@ -448,6 +448,136 @@ TEST_F(KtPackPlainFiles, WithoutPackageNamesAreFilesInTheCurrentDirectory) {
     EXPECT_EQ(KT_PACK::StreamClose(s), 0);
 }
 
+// Bytes that differ from their neighbours at every distance a misplaced window could shift them by.
+std::vector<uint8_t> Noise(size_t n) {
+    std::vector<uint8_t> out(n);
+    uint32_t x = 0x9E3779B9u;
+    for (uint8_t& b : out) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    return out;
+}
+
+// A decoder reads a stream a few KiB at a time and seeks about in it. Each of those reads must not cost
+// a system call: a stream reads its entry a window at a time and seeks without the system. The same
+// holds for an inverted package entry (behind another entry, so at an offset) and for a plain file.
+TEST_F(KtPackPlainFiles, SmallReadsAndSeeksCostOneSystemReadAWindow) {
+    constexpr size_t kWindow = KT_PACK::kStreamWindowBytes;
+    constexpr size_t kFirst = KT_PACK::kStreamFirstFillBytes;
+    constexpr size_t kSize = (size_t(1) << 20) + 300;  // the last window is a short one
+    // Reading through from the start fills windows of kFirst, then twice the last up to kWindow.
+    uint64_t windows = 0;
+    for (size_t pos = 0, fill = kFirst; pos < kSize; pos += fill, fill = std::min(2 * fill, kWindow))
+        ++windows;
+    ASSERT_LT(windows, kSize / kWindow + 4);
+    const std::vector<uint8_t> bytes = Noise(kSize);
+    WriteBytes("music.ogg", bytes);
+    PackageWriter w;
+    w.AddText("project", "ENTRY0");
+    w.Add("music.ogg", bytes);
+    w.Add("after", Noise(kWindow));  // what a read past the entry's end would reach
+    const std::string package = MakePackage("music.dat", w);
+
+    struct Case {
+        const char* What;
+        bool Mounted;
+    };
+    for (const Case& c : {Case{"package entry", true}, Case{"plain file", false}}) {
+        SCOPED_TRACE(c.What);
+        KT_PACK pack;
+        if (c.Mounted) {
+            ASSERT_TRUE(pack.Mount(package));
+        }
+        KT_PACK_FILE* s = pack.OpenStream("music.ogg");
+        ASSERT_NE(s, nullptr);
+        const auto reads = [&] { return KT_PACK::StreamCounts(s).Reads; };
+        const auto at = [&](size_t from, size_t n) {
+            return std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(from),
+                                        bytes.begin() + static_cast<ptrdiff_t>(from + n));
+        };
+
+        // Read through in 2 KiB pieces, as libvorbisfile does: one system read per window.
+        std::vector<uint8_t> whole, piece(2048);
+        size_t n = 0;
+        while ((n = KT_PACK::StreamRead(piece.data(), 1, piece.size(), s)) > 0)
+            whole.insert(whole.end(), piece.begin(), piece.begin() + static_cast<ptrdiff_t>(n));
+        EXPECT_EQ(n, 0u);
+        EXPECT_TRUE(whole == bytes);
+        EXPECT_EQ(reads(), windows);
+        EXPECT_EQ(KT_PACK::StreamCounts(s).Bytes, kSize);
+        EXPECT_EQ(KT_PACK::StreamTell(s), static_cast<long>(kSize));
+
+        // Back into the window the last read left (it holds the entry's last 300 bytes and more): served
+        // without the system.
+        uint64_t before = reads();
+        ASSERT_EQ(KT_PACK::StreamSeek(s, -200, KT_PACK::kSeekEnd), 0);
+        EXPECT_EQ(KT_PACK::StreamRead(piece.data(), 1, 100, s), 100u);
+        EXPECT_EQ(std::vector<uint8_t>(piece.begin(), piece.begin() + 100), at(kSize - 200, 100));
+        EXPECT_EQ(reads(), before);
+
+        // Elsewhere: one small read fills a window there, and the reads inside it that follow are free, a
+        // step back included.
+        const uint64_t bytesBefore = KT_PACK::StreamCounts(s).Bytes;
+        ASSERT_EQ(KT_PACK::StreamSeek(s, 100001, KT_PACK::kSeekSet), 0);
+        EXPECT_EQ(KT_PACK::StreamRead(piece.data(), 1, 2048, s), 2048u);
+        EXPECT_EQ(piece, at(100001, 2048));
+        EXPECT_EQ(reads(), before + 1);
+        EXPECT_EQ(KT_PACK::StreamCounts(s).Bytes, bytesBefore + kFirst);
+        ASSERT_EQ(KT_PACK::StreamSeek(s, -1000, KT_PACK::kSeekCur), 0);
+        EXPECT_EQ(KT_PACK::StreamRead(piece.data(), 4, 512, s), 512u);
+        EXPECT_EQ(piece, at(101049, 2048));
+        EXPECT_EQ(reads(), before + 1);
+
+        // A read across the window's end takes the rest of the window and fills the next one once.
+        const size_t windowEnd = 100001 + kFirst;
+        ASSERT_EQ(KT_PACK::StreamSeek(s, static_cast<int64_t>(windowEnd - 1024), KT_PACK::kSeekSet), 0);
+        EXPECT_EQ(KT_PACK::StreamRead(piece.data(), 1, 2048, s), 2048u);
+        EXPECT_EQ(piece, at(windowEnd - 1024, 2048));
+        EXPECT_EQ(reads(), before + 2);
+
+        // A read of the whole buffer or more goes straight to the caller in one system read, up to the end.
+        std::vector<uint8_t> large(3 * kWindow);
+        ASSERT_EQ(KT_PACK::StreamSeek(s, 7, KT_PACK::kSeekSet), 0);
+        EXPECT_EQ(KT_PACK::StreamRead(large.data(), 1, large.size(), s), large.size());
+        EXPECT_EQ(large, at(7, large.size()));
+        EXPECT_EQ(reads(), before + 3);
+        ASSERT_EQ(KT_PACK::StreamSeek(s, -static_cast<int64_t>(kWindow) - 10, KT_PACK::kSeekEnd), 0);
+        EXPECT_EQ(KT_PACK::StreamRead(large.data(), 1, large.size(), s), kWindow + 10);
+        EXPECT_EQ(std::vector<uint8_t>(large.begin(), large.begin() + kWindow + 10),
+                  at(kSize - kWindow - 10, kWindow + 10));
+        EXPECT_EQ(reads(), before + 4);
+
+        // No seek ever moved the descriptor's own position: every read named where it reads.
+        EXPECT_EQ(::lseek(s->Descriptor, 0, SEEK_CUR), 0);
+        EXPECT_EQ(KT_PACK::StreamClose(s), 0);
+    }
+    EXPECT_EQ(KT_PACK::StreamCounts(nullptr).Reads, 0u);
+}
+
+// The package shrank under an open stream: the bytes still there arrive, then reads end without spinning.
+TEST_F(KtPackTest, StreamOnAShrunkPackageReadsWhatIsLeft) {
+    PackageWriter w;
+    w.AddText("project", "ENTRY0");
+    w.Add("music.ogg", Noise(100000));
+    const std::string path = MakePackage("shrink.dat", w);
+    KT_PACK pack;
+    ASSERT_TRUE(pack.Mount(path));
+    KT_PACK_FILE* s = pack.OpenStream("music.ogg");
+    ASSERT_NE(s, nullptr);
+    const int64_t offset = s->Entry.Offset;
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(offset + 5000));
+
+    std::vector<uint8_t> buf(2048);
+    size_t total = 0, n = 0;
+    while ((n = KT_PACK::StreamRead(buf.data(), 1, buf.size(), s)) > 0) total += n;
+    EXPECT_EQ(total, 5000u);
+    EXPECT_EQ(KT_PACK::StreamTell(s), 5000);
+    EXPECT_LE(KT_PACK::StreamCounts(s).Reads, 4u);
+    EXPECT_EQ(KT_PACK::StreamRead(buf.data(), 1, buf.size(), s), 0u);
+    EXPECT_EQ(KT_PACK::StreamClose(s), 0);
+}
+
 TEST_F(KtPackPlainFiles, NamesNeverLeaveTheCurrentDirectory) {
     WriteBytes((Dir.Path.parent_path() / "tess_outside.bin").string(), Ramp(3));
     KT_PACK pack;
