@@ -114,8 +114,14 @@ struct KT_BGM_LINK {
     int64_t start = 0;       // where it begins in the Ogg data (for log lines)
     int64_t firstFrame = 0;  // its first sample frame in the whole music
     int64_t frames = 0;
-    // libvorbisfile's sample frames of this link are its pages' positions less this (see Open).
-    int64_t positionOffset = 0;
+    // A stream may begin at a page position past 0 (one cut from a longer stream); libvorbisfile counts its
+    // sample frames from its first audio page's position. As a later link of a chain read whole it counts
+    // every position so; opened on its own it counts those it decodes from the page positions and those it
+    // seeks to from that start, so a loop window ending in the link, or a loop start in it, would land off
+    // by the offset. In such a link the decoder counts the frames it reads itself (KT_BGM_DECODER::
+    // linkFrame_) and seeks to a page, then reads on to the frame. The first link is read as libvorbisfile
+    // reads a file, chained or not.
+    bool countsFrames = false;
 
     KT_BGM_LINK() = default;
     ~KT_BGM_LINK() {
@@ -243,22 +249,6 @@ std::string Seconds(int64_t micros) {
     return text;
 }
 
-// A stream may begin at a page position past 0 (one cut from a longer stream): libvorbisfile counts such a
-// link's sample frames from its first audio page's position. As a later link of a chain read whole, it
-// counts every position so; opened on its own, it counts the positions it decodes from the pages and those it
-// seeks to from that start, and a loop window ending in the link, or a loop start in it, would land off by
-// the offset. A later link, opened on its own, is therefore told to count from the pages' positions alone,
-// and the decoder moves its positions by the offset (positionOffset); the first link is read as libvorbisfile
-// reads a file, whether chained or not.
-void CountFromPagePositions(KT_BGM_LINK& link) {
-    OggVorbis_File& vf = link.vf;
-    if (vf.seekable == 0 || vf.links != 1 || vf.pcmlengths == nullptr || vf.pcmlengths[0] <= 0) return;
-    link.positionOffset = vf.pcmlengths[0];
-    // The link's end keeps its page position; its length was clamped at 0 when that lies before the start.
-    vf.pcmlengths[1] = std::max<int64_t>(vf.pcmlengths[1], 0) + link.positionOffset;
-    vf.pcmlengths[0] = 0;
-}
-
 const plat::ThreadCpuClock kThreadCpuClock;
 
 }  // namespace
@@ -330,7 +320,8 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
             Clear();
             return false;
         }
-        if (i > 0) CountFromPagePositions(*link);
+        // libvorbisfile's offset of the link's first frame (public in its state, with no accessor).
+        link->countsFrames = i > 0 && link->vf.pcmlengths != nullptr && link->vf.pcmlengths[0] > 0;
         links_.push_back(std::move(link));
     }
     const vorbis_info* info = ov_info(&links_.front()->vf, -1);
@@ -354,7 +345,7 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
         total_ = 0;
         for (const auto& link : links_) {
             link->firstFrame = total_;
-            link->frames = std::max<int64_t>(ov_pcm_total(&link->vf, -1) - link->positionOffset, 0);
+            link->frames = std::max<int64_t>(ov_pcm_total(&link->vf, -1), 0);
             total_ = link->frames > INT64_MAX - total_ ? INT64_MAX : total_ + link->frames;
         }
     }
@@ -373,6 +364,7 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
 void KT_BGM_DECODER::Clear() {
     links_.clear();  // libvorbisfile's state first: it reads through the source
     link_ = 0;
+    linkFrame_ = 0;
     if (source_ != nullptr && source_->source.close != nullptr && source_->source.handle != nullptr)
         source_->source.close(source_->source.handle);
     source_.reset();
@@ -407,20 +399,48 @@ OggVorbis_File* KT_BGM_DECODER::Current() const {
     return &links_[link_]->vf;
 }
 
+void KT_BGM_DECODER::MoveTo(size_t link) {
+    if (link == link_) return;
+    // The link left keeps its headers but not its decoding state (a few hundred kilobytes at most, for each
+    // of up to kMaxVorbisLinks links), as a chain read through keeps one: libvorbisfile drops it on a seek to
+    // the link's last page, which it reads to stand on the link's stream again, as after its open (a seek
+    // within the link expects that), and makes the decoding state again when the link is next read.
+    OggVorbis_File& left = links_[link_]->vf;
+    ov_raw_seek(&left, ov_raw_total(&left, -1));
+    link_ = link;
+}
+
 int KT_BGM_DECODER::SeekFrame(int64_t frame) {
     // As libvorbisfile seeks in a chain: in the last link that begins at or before the frame.
     size_t link = 0;
     for (size_t i = 0; i < links_.size(); ++i)
         if (links_[i]->firstFrame <= frame) link = i;
-    link_ = link;
-    int64_t at = 0;
-    if (__builtin_add_overflow(frame - links_[link]->firstFrame, links_[link]->positionOffset, &at))
-        return OV_EINVAL;
-    return ov_pcm_seek(Current(), at);
+    MoveTo(link);
+    const int64_t at = frame - links_[link]->firstFrame;
+    if (!links_[link]->countsFrames) return ov_pcm_seek(Current(), at);
+    // To the page before the frame, whose position libvorbisfile counts from the link's first frame, then on.
+    int rc = ov_pcm_seek_page(Current(), at);
+    linkFrame_ = rc == 0 ? ov_pcm_tell(Current()) : 0;
+    const size_t frameBytes = static_cast<size_t>(channels_) * sizeof(int16_t);
+    // Not the read buffer: a loop return comes between a read and the use of what it read.
+    std::vector<char> dropped(readBytes_);
+    int holes = 0;
+    while (rc == 0 && linkFrame_ < at) {
+        const int64_t want =
+            std::min<int64_t>(at - linkFrame_, static_cast<int64_t>(readBytes_ / frameBytes));
+        int section = 0;
+        const long n = ov_read(Current(), dropped.data(),
+                               static_cast<int>(want * static_cast<int64_t>(frameBytes)), 0, 2, 1, &section);
+        if (n == OV_HOLE && ++holes < kMaxHolesInARow) continue;
+        if (n <= 0) rc = n < 0 ? static_cast<int>(n) : OV_EOF;
+        if (n > 0) linkFrame_ += n / static_cast<long>(frameBytes);
+    }
+    return rc;
 }
 
 int KT_BGM_DECODER::SeekLinkStart(size_t link) {
-    link_ = link;
+    MoveTo(link);
+    linkFrame_ = 0;
     return ov_raw_seek(Current(), 0);
 }
 
@@ -543,10 +563,8 @@ void KT_BGM_DECODER::Decode(int64_t cpuLimitMicros) {
         if (used >= cpuLimitMicros) break;
         const KT_BGM_LINK& link = *links_[link_];
         int64_t p = ov_pcm_tell(Current());
-        if (p >= 0) {
-            const int64_t inLink = std::max<int64_t>(p - link.positionOffset, 0);
-            p = inLink > INT64_MAX - link.firstFrame ? INT64_MAX : link.firstFrame + inLink;
-        }
+        if (link.countsFrames) p = linkFrame_;
+        if (p >= 0) p = p > INT64_MAX - link.firstFrame ? INT64_MAX : link.firstFrame + p;
         int section = 0;
         const long n = ov_read(Current(), reinterpret_cast<char*>(readBuffer_.data()),
                                static_cast<int>(readBytes_), 0, 2, 1, &section);
@@ -588,6 +606,7 @@ void KT_BGM_DECODER::Decode(int64_t cpuLimitMicros) {
             continue;
         }
         size_t frames = static_cast<size_t>(n) / frameBytes;
+        linkFrame_ += static_cast<int64_t>(frames);
         const bool windowEnd =
             loopLength_ != kNoTag && p >= 0 && p + static_cast<int64_t>(frames) >= s + loopLength_;
         if (windowEnd) {

@@ -171,12 +171,15 @@ private:
     // libvorbisfile's result.
     int SeekFrame(int64_t frame);
     int SeekLinkStart(size_t link);
+    // Makes `link` the one being read, releasing the decoding state of the one left.
+    void MoveTo(size_t link);
     int64_t CpuBudgetMicros() const;
 
     // The caller's source, which the links read through their setup-header checks; closed by Clear.
     std::unique_ptr<KT_BGM_SHARED_SOURCE> source_;
     std::vector<std::unique_ptr<KT_BGM_LINK>> links_;  // a seekable chain's links, or one stream read through
     size_t link_ = 0;                                  // the one being read
+    int64_t linkFrame_ = 0;  // frames read of it since its start, where its reader counts them (KT_BGM_LINK)
     std::string name_;
     std::unique_ptr<plat::PcmConverter> converter_;
     int channels_ = 0;
