@@ -27,6 +27,20 @@ std::vector<int16_t> PlayOnce(KT_BGM_DECODER& d) {
     return bgmtest::Pull(d, 3 * 44100);
 }
 
+// A decoder on the still processor clock that has opened `file` from memory, the source counting what the
+// open read.
+struct OpenedMusic {
+    MemorySource src;
+    KT_BGM_DECODER d;
+    bool opened = false;
+
+    OpenedMusic(const Bytes& file, const char* name) {
+        src.bytes = file;
+        d.SetCpuClock(bgmtest::StillCpuClock());
+        opened = d.Open(src.Source(), name);
+    }
+};
+
 // Reading the whole file once for the check, libvorbisfile's open and the links' headers read again come
 // to little more than two readings of the file.
 constexpr uint64_t kMaxReadingsPerOpen = 3;
@@ -150,13 +164,10 @@ TEST(KtBgmOpenCost, ALongRunOfJunkBeforeALinkIsRefusedAndAHoleInTheMusicPlays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MemorySource src;
-        src.bytes = c.bytes;
-        KT_BGM_DECODER d;
-        d.SetCpuClock(bgmtest::StillCpuClock());
         LogCapture log;
-        EXPECT_EQ(d.Open(src.Source(), "bgm/gap.ogg"), c.line == nullptr);
-        EXPECT_LE(src.bytesRead, kMaxReadingsPerOpen * src.bytes.size());
+        OpenedMusic music(c.bytes, "bgm/gap.ogg");
+        EXPECT_EQ(music.opened, c.line == nullptr);
+        EXPECT_LE(music.src.bytesRead, kMaxReadingsPerOpen * c.bytes.size());
         if (c.line == nullptr) {
             EXPECT_TRUE(log.lines.empty());
             continue;
@@ -191,16 +202,6 @@ Bytes StreamPage(uint32_t serial, uint32_t sequence, const Bytes& body, bool beg
 Bytes HoleBeforeLastPage(const Bytes& link, const Bytes& junk) {
     const auto at = static_cast<long>(bgmtest::PagesOf(link).back().at);
     return Joined(Joined(Bytes(link.begin(), link.begin() + at), junk), Bytes(link.begin() + at, link.end()));
-}
-
-// Every stereo sample the music plays once through.
-std::vector<int16_t> Played(const Bytes& file) {
-    MemorySource src;
-    src.bytes = file;
-    KT_BGM_DECODER d;
-    d.SetCpuClock(bgmtest::StillCpuClock());
-    if (!d.Open(src.Source(), "bgm/reference.ogg")) return {};
-    return PlayOnce(d);
 }
 
 // A chain is opened link by link, each up to its Vorbis stream's last page: whatever holes, bait and pages of
@@ -249,24 +250,20 @@ TEST(KtBgmOpenCost, AChainsOpenReadsEachByteABoundedNumberOfTimes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MemorySource src;
-        src.bytes = c.file;
-        KT_BGM_DECODER d;
-        d.SetCpuClock(bgmtest::StillCpuClock());
         LogCapture log;
-        const bool opened = d.Open(src.Source(), "bgm/chain.ogg");
-        EXPECT_LE(src.bytesRead, kMaxReadingsPerOpen * src.bytes.size());
-        EXPECT_LE(d.OpenChecksummedBytes(), kMaxReadingsPerOpen * src.bytes.size());
+        OpenedMusic music(c.file, "bgm/chain.ogg");
+        EXPECT_LE(music.src.bytesRead, kMaxReadingsPerOpen * c.file.size());
+        EXPECT_LE(music.d.OpenChecksummedBytes(), kMaxReadingsPerOpen * c.file.size());
         if (c.line != nullptr) {
-            EXPECT_FALSE(opened);
+            EXPECT_FALSE(music.opened);
             bgmtest::ExpectOneLine(log, "bgm/chain.ogg", c.line);
             continue;
         }
-        ASSERT_TRUE(opened);
+        ASSERT_TRUE(music.opened);
         EXPECT_TRUE(log.lines.empty());
-        const std::vector<int16_t> expected = Played(c.plain);
-        ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(PlayOnce(d), expected);
+        OpenedMusic plain(c.plain, "bgm/plain.ogg");
+        ASSERT_TRUE(plain.opened);
+        EXPECT_EQ(PlayOnce(music.d), PlayOnce(plain.d));
     }
 }
 
