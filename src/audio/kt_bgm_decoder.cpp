@@ -399,7 +399,7 @@ OggVorbis_File* KT_BGM_DECODER::Current() const {
     return &links_[link_]->vf;
 }
 
-void KT_BGM_DECODER::MoveTo(size_t link) {
+void KT_BGM_DECODER::SwitchTo(size_t link) {
     if (link == link_) return;
     // The link left keeps its headers but not its decoding state (a few hundred kilobytes at most, for each
     // of up to kMaxVorbisLinks links), as a chain read through keeps one: libvorbisfile drops it on a seek to
@@ -415,7 +415,7 @@ int KT_BGM_DECODER::SeekFrame(int64_t frame) {
     size_t link = 0;
     for (size_t i = 0; i < links_.size(); ++i)
         if (links_[i]->firstFrame <= frame) link = i;
-    MoveTo(link);
+    SwitchTo(link);
     const int64_t at = frame - links_[link]->firstFrame;
     if (!links_[link]->countsFrames) return ov_pcm_seek(Current(), at);
     // To the page before the frame, whose position libvorbisfile counts from the link's first frame, then on.
@@ -439,7 +439,7 @@ int KT_BGM_DECODER::SeekFrame(int64_t frame) {
 }
 
 int KT_BGM_DECODER::SeekLinkStart(size_t link) {
-    MoveTo(link);
+    SwitchTo(link);
     linkFrame_ = 0;
     return ov_raw_seek(Current(), 0);
 }

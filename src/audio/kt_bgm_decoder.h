@@ -172,7 +172,7 @@ private:
     int SeekFrame(int64_t frame);
     int SeekLinkStart(size_t link);
     // Makes `link` the one being read, releasing the decoding state of the one left.
-    void MoveTo(size_t link);
+    void SwitchTo(size_t link);
     int64_t CpuBudgetMicros() const;
 
     // The caller's source, which the links read through their setup-header checks; closed by Clear.
