@@ -395,6 +395,10 @@ void KT_BGM_DECODER::LogRefusal(const std::string& why, std::string_view outcome
     plat::LogLine(LogPrefix() + why + "; " + std::string(outcome));
 }
 
+bool KT_BGM_DECODER::PlaysAsOpened(const vorbis_info* info) const {
+    return info != nullptr && info->channels == channels_ && info->rate == rate_;
+}
+
 OggVorbis_File* KT_BGM_DECODER::Current() const {
     return &links_[link_]->vf;
 }
@@ -562,8 +566,7 @@ void KT_BGM_DECODER::Decode(int64_t cpuLimitMicros) {
         }
         if (used >= cpuLimitMicros) break;
         const KT_BGM_LINK& link = *links_[link_];
-        int64_t p = ov_pcm_tell(Current());
-        if (link.countsFrames) p = linkFrame_;
+        int64_t p = link.countsFrames ? linkFrame_ : ov_pcm_tell(Current());
         if (p >= 0) p = p > INT64_MAX - link.firstFrame ? INT64_MAX : link.firstFrame + p;
         int section = 0;
         const long n = ov_read(Current(), reinterpret_cast<char*>(readBuffer_.data()),
@@ -578,16 +581,14 @@ void KT_BGM_DECODER::Decode(int64_t cpuLimitMicros) {
         if (n == 0 && link_ + 1 < links_.size()) {
             // The link has ended and the chain goes on with the next, from its first page, as a chain is
             // read through. One of another layout is taken for the end, as below.
-            const vorbis_info* next = ov_info(&links_[link_ + 1]->vf, -1);
-            if (next == nullptr || next->channels != channels_ || next->rate != rate_) {
+            if (!PlaysAsOpened(ov_info(&links_[link_ + 1]->vf, -1))) {
                 if (!loop_ || !LoopBack(LoopTarget::kStreamStart)) finished_ = true;
             } else if (SeekLinkStart(link_ + 1) != 0) {
                 if (!loop_ || !LoopBack(LoopTarget::kLoopStart)) finished_ = true;  // as a read error
             }
             continue;
         }
-        const vorbis_info* info = n > 0 ? ov_info(Current(), -1) : nullptr;
-        if (n > 0 && (info == nullptr || info->channels != channels_ || info->rate != rate_)) {
+        if (n > 0 && !PlaysAsOpened(ov_info(Current(), -1))) {
             // A chained stream whose next part has another layout: treat it as the end.
             if (!loop_ || !LoopBack(LoopTarget::kStreamStart)) finished_ = true;
             continue;

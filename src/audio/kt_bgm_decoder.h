@@ -37,6 +37,7 @@
 #include <vector>
 
 struct OggVorbis_File;
+struct vorbis_info;
 
 namespace plat {
 class Clock;
@@ -167,6 +168,8 @@ private:
     void LogRefusal(const std::string& why, std::string_view outcome);
     // The link being read.
     OggVorbis_File* Current() const;
+    // Whether a link's format is the one the music opened with; a link of another layout ends it.
+    bool PlaysAsOpened(const vorbis_info* info) const;
     // Seeks to a sample frame of the whole music, or to the first byte of a link, and reads on from there;
     // libvorbisfile's result.
     int SeekFrame(int64_t frame);
