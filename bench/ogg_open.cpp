@@ -94,10 +94,13 @@ int MusicPcm(FileBytes& file, const char* name, const char* out, long blocks) {
     if (f == nullptr) return 2;
     // A music with a loop window loops whatever Play says: once through is at most kOnceBlocks.
     constexpr long kOnceBlocks = 8192;
+    // A call may stage nothing while a loop return still drops frames up to the loop point: a few more
+    // calls go on with it.
+    constexpr int kCallsABlock = 64;
     for (long i = 0; i < (blocks > 0 ? blocks : kOnceBlocks); ++i) {
         const uint64_t before = decoder.StagedCount();
         const bool tail = decoder.Finished();
-        decoder.Decode();
+        for (int call = 0; call < kCallsABlock && decoder.StagedCount() == before; ++call) decoder.Decode();
         if (decoder.StagedCount() == before || (tail && blocks <= 0)) break;
         std::fwrite(decoder.Staged().data(), 1, decoder.Staged().size(), f);
     }

@@ -101,13 +101,14 @@ void KT_BGM::Play(bool loop) {
     decoder_.Interrupt();  // a decode still running on the feeder returns after its current read
     {
         std::lock_guard decode(decodeLock_);
-        // The caller's thread decodes the first blocks within kPlayCpuMicros of its processor time; a
-        // half it could not fill starts silent, and the feeder decodes the rest as the halves come round.
+        // The caller's thread seeks to the start and decodes the first blocks within kPlayCpuMicros of its
+        // processor time; a half it could not fill starts silent, and the feeder makes the rest of the
+        // seek and decodes on as the halves come round.
         const plat::ThreadCpuClock threadCpu;
         const plat::Clock& cpu = cpuClock_ != nullptr ? *cpuClock_ : threadCpu;
         const int64_t start = cpu.Microseconds();
         auto left = [&] { return kPlayCpuMicros - (cpu.Microseconds() - start); };
-        decoder_.Rewind(loop);
+        decoder_.Rewind(loop, left());
         for (size_t half = 0; half < 2; ++half) {
             if (left() > 0) decoder_.Decode(left());
             WriteStagedLocked(half);

@@ -6,11 +6,12 @@
 // Threads: the program thread calls Open, Play, Pause, Stop, SetVolume and Close. The feeder thread waits
 // up to 100 ms for the voice's half-played notifications, copies the staged block into the half just
 // played while holding the player's lock, then decodes the next block outside it (under the decoder's own
-// lock, which Play also takes to refill from the start). Neither Play nor Close waits long for a decode:
-// both interrupt the feeder's decoding after its current read, and Play decodes on its caller's thread for
-// at most kPlayCpuMicros of processor time, leaving the rest to the feeder. The stream callbacks run on the
-// feeder thread and never take the package lock; no call holds the player's lock and the package lock
-// together.
+// lock, which Play also takes to refill from the start). No call waits long for a decode: Play and Close
+// interrupt the feeder's decoding after its current read, even inside a seek (KT_BGM_DECODER::Interrupt),
+// and Play seeks and decodes on its caller's thread for at most kPlayCpuMicros of processor time, leaving
+// the rest, a seek included, to the feeder. Stop, Pause and SetVolume take only the player's lock, which
+// the feeder holds while it copies a block. The stream callbacks run on the feeder thread and never take
+// the package lock; no call holds the player's lock and the package lock together.
 
 #include <atomic>
 #include <cstdint>
@@ -34,8 +35,9 @@ class KT_BGM {
 public:
     static constexpr int32_t kVolumeSilent = -10000;  // hundredths of a decibel
     static constexpr int kFeederWaitMs = 100;
-    // Processor time Play may spend on its caller's thread decoding the first blocks.
-    static constexpr int64_t kPlayCpuMicros = 100'000;
+    // Processor time Play may spend on its caller's thread seeking to the start and decoding the first
+    // blocks: a real music needs a few milliseconds, and Play returns well within a tenth of a second.
+    static constexpr int64_t kPlayCpuMicros = 50'000;
 
     KT_BGM();
     /// Closes the player (stops and joins the feeder).

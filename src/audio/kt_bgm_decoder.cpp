@@ -18,10 +18,19 @@
 #include "platform/system/log.h"
 
 // The caller's byte source, shared by the readers of a chain's links. It remembers where it stands, so a
-// reader seeks it only when another reader has moved it.
+// reader seeks it only when another reader has moved it. It reads nothing for a call of the decoder that
+// may read no more (KT_BGM_DECODER::OutOfTime): libvorbisfile then returns from whatever it was doing,
+// a read or a seek, within the bytes it holds.
 struct KT_BGM_SHARED_SOURCE {
     KT_BGM_SOURCE source;
     int64_t position = -1;  // -1: not known
+    KT_BGM_DECODER* decoder = nullptr;
+    bool cut = false;  // a read of the current call was refused: nothing it did since is to be trusted
+
+    bool CutOff() {
+        if (!cut && decoder->OutOfTime(false)) cut = true;
+        return cut;
+    }
 
     // Puts the source at `at` unless it stands there already.
     bool MoveTo(int64_t at) {
@@ -54,6 +63,10 @@ struct KT_BGM_GATED_SOURCE {
     static size_t Read(void* destination, size_t size, size_t count, void* handle) {
         auto* g = static_cast<KT_BGM_GATED_SOURCE*>(handle);
         if (size == 0) return 0;
+        if (g->shared->CutOff()) {
+            errno = EIO;  // a read error, not the end: libvorbisfile keeps what it holds
+            return 0;
+        }
         if (g->gate.Refused()) {
             errno = EIO;
             return 0;
@@ -270,6 +283,7 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
     }
     source_ = std::make_unique<KT_BGM_SHARED_SOURCE>();
     source_->source = source;
+    source_->decoder = this;
     ov_callbacks callbacks{};
     callbacks.read_func = &KT_BGM_GATED_SOURCE::Read;
     static_assert(std::is_same_v<ogg_int64_t, int64_t>);
@@ -365,6 +379,9 @@ void KT_BGM_DECODER::Clear() {
     links_.clear();  // libvorbisfile's state first: it reads through the source
     link_ = 0;
     linkFrame_ = 0;
+    move_ = {};
+    dropTo_ = -1;
+    dropHoles_ = 0;
     if (source_ != nullptr && source_->source.close != nullptr && source_->source.handle != nullptr)
         source_->source.close(source_->source.handle);
     source_.reset();
@@ -387,6 +404,7 @@ void KT_BGM_DECODER::Clear() {
     firstWindow_ = true;
     pending_.clear();
     staged_.fill(0);
+    reads_ = 0;
 }
 
 void KT_BGM_DECODER::LogRefusal(const std::string& why, std::string_view outcome) {
@@ -421,24 +439,18 @@ int KT_BGM_DECODER::SeekFrame(int64_t frame) {
         if (links_[i]->firstFrame <= frame) link = i;
     SwitchTo(link);
     const int64_t at = frame - links_[link]->firstFrame;
+    dropTo_ = -1;
+    // A page seek that failed (a read refused) dropped the link's decoding state, and libvorbisfile's next
+    // page seek in the same link would then lose the packet it lands on: stand on the link's stream again
+    // first, as after its open.
+    if (Current()->ready_state < STREAMSET) ov_raw_seek(Current(), ov_raw_total(Current(), -1));
     if (!links_[link]->countsFrames) return ov_pcm_seek(Current(), at);
-    // To the page before the frame, whose position libvorbisfile counts from the link's first frame, then on.
-    int rc = ov_pcm_seek_page(Current(), at);
+    // To the page before the frame, whose position libvorbisfile counts from the link's first frame; the
+    // move then reads on to the frame (StepMove).
+    const int rc = ov_pcm_seek_page(Current(), at);
     linkFrame_ = rc == 0 ? ov_pcm_tell(Current()) : 0;
-    const size_t frameBytes = static_cast<size_t>(channels_) * sizeof(int16_t);
-    // Not the read buffer: a loop return comes between a read and the use of what it read.
-    std::vector<char> dropped(readBytes_);
-    int holes = 0;
-    while (rc == 0 && linkFrame_ < at) {
-        const int64_t want =
-            std::min<int64_t>(at - linkFrame_, static_cast<int64_t>(readBytes_ / frameBytes));
-        int section = 0;
-        const long n = ov_read(Current(), dropped.data(),
-                               static_cast<int>(want * static_cast<int64_t>(frameBytes)), 0, 2, 1, &section);
-        if (n == OV_HOLE && ++holes < kMaxHolesInARow) continue;
-        if (n <= 0) rc = n < 0 ? static_cast<int>(n) : OV_EOF;
-        if (n > 0) linkFrame_ += n / static_cast<long>(frameBytes);
-    }
+    dropTo_ = at;
+    dropHoles_ = 0;
     return rc;
 }
 
@@ -450,6 +462,103 @@ int KT_BGM_DECODER::SeekLinkStart(size_t link) {
 
 int64_t KT_BGM_DECODER::CpuBudgetMicros() const {
     return kCpuWindowMicros + (firstWindow_ ? kCpuFirstWindowExtraMicros : 0);
+}
+
+int64_t KT_BGM_DECODER::Spent() const {
+    return std::max<int64_t>(cpuClock_->Microseconds() - callStart_, 0);
+}
+
+bool KT_BGM_DECODER::OutOfTime(bool end) {
+    if (interrupted_) return true;
+    if (!inCall_) return false;
+    const int64_t used = Spent();
+    if (cpuWindowMicros_ + used > CpuBudgetMicros()) {
+        if (end) {
+            plat::LogLine(LogPrefix() + "decoding took " + Seconds(cpuWindowMicros_ + used) +
+                          " of processor time for " + Seconds(windowFrames_ * 1'000'000 / plat::kAudioRate) +
+                          " of music (at most half the time it plays); the music ends");
+            finished_ = true;
+        }
+        return true;
+    }
+    return used >= callLimit_;
+}
+
+bool KT_BGM_DECODER::StartMove(MoveKind kind, size_t link) {
+    move_ = Move{kind, link};
+    dropTo_ = -1;
+    for (;;) {
+        switch (StepMove()) {
+            case Step::kDone:
+                move_ = {};
+                return true;
+            case Step::kFailed:
+                move_ = {};
+                return false;
+            case Step::kCut:
+                return true;  // the next call makes it
+            case Step::kMore:
+                if (move_.sought) return true;  // what it drops is read in the call's next passes
+                break;                          // Rewind's second seek, at once
+        }
+    }
+}
+
+KT_BGM_DECODER::Step KT_BGM_DECODER::StepMove() {
+    if (!move_.sought) {
+        int rc = 0;
+        switch (move_.kind) {
+            case MoveKind::kRewind:
+                // An exact seek, not a cross-lapped one: what was decoded before has been dropped, so
+                // blending its tail into the new start would only smear the first milliseconds.
+                rc = move_.rawFallback ? SeekLinkStart(0) : SeekFrame(0);
+                break;
+            case MoveKind::kStreamStart:
+                rc = SeekLinkStart(0);
+                break;
+            case MoveKind::kLoopStart:
+                rc = SeekFrame(loopStart_ >= 0 ? loopStart_ : 0);
+                break;
+            case MoveKind::kNextLink:
+                rc = SeekLinkStart(move_.link);
+                break;
+            case MoveKind::kNone:
+                return Step::kDone;
+        }
+        // Whatever libvorbisfile made of a refused read (a failure, or the link's end taken for the
+        // frame), the seek is made again.
+        if (source_->cut) return Step::kCut;
+        if (rc != 0) {
+            if (move_.kind != MoveKind::kRewind || move_.rawFallback) return Step::kFailed;
+            move_.rawFallback = true;
+            return Step::kMore;
+        }
+        move_.sought = true;
+        return dropTo_ > linkFrame_ ? Step::kMore : Step::kDone;
+    }
+    // Frames between the page the seek found and its target: decoded, as the page positions require,
+    // and dropped. No conversion: the frames are only counted.
+    float** pcm = nullptr;
+    int section = 0;
+    const long n = ov_read_float(
+        Current(), &pcm, static_cast<int>(std::min<int64_t>(dropTo_ - linkFrame_, INT32_MAX)), &section);
+    ++reads_;
+    if (n <= 0 && source_->cut) return Step::kCut;  // the read goes on at the next call
+    if (n == OV_HOLE && ++dropHoles_ < kMaxHolesInARow) return Step::kMore;
+    if (n <= 0) {
+        if (move_.kind != MoveKind::kRewind || move_.rawFallback) return Step::kFailed;
+        move_.rawFallback = true;
+        move_.sought = false;
+        return Step::kMore;
+    }
+    linkFrame_ += n;
+    return linkFrame_ >= dropTo_ ? Step::kDone : Step::kMore;
+}
+
+void KT_BGM_DECODER::MoveFailed(MoveKind kind) {
+    move_ = {};
+    // A link that cannot be reached is a read error; a loop return that cannot be made ends the music.
+    if (kind != MoveKind::kNextLink || !loop_ || !LoopBack(LoopTarget::kLoopStart)) finished_ = true;
 }
 
 std::string KT_BGM_DECODER::LogPrefix() const {
@@ -512,9 +621,9 @@ void KT_BGM_DECODER::ReadTags() {
     }
 }
 
-bool KT_BGM_DECODER::Rewind(bool loop) {
+bool KT_BGM_DECODER::Rewind(bool loop, int64_t cpuLimitMicros) {
     if (!IsOpen()) return false;
-    const int64_t cpuStart = cpuClock_->Microseconds();
+    const CallScope call(*this, cpuLimitMicros);
     interrupted_ = false;
     loop_ = loop;
     returnedIdle_ = false;  // the first failure of a new play still gets a return
@@ -523,14 +632,11 @@ bool KT_BGM_DECODER::Rewind(bool loop) {
     converter_->Reset();
     tailStaged_ = false;
     staged_.fill(0);
-    // An exact seek, not a cross-lapped one: what was decoded before has been dropped, so blending its
-    // tail into the new start would only smear the first milliseconds.
-    int rc = SeekFrame(0);
-    if (rc != 0) rc = SeekLinkStart(0);
+    finished_ = false;
+    if (!StartMove(MoveKind::kRewind)) finished_ = true;
     // A seek sets up the link it lands in: part of what the music costs to play.
-    cpuWindowMicros_ += std::max<int64_t>(cpuClock_->Microseconds() - cpuStart, 0);
-    finished_ = rc != 0;
-    return rc == 0;
+    cpuWindowMicros_ += Spent();
+    return !finished_;
 }
 
 bool KT_BGM_DECODER::LoopBack(LoopTarget target) {
@@ -542,35 +648,48 @@ bool KT_BGM_DECODER::LoopBack(LoopTarget target) {
     }
     returnedIdle_ = true;
     holesInARow_ = 0;
-    const int rc =
-        target == LoopTarget::kStreamStart ? SeekLinkStart(0) : SeekFrame(loopStart_ >= 0 ? loopStart_ : 0);
-    return rc == 0;
+    return StartMove(target == LoopTarget::kStreamStart ? MoveKind::kStreamStart : MoveKind::kLoopStart);
+}
+
+KT_BGM_DECODER::CallScope::CallScope(KT_BGM_DECODER& decoder, int64_t cpuLimitMicros) : decoder_(decoder) {
+    decoder_.callStart_ = decoder_.cpuClock_->Microseconds();
+    decoder_.callLimit_ = cpuLimitMicros;
+    decoder_.inCall_ = true;
+    decoder_.source_->cut = false;
+}
+
+KT_BGM_DECODER::CallScope::~CallScope() {
+    decoder_.inCall_ = false;
 }
 
 void KT_BGM_DECODER::Decode(int64_t cpuLimitMicros) {
     if (!IsOpen()) return;
     const int64_t s = loopStart_ >= 0 ? loopStart_ : 0;
     const size_t frameBytes = static_cast<size_t>(channels_) * 2;
-    const int64_t cpuStart = cpuClock_->Microseconds();
-    auto spent = [&] { return std::max<int64_t>(cpuClock_->Microseconds() - cpuStart, 0); };
-    for (int pass = 0; pass < kMaxPasses && !finished_; ++pass) {
+    const CallScope call(*this, cpuLimitMicros);
+    int passes = 0, moveSteps = 0;
+    while (passes < kMaxPasses && !finished_) {
         std::this_thread::yield();
-        if (pending_.size() * sizeof(int16_t) >= kDecodeAhead || interrupted_) break;
-        const int64_t used = spent();
-        if (cpuWindowMicros_ + used > CpuBudgetMicros()) {
-            plat::LogLine(LogPrefix() + "decoding took " + Seconds(cpuWindowMicros_ + used) +
-                          " of processor time for " + Seconds(windowFrames_ * 1'000'000 / plat::kAudioRate) +
-                          " of music (at most half the time it plays); the music ends");
-            finished_ = true;
-            break;
+        if (pending_.size() * sizeof(int16_t) >= kDecodeAhead) break;
+        // A refused read stops the call even on a clock that went back since.
+        if (OutOfTime(true) || source_->cut) break;
+        if (move_.kind != MoveKind::kNone) {
+            if (moveSteps++ >= kMaxMoveSteps) break;
+            const MoveKind kind = move_.kind;
+            const Step step = StepMove();
+            if (step == Step::kDone) move_ = {};
+            if (step == Step::kFailed) MoveFailed(kind);
+            continue;
         }
-        if (used >= cpuLimitMicros) break;
+        ++passes;
         const KT_BGM_LINK& link = *links_[link_];
         int64_t p = link.countsFrames ? linkFrame_ : ov_pcm_tell(Current());
         if (p >= 0) p = p > INT64_MAX - link.firstFrame ? INT64_MAX : link.firstFrame + p;
         int section = 0;
         const long n = ov_read(Current(), reinterpret_cast<char*>(readBuffer_.data()),
                                static_cast<int>(readBytes_), 0, 2, 1, &section);
+        ++reads_;
+        if (n <= 0 && source_->cut) continue;  // not the end: the read goes on at the next call
         if (n <= 0 && link.source.gate.Refused()) {
             // A later link's setup header was refused: the source reads as failed from here on, so no
             // loop return could decode anything either.
@@ -583,8 +702,8 @@ void KT_BGM_DECODER::Decode(int64_t cpuLimitMicros) {
             // read through. One of another layout is taken for the end, as below.
             if (!PlaysAsOpened(ov_info(&links_[link_ + 1]->vf, -1))) {
                 if (!loop_ || !LoopBack(LoopTarget::kStreamStart)) finished_ = true;
-            } else if (SeekLinkStart(link_ + 1) != 0) {
-                if (!loop_ || !LoopBack(LoopTarget::kLoopStart)) finished_ = true;  // as a read error
+            } else if (!StartMove(MoveKind::kNextLink, link_ + 1)) {
+                MoveFailed(MoveKind::kNextLink);
             }
             continue;
         }
@@ -624,7 +743,7 @@ void KT_BGM_DECODER::Decode(int64_t cpuLimitMicros) {
             std::span<const int16_t>(readBuffer_.data(), frames * static_cast<size_t>(channels_)), pending_,
             kMaxPendingBytes / sizeof(int16_t));
     }
-    cpuWindowMicros_ += spent();
+    cpuWindowMicros_ += Spent();
     StageFromPending();
 }
 

@@ -25,6 +25,15 @@
 // kCpuFirstWindowExtraMicros more, for setting up the first link). A music that costs more (libvorbis
 // rebuilding large decode tables at every link of a chain, the costliest floors at the highest rate and
 // channel count) is ended with one log line naming it; a real music costs under a tenth.
+//
+// Moves: a return to the loop point, the step to a chain's next link and Rewind move the reading
+// position. A move is decoding like any other: its seek reads the source, and where a link's positions
+// begin past 0 it seeks to a page and then decodes and drops the frames up to its target, as many as the
+// page positions leave (a file can make them the whole link). A call stops a move where it stops reading
+// (its processor limit, the music's share, Interrupt), and the next call goes on with it before reading
+// anything else. Each source read checks those limits, so no seek inside libvorbisfile (a bisection over
+// pages without positions reads a link again at every step back) runs past them by more than the one
+// read: a read refused there makes the move again at the next call.
 
 #include <array>
 #include <atomic>
@@ -60,7 +69,10 @@ class KT_BGM_DECODER {
 public:
     static constexpr size_t kHalfBytes = 8192;     // one staged block: 2,048 stereo frames
     static constexpr size_t kDecodeAhead = 16384;  // decoding pauses once this much is pending
-    static constexpr int kMaxPasses = 99;          // reads per Decode call
+    static constexpr int kMaxPasses = 99;          // reads of music per Decode call
+    // Steps of a move per Decode call (its seek, or one read of frames it drops: a packet at most). A page
+    // holds at most 255 packets, and a seek on true positions lands within a page of its target.
+    static constexpr int kMaxMoveSteps = 512;
     // Holes in a row, with no audio decoded between them, after which the stream counts as unreadable. One
     // damaged or lost stretch of pages makes one hole, and audio follows it.
     static constexpr int kMaxHolesInARow = 64;
@@ -120,16 +132,19 @@ public:
     int32_t LoopLength() const { return loopLength_; }
 
     /// Goes back to the start of the stream for a new play: position 0, nothing pending, not finished.
-    bool Rewind(bool loop);
-    /// Decodes ahead (at most kMaxPasses reads, stops once kDecodeAhead bytes are pending) and stages the
-    /// next 8 KB block when there is one. At the end of a non-looping stream (or of a looping one that
-    /// cannot go on, see Finished) the remaining tail is staged once padded with silence; after it, silent
-    /// blocks are staged. `cpuLimitMicros`: this call reads no more once it has taken that much processor
-    /// time (it may stage nothing then; the next call goes on). A call that takes the music past its
-    /// processor-time share ends the music (see above).
+    /// `cpuLimitMicros` bounds its seek as Decode's bounds its reads: a seek stopped there is made by the
+    /// next Decode. False when the seek failed (the music is finished).
+    bool Rewind(bool loop, int64_t cpuLimitMicros = kNoCpuLimit);
+    /// Decodes ahead (at most kMaxPasses reads of music and kMaxMoveSteps steps of a move, stops once
+    /// kDecodeAhead bytes are pending) and stages the next 8 KB block when there is one. At the end of a
+    /// non-looping stream (or of a looping one that cannot go on, see Finished) the remaining tail is
+    /// staged once padded with silence; after it, silent blocks are staged. `cpuLimitMicros`: this call
+    /// reads no more once it has taken that much processor time (it may stage nothing then; the next call
+    /// goes on). A call that takes the music past its processor-time share ends the music (see above).
     void Decode(int64_t cpuLimitMicros = kNoCpuLimit);
-    /// Thread-safe: a Decode running on another thread returns after its current read, and later ones at
-    /// once, until the next Rewind or Open.
+    /// Thread-safe: a Decode or Rewind running on another thread returns after its current read (the
+    /// source reads nothing more for it, even inside a seek), and later Decode calls at once, until the
+    /// next Rewind or Open.
     void Interrupt() { interrupted_.store(true); }
     /// The clock of the decoding's processor time: by default the calling thread's own
     /// (plat::ThreadCpuClock); tests give one they control. It must outlive the decoder.
@@ -142,6 +157,9 @@ public:
     uint64_t StagedCount() const { return stagedCount_; }
     /// Bytes the page checks of the last Open put through the checksum (diagnostics and tests).
     uint64_t OpenChecksummedBytes() const { return openChecksummed_; }
+    /// Reads of decoded audio since Open, kept or dropped by a move: each decodes at most one packet
+    /// (diagnostics and tests).
+    uint64_t Reads() const { return reads_; }
 
     /// Set when a non-looping stream has reached its end or failed to read or seek, and when a looping one
     /// cannot go on: a seek back failed, or two returns to the loop point came with nothing decoded between
@@ -154,7 +172,29 @@ public:
     static bool ParseTagValue(std::string_view comment, int32_t* value);
 
 private:
+    friend struct KT_BGM_SHARED_SOURCE;
     enum class LoopTarget { kStreamStart, kLoopStart };
+    // Where a move takes the reading position: Rewind's (frame 0, else the first link's first byte), a
+    // loop return's (the first link's first byte, or the loop start), or the next link's first byte.
+    enum class MoveKind { kNone, kRewind, kStreamStart, kLoopStart, kNextLink };
+    struct Move {
+        MoveKind kind = MoveKind::kNone;
+        size_t link = 0;           // kNextLink: the link it goes to
+        bool rawFallback = false;  // kRewind: the frame seek failed; the first byte instead
+        bool sought = false;       // the seek is made; frames up to dropTo_ are still to be dropped
+    };
+    enum class Step { kDone, kMore, kFailed, kCut };
+    // One Decode or Rewind call: its start on the processor clock and its limit, which cut its reads off.
+    class CallScope {
+    public:
+        CallScope(KT_BGM_DECODER& decoder, int64_t cpuLimitMicros);
+        ~CallScope();
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        KT_BGM_DECODER& decoder_;
+    };
 
     void ReadTags();
     void StageFromPending();
@@ -163,6 +203,17 @@ private:
     // Seeks back for the next loop pass. False when the music has to end instead: the seek failed, or
     // nothing was kept since the previous return (logged once).
     bool LoopBack(LoopTarget target);
+    // Starts a move and makes as much of it as the call allows at once (its seek; the frames it drops are
+    // read in the call's next passes). False when it failed.
+    bool StartMove(MoveKind kind, size_t link = 0);
+    // One step of the move under way: its seek, or one read of the frames it drops.
+    Step StepMove();
+    // The move failed: the music ends, or a link that cannot be reached reads as a read error.
+    void MoveFailed(MoveKind kind);
+    // Whether the current call may read no more: Interrupt, its processor limit, or the music's share
+    // (ending the music with its line when `end`). Outside a call only Interrupt counts.
+    bool OutOfTime(bool end);
+    int64_t Spent() const;
     std::string LogPrefix() const;
     // Logs, once a stream, why the setup-header check refused the source.
     void LogRefusal(const std::string& why, std::string_view outcome);
@@ -170,8 +221,8 @@ private:
     OggVorbis_File* Current() const;
     // Whether a link's format is the one the music opened with; a link of another layout ends it.
     bool PlaysAsOpened(const vorbis_info* info) const;
-    // Seeks to a sample frame of the whole music, or to the first byte of a link, and reads on from there;
-    // libvorbisfile's result.
+    // Seeks to a sample frame of the whole music (setting dropTo_ where frames are still to be dropped),
+    // or to the first byte of a link; libvorbisfile's result.
     int SeekFrame(int64_t frame);
     int SeekLinkStart(size_t link);
     // Makes `link` the one being read, releasing the decoding state of the one left.
@@ -183,6 +234,9 @@ private:
     std::vector<std::unique_ptr<KT_BGM_LINK>> links_;  // a seekable chain's links, or one stream read through
     size_t link_ = 0;                                  // the one being read
     int64_t linkFrame_ = 0;  // frames read of it since its start, where its reader counts them (KT_BGM_LINK)
+    Move move_;              // a move not yet made whole
+    int64_t dropTo_ = -1;    // the link frame the move's reads drop up to (-1: none)
+    int dropHoles_ = 0;      // holes met while dropping
     std::string name_;
     std::unique_ptr<plat::PcmConverter> converter_;
     int channels_ = 0;
@@ -201,8 +255,11 @@ private:
     std::atomic<bool> finished_{false};
     std::atomic<bool> interrupted_{false};
     const plat::Clock* cpuClock_;
-    int64_t cpuWindowMicros_ = 0;  // processor time spent in the current window
-    int64_t windowFrames_ = 0;     // frames staged in it
+    bool inCall_ = false;              // a Decode or Rewind is running: its limits cut reads off
+    int64_t callStart_ = 0;            // its processor clock at its start
+    int64_t callLimit_ = kNoCpuLimit;  // its processor limit
+    int64_t cpuWindowMicros_ = 0;      // processor time spent in the current window
+    int64_t windowFrames_ = 0;         // frames staged in it
     bool firstWindow_ = true;
 
     std::vector<int16_t> pending_;     // decoded device-format samples not yet staged
@@ -211,4 +268,5 @@ private:
     std::array<uint8_t, kHalfBytes> staged_{};
     uint64_t stagedCount_ = 0;
     uint64_t openChecksummed_ = 0;
+    uint64_t reads_ = 0;
 };

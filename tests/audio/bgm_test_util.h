@@ -108,6 +108,17 @@ inline std::vector<unsigned char> WithSerial(std::vector<unsigned char> ogg, uin
     return ogg;
 }
 
+// The same stream with every page position moved on by `by`, as a stream cut from a longer one begins: its
+// sample frames count from its first audio page's position.
+inline std::vector<unsigned char> WithPositionsFrom(std::vector<unsigned char> ogg, int64_t by) {
+    for (const PageAt& p : PagesOf(ogg)) {
+        if (p.granule <= 0) continue;  // the headers' pages, and pages where no packet ends
+        PutLittleEndian(ogg.data() + p.at + 6, static_cast<uint64_t>(p.granule + by), 8);
+        SetChecksum(ogg, p);
+    }
+    return ogg;
+}
+
 inline std::vector<unsigned char> Joined(std::vector<unsigned char> a, const std::vector<unsigned char>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -164,6 +175,7 @@ struct MemorySource {
     int closes = 0;
     int seeks = 0;
     uint64_t bytesRead = 0;
+    uint64_t reads = 0;
     size_t failAfter = SIZE_MAX;  // reads from this offset on deliver nothing
 
     KT_BGM_SOURCE Source() {
@@ -171,6 +183,7 @@ struct MemorySource {
         s.handle = this;
         s.read = [](void* dst, size_t size, size_t count, void* h) -> size_t {
             auto* m = static_cast<MemorySource*>(h);
+            ++m->reads;
             if (m->pos >= m->failAfter || size == 0) return 0;
             const size_t end = std::min(m->bytes.size(), m->failAfter);
             const size_t n = std::min(count, (end - m->pos) / size);

@@ -16,20 +16,10 @@ using bgmtest::Joined;
 using bgmtest::kTolerance;
 using bgmtest::MaxDiff;
 using bgmtest::MemorySource;
+using bgmtest::WithPositionsFrom;
 using bgmtest::WithSerial;
 using Bytes = std::vector<unsigned char>;
 using Samples = std::vector<int16_t>;
-
-// The same stream with every page position moved on by `by`, as a stream cut from a longer one begins: its
-// sample frames count from its first audio page's position.
-Bytes WithPositionsFrom(Bytes ogg, int64_t by) {
-    for (const bgmtest::PageAt& p : bgmtest::PagesOf(ogg)) {
-        if (p.granule <= 0) continue;  // the headers' pages, and pages where no packet ends
-        bgmtest::PutLittleEndian(ogg.data() + p.at + 6, static_cast<uint64_t>(p.granule + by), 8);
-        bgmtest::SetChecksum(ogg, p);
-    }
-    return ogg;
-}
 
 Samples Concatenated(std::initializer_list<const Samples*> parts) {
     Samples out;
