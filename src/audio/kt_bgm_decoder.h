@@ -32,8 +32,9 @@
 // page positions leave (a file can make them the whole link). A call stops a move where it stops reading
 // (its processor limit, the music's share, Interrupt), and the next call goes on with it before reading
 // anything else. Each source read checks those limits, so no seek inside libvorbisfile (a bisection over
-// pages without positions reads a link again at every step back) runs past them by more than the one
-// read: a read refused there makes the move again at the next call.
+// pages without positions reads a link again at every step back) runs past them by more than the work on
+// what it holds when its read is refused (at most a page and its last 2 KB read), and the move is made
+// again at the next call.
 
 #include <array>
 #include <atomic>
