@@ -14,6 +14,7 @@
 #include "audio/kt_bgm_decoder.h"
 #include "bgm_test_util.h"
 #include "platform/system/clock.h"
+#include "support/fake_clock.h"
 
 namespace kt_bgm_move_test {
 
@@ -25,18 +26,9 @@ using bgmtest::PagesOf;
 using bgmtest::WithSerial;
 using Bytes = std::vector<unsigned char>;
 using Samples = std::vector<int16_t>;
-
-// A processor clock that moves `step` microseconds each time it is read: every read of the source, and
-// every pass of a call, costs that much.
-class TickingClock final : public plat::Clock {
-public:
-    explicit TickingClock(int64_t step) : step_(step) {}
-    int64_t Microseconds() const override { return now_ += step_; }
-
-private:
-    int64_t step_;
-    mutable int64_t now_ = 0;
-};
+// Processor time that moves a step at every reading: every read of the source, and every pass of a call,
+// costs that much.
+using tess::test::SteppingClock;
 
 // A still processor clock that runs `hook` once, at its `at`-th reading, on the decoding thread.
 class HookClock final : public plat::Clock {
@@ -158,7 +150,7 @@ TEST(KtBgmDecoderMoves, ADropToTheLoopStartIsReadCallAfterCallWithinTheirLimit) 
         // Every reading of the clock costs 0.1 ms and a call may spend 5 ms, enough for a seek: at most 50
         // reads a call (claiming the end, a loop return drops some 350 reads' worth), the rewind left to the
         // first call, and the same music.
-        const TickingClock ticking(100);
+        const SteppingClock ticking(100);
         const Samples limited = PullWithinLimits(chain, ticking, 5000, 0, 50, kFrames);
         EXPECT_EQ(limited, free);
     }
@@ -202,7 +194,7 @@ TEST(KtBgmDecoderMoves, ASeekNoCallCanFinishEndsTheMusicByItsShareWithOneLine) {
     MemorySource src;
     src.bytes = chain;
     KT_BGM_DECODER d;
-    const TickingClock ticking(1000);
+    const SteppingClock ticking(1000);
     d.SetCpuClock(ticking);
     testsupport::LogCapture log;
     ASSERT_TRUE(d.Open(src.Source(), "bgm/unpositioned.ogg"));

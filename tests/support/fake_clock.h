@@ -1,4 +1,5 @@
-// A plat::Clock whose time moves only when the test says so.
+// plat::Clocks for tests: one whose time moves only when the test says so, and one that moves a fixed step
+// at every reading (work that costs the same on any machine).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,18 @@ public:
 
 private:
     int64_t now_;
+};
+
+// Moves on by `step` microseconds each time it is read: work on it meets a deadline after a fixed number
+// of looks at the clock, however fast the machine is.
+class SteppingClock final : public plat::Clock {
+public:
+    explicit SteppingClock(int64_t step) : step_(step) {}
+    int64_t Microseconds() const override { return now_ += step_; }
+
+private:
+    int64_t step_;
+    mutable int64_t now_ = 0;
 };
 
 }  // namespace tess::test

@@ -14,6 +14,7 @@
 #include "platform/audio/wave.h"
 #include "platform/audio/wave_test_util.h"
 #include "platform/system/clock.h"
+#include "support/fake_clock.h"
 #include "support/log_capture.h"
 #include "support/ogg_encoder.h"
 
@@ -275,18 +276,6 @@ TEST(AudioWaveLength, TheCutLineMeansFramesWereDropped) {
     }
 }
 
-// A clock that moves on by `step` microseconds each time it is read: a decode on it meets its deadline after
-// a fixed number of looks at the clock, however fast the machine is.
-class RunningClock final : public plat::Clock {
-public:
-    explicit RunningClock(int64_t step) : step_(step) {}
-    int64_t Microseconds() const override { return now_ += step_; }
-
-private:
-    int64_t step_;
-    mutable int64_t now_ = 0;
-};
-
 // A decode still going at its deadline keeps what it has, cut with one line: through FFmpeg (WAVE) and
 // through libvorbisfile (Ogg) alike. The decoder itself, on a clock the test moves.
 TEST(AudioWaveLength, ADecodePastItsDeadlineIsCutWithOneLine) {
@@ -309,7 +298,7 @@ TEST(AudioWaveLength, ADecodePastItsDeadlineIsCutWithOneLine) {
         ASSERT_FALSE(c.file.empty());
         // A twentieth of the time allowed a look: the deadline passes on the twenty-first, long before the
         // last of the file's hundreds of packets.
-        const RunningClock clock(plat::Wave::kMaxDecodeMicros / 20);
+        const tess::test::SteppingClock clock(plat::Wave::kMaxDecodeMicros / 20);
         const testsupport::LogCapture log;
         const plat::Wave w =
             plat::DecodeEffectHere(c.file.data(), c.file.size(), c.name, clock, plat::Wave::kMaxDecodeMicros);
