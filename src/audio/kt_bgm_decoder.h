@@ -33,8 +33,10 @@
 // (its processor limit, the music's share, Interrupt), and the next call goes on with it before reading
 // anything else. Each source read checks those limits, so no seek inside libvorbisfile (a bisection over
 // pages without positions reads a link again at every step back) runs past them by more than the work on
-// what it holds when its read is refused (at most a page and its last 2 KB read), and the move is made
-// again at the next call.
+// what it holds when its read is refused, and the move is made again at the next call. What libvorbisfile's
+// exact seek (links whose positions begin at 0, and the first link) decodes past the page it bisects to
+// stops at the next page with a position (plat::OggLinkLayout refuses a page claiming one no packet
+// carries): a few packets.
 
 #include <array>
 #include <atomic>

@@ -57,6 +57,26 @@ std::vector<unsigned char> WithId3Tag(const std::vector<unsigned char>& ogg, siz
     return file;
 }
 
+// `ogg` with a page inserted after its page `after`: a part of a packet that no page ends (255 bytes, one
+// segment of 255), claiming position 2^40, as a file built to make libvorbisfile's exact seek decode on
+// past the page that ends its bisection would have it.
+std::vector<unsigned char> WithPositionNoPacketEndsOn(const std::vector<unsigned char>& ogg, size_t after) {
+    const std::vector<bgmtest::PageAt> pages = bgmtest::PagesOf(ogg);
+    const size_t cut = pages.at(after).End();
+    std::vector<unsigned char> out(ogg.begin(), ogg.begin() + static_cast<std::ptrdiff_t>(cut));
+    const bgmtest::PageAt page{out.size(), 28, 255, -1};
+    out.insert(out.end(), ogg.begin() + static_cast<std::ptrdiff_t>(pages[after].at),
+               ogg.begin() + static_cast<std::ptrdiff_t>(pages[after].at + 27));
+    out.push_back(255);                  // one segment, which ends no packet
+    out.resize(out.size() + 255, 0x55);  // the packet's part
+    out[page.at + 5] = 0;                // not continued, not first, not last
+    bgmtest::PutLittleEndian(out.data() + page.at + 6, uint64_t(1) << 40, 8);
+    out[page.at + 26] = 1;
+    bgmtest::SetChecksum(out, page);
+    out.insert(out.end(), ogg.begin() + static_cast<std::ptrdiff_t>(cut), ogg.end());
+    return out;
+}
+
 // Everything the decoder stages until it finishes (at most `seconds` of music), looped or not.
 std::vector<int16_t> PullAll(KT_BGM_DECODER& d, double seconds) {
     return bgmtest::Pull(d, static_cast<size_t>(seconds * 44100));
@@ -86,6 +106,8 @@ TEST(KtBgmHostileMusic, EachFileOpensAndPlaysOrSaysWhyInOneLine) {
         {"an ID3v2 tag and nothing after it", WithId3Tag({}, 100), false, "not an Ogg Vorbis stream"},
         {"a tag longer than the file", WithId3Tag({}, 100000, 50000), false,
          "the stream ends inside its ID3v2 tag"},
+        {"a page claiming a position no packet ends on", WithPositionNoPacketEndsOn(sweep, 3), false,
+         "claims a position though no packet ends on it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

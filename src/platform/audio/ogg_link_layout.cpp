@@ -18,7 +18,8 @@ constexpr const char* kLayoutRefused = "Ogg file refused: ";
 
 }  // namespace
 
-void OggLinkLayout::Page(uint64_t start, uint64_t length, int serial, bool beginsStream, int64_t granule) {
+void OggLinkLayout::Page(uint64_t start, uint64_t length, int serial, bool beginsStream, int64_t granule,
+                         bool packetEnds, bool endsStream) {
     lastPageBegan_ = beginsStream;
     lastSerial_ = serial;
     const uint64_t before = pagesEnd_;
@@ -39,6 +40,7 @@ void OggLinkLayout::Page(uint64_t start, uint64_t length, int serial, bool begin
     }
     if (ignored_) return;
     Follow(start, serial, beginsStream, granule, vorbisPage);
+    if (why_.empty() && vorbisPage && link_.headersDone) Position(start, granule, packetEnds, endsStream);
     if (!why_.empty()) return;
     // The page is the current link's (which it may have begun).
     link_.pagesEnd = pagesEnd_;
@@ -88,6 +90,16 @@ void OggLinkLayout::Follow(uint64_t start, int serial, bool beginsStream, int64_
     }
     if (link_.headersDone && link_.hasVorbis && serial == link_.vorbisSerial && granule != -1)
         link_.positionAfterHeaders = true;
+}
+
+void OggLinkLayout::Position(uint64_t start, int64_t granule, bool packetEnds, bool endsStream) {
+    if (granule == -1) return;
+    if (!packetEnds && !endsStream && granule != link_.lastPosition) {
+        why_ = std::string(kLayoutRefused) + "the page at byte " + std::to_string(start) +
+               " claims a position though no packet ends on it";
+        return;
+    }
+    link_.lastPosition = granule;
 }
 
 void OggLinkLayout::VorbisIdent(int serial) {

@@ -200,7 +200,8 @@ size_t VorbisSetupGate::Feed(std::span<const uint8_t> bytes) {
             // The layout is judged once the file has ended (Finish): the rules above speak first.
             if (why_.empty() && layout_)
                 layout_->Page(event.start, event.length, ogg_page_serialno(&page), ogg_page_bos(&page) != 0,
-                              ogg_page_granulepos(&page));
+                              ogg_page_granulepos(&page), ogg_page_packets(&page) > 0,
+                              ogg_page_eos(&page) != 0);
             if (why_.empty()) why_ = ogg_->Page(page);
             if (!why_.empty()) return event.start > start ? static_cast<size_t>(event.start - start) : 0;
             pagesEnd_ = event.start + event.length;

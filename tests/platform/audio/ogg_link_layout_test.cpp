@@ -222,3 +222,48 @@ TEST(OggLinkLayout, ACaptureClaimingPastALinksLastVorbisPageIsRefused) {
         EXPECT_EQ(layout.Why(), *c.why == 0 ? std::string() : std::string("Ogg file refused: ") + c.why);
     }
 }
+
+// libvorbisfile's exact seek decodes on from the page it bisects to until a packet's position says it has
+// reached its target: a page claiming a position no packet carries lets it read on past the page that ended
+// the bisection. No encoder writes one; a page where no packet ends claiming none, or the position before it
+// again, and a stream's last page, pass.
+TEST(OggLinkLayout, APageClaimingAPositionNoPacketEndsOnIsRefused) {
+    struct AudioPage {
+        int64_t granule;
+        bool packetEnds;
+        bool endsStream = false;
+    };
+    const struct {
+        const char* name;
+        std::vector<AudioPage> audio;  // after the stream's first page and its headers' page
+        const char* why;               // empty: passes
+    } cases[] = {
+        {"every page ending a packet", {{4096, true}, {8192, true}, {9000, true, true}}, ""},
+        {"a packet across pages: no position on the page where none ends",
+         {{4096, true}, {-1, false}, {8192, true}},
+         ""},
+        {"the same, claiming the position before it again", {{4096, true}, {4096, false}, {8192, true}}, ""},
+        {"the last page", {{4096, true}, {1 << 30, false, true}}, ""},
+        {"a new position on a page where no packet ends",
+         {{4096, true}, {int64_t(1) << 40, false}, {0, true}},
+         "the page at byte 300 claims a position though no packet ends on it"},
+        {"the first audio page",
+         {{4096, false}, {8192, true}},
+         "the page at byte 200 claims a position though no packet ends on it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::OggLinkLayout layout;
+        layout.Page(0, 100, 1, true, 0);
+        layout.VorbisIdent(1);
+        layout.Page(100, 100, 1, false, 0);
+        layout.VorbisHeadersDone(1);
+        uint64_t at = 200;
+        for (const AudioPage& p : c.audio) {
+            layout.Page(at, 100, 1, false, p.granule, p.packetEnds, p.endsStream);
+            at += 100;
+        }
+        layout.Finish();
+        EXPECT_EQ(layout.Why(), *c.why == 0 ? std::string() : std::string("Ogg file refused: ") + c.why);
+    }
+}
