@@ -1,7 +1,8 @@
 // What one music file costs as the player streams it: KT_BGM opens it from a package, Play starts it (looping
-// or not) and a stand-in device thread pulls the mixer in real time for the given seconds, then Close. Prints
-// the caller's wall and processor time for Open, Play and Close, the feeder thread's processor time while
-// it streamed (from the kernel's per-thread run time) and whether the music finished.
+// or not) and a stand-in device thread pulls the mixer in real time for the given seconds, then Pause,
+// resume, SetVolume, Stop and Close. Prints the caller's wall and processor time for each of those calls,
+// the feeder thread's processor time while it streamed (from the kernel's per-thread run time) and whether
+// the music finished.
 //
 // Usage: bench_bgm_play FILE [seconds, default 10] [loop: 1 (default) or 0]
 
@@ -86,6 +87,11 @@ int main(int argc, char** argv) {
     Timed("play", [&] { bgm.Play(loop); });
     const FeederRun run = PullMixerInRealTime(mixer, seconds);
     const bool finished = bgm.IsFinished();
+    // The other controls, while the feeder may be in the middle of its work.
+    Timed("pause", [&] { bgm.Pause(true); });
+    Timed("resume", [&] { bgm.Pause(false); });
+    Timed("volume", [&] { bgm.SetVolume(50, 100, 100); });
+    Timed("stop", [&] { bgm.Stop(); });
     Timed("close", [&] { bgm.Close(); });
     pack.Unmount(path);
     if (run.feederNs >= 0)
