@@ -424,12 +424,16 @@ OggVorbis_File* KT_BGM_DECODER::Current() const {
 void KT_BGM_DECODER::SwitchTo(size_t link) {
     if (link == link_) return;
     // The link left keeps its headers but not its decoding state (a few hundred kilobytes at most, for each
-    // of up to kMaxVorbisLinks links), as a chain read through keeps one: libvorbisfile drops it on a seek to
-    // the link's last page, which it reads to stand on the link's stream again, as after its open (a seek
-    // within the link expects that), and makes the decoding state again when the link is next read.
-    OggVorbis_File& left = links_[link_]->vf;
-    ov_raw_seek(&left, ov_raw_total(&left, -1));
+    // of up to kMaxVorbisLinks links), as a chain read through keeps one: StandAtEnd drops it, and
+    // libvorbisfile makes it again when the link is next read.
+    StandAtEnd(links_[link_]->vf);
     link_ = link;
+}
+
+void KT_BGM_DECODER::StandAtEnd(OggVorbis_File& vf) {
+    // A seek to the link's last page, which libvorbisfile reads to stand on the link's stream again, as
+    // after its open (a page seek within the link expects that), without its decoding state.
+    ov_raw_seek(&vf, ov_raw_total(&vf, -1));
 }
 
 int KT_BGM_DECODER::SeekFrame(int64_t frame) {
@@ -443,7 +447,7 @@ int KT_BGM_DECODER::SeekFrame(int64_t frame) {
     // A page seek that failed (a read refused) dropped the link's decoding state, and libvorbisfile's next
     // page seek in the same link would then lose the packet it lands on: stand on the link's stream again
     // first, as after its open.
-    if (Current()->ready_state < STREAMSET) ov_raw_seek(Current(), ov_raw_total(Current(), -1));
+    if (Current()->ready_state < STREAMSET) StandAtEnd(*Current());
     if (!links_[link]->countsFrames) return ov_pcm_seek(Current(), at);
     // To the page before the frame, whose position libvorbisfile counts from the link's first frame; the
     // move then reads on to the frame (StepMove).
@@ -528,11 +532,7 @@ KT_BGM_DECODER::Step KT_BGM_DECODER::StepMove() {
         // Whatever libvorbisfile made of a refused read (a failure, or the link's end taken for the
         // frame), the seek is made again.
         if (source_->cut) return Step::kCut;
-        if (rc != 0) {
-            if (move_.kind != MoveKind::kRewind || move_.rawFallback) return Step::kFailed;
-            move_.rawFallback = true;
-            return Step::kMore;
-        }
+        if (rc != 0) return SoughtInVain();
         move_.sought = true;
         return dropTo_ > linkFrame_ ? Step::kMore : Step::kDone;
     }
@@ -545,14 +545,17 @@ KT_BGM_DECODER::Step KT_BGM_DECODER::StepMove() {
     ++reads_;
     if (n <= 0 && source_->cut) return Step::kCut;  // the read goes on at the next call
     if (n == OV_HOLE && ++dropHoles_ < kMaxHolesInARow) return Step::kMore;
-    if (n <= 0) {
-        if (move_.kind != MoveKind::kRewind || move_.rawFallback) return Step::kFailed;
-        move_.rawFallback = true;
-        move_.sought = false;
-        return Step::kMore;
-    }
+    if (n <= 0) return SoughtInVain();
     linkFrame_ += n;
     return linkFrame_ >= dropTo_ ? Step::kDone : Step::kMore;
+}
+
+KT_BGM_DECODER::Step KT_BGM_DECODER::SoughtInVain() {
+    if (move_.kind != MoveKind::kRewind || move_.rawFallback) return Step::kFailed;
+    // Rewind's frame seek failed, or the frames it left to drop could not be read: the first byte instead.
+    move_.rawFallback = true;
+    move_.sought = false;
+    return Step::kMore;
 }
 
 void KT_BGM_DECODER::MoveFailed(MoveKind kind) {

@@ -211,6 +211,9 @@ private:
     bool StartMove(MoveKind kind, size_t link = 0);
     // One step of the move under way: its seek, or one read of the frames it drops.
     Step StepMove();
+    // The move's seek, or the reading of what it drops, failed: kFailed, or Rewind's seek of the first byte
+    // next.
+    Step SoughtInVain();
     // The move failed: the music ends, or a link that cannot be reached reads as a read error.
     void MoveFailed(MoveKind kind);
     // Whether the current call may read no more: Interrupt, its processor limit, or the music's share
@@ -230,6 +233,8 @@ private:
     int SeekLinkStart(size_t link);
     // Makes `link` the one being read, releasing the decoding state of the one left.
     void SwitchTo(size_t link);
+    // Stands a link on its stream at its last page, without its decoding state.
+    static void StandAtEnd(OggVorbis_File& vf);
     int64_t CpuBudgetMicros() const;
 
     // The caller's source, which the links read through their setup-header checks; closed by Clear.
