@@ -1,8 +1,9 @@
 // What one music file costs as the player streams it: KT_BGM opens it from a package, Play starts it (looping
 // or not) and a stand-in device thread pulls the mixer in real time for the given seconds, then Pause,
-// resume, SetVolume, Stop and Close. Prints the caller's wall and processor time for each of those calls,
-// the feeder thread's processor time while it streamed (from the kernel's per-thread run time) and whether
-// the music finished.
+// resume, SetVolume, Stop, Play again at once (the feeder may still be in the middle of its work) and, after
+// the same seconds of music again, Close. Prints the caller's wall and processor time for each of those
+// calls, the feeder thread's processor time while it streamed the first time (from the kernel's per-thread
+// run time) and whether the music had finished by then.
 //
 // Usage: bench_bgm_play FILE [seconds, default 10] [loop: 1 (default) or 0]
 
@@ -87,20 +88,21 @@ int main(int argc, char** argv) {
     Timed("play", [&] { bgm.Play(loop); });
     const FeederRun run = PullMixerInRealTime(mixer, seconds);
     const bool finished = bgm.IsFinished();
+    const unsigned long long refills = bgm.RefillCount(), late = bgm.MissedHalves(),
+                             audible = mixer.NonSilentFrames(), rendered = mixer.RenderedFrames();
     // The other controls, while the feeder may be in the middle of its work.
     Timed("pause", [&] { bgm.Pause(true); });
     Timed("resume", [&] { bgm.Pause(false); });
     Timed("volume", [&] { bgm.SetVolume(50, 100, 100); });
     Timed("stop", [&] { bgm.Stop(); });
+    Timed("play again", [&] { bgm.Play(loop); });
+    PullMixerInRealTime(mixer, seconds);
     Timed("close", [&] { bgm.Close(); });
     pack.Unmount(path);
     if (run.feederNs >= 0)
         std::printf("feeder: %.3f s processor in %.2f s of music\n", static_cast<double>(run.feederNs) / 1e9,
                     run.wallSeconds);
     std::printf("finished: %s, %llu halves refilled, %llu late, %llu of %llu frames audible\n",
-                finished ? "yes" : "no", static_cast<unsigned long long>(bgm.RefillCount()),
-                static_cast<unsigned long long>(bgm.MissedHalves()),
-                static_cast<unsigned long long>(mixer.NonSilentFrames()),
-                static_cast<unsigned long long>(mixer.RenderedFrames()));
+                finished ? "yes" : "no", refills, late, audible, rendered);
     return 0;
 }

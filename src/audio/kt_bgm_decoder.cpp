@@ -128,12 +128,11 @@ struct KT_BGM_LINK {
     int64_t firstFrame = 0;  // its first sample frame in the whole music
     int64_t frames = 0;
     // A stream may begin at a page position past 0 (one cut from a longer stream); libvorbisfile counts its
-    // sample frames from its first audio page's position. As a later link of a chain read whole it counts
-    // every position so; opened on its own it counts those it decodes from the page positions and those it
-    // seeks to from that start, so a loop window ending in the link, or a loop start in it, would land off
-    // by the offset. In such a link the decoder counts the frames it reads itself (KT_BGM_DECODER::
-    // linkFrame_) and seeks to a page, then reads on to the frame. The first link is read as libvorbisfile
-    // reads a file, chained or not.
+    // sample frames from its first audio page's position. Opened on its own, a link counts those it decodes
+    // from the page positions and those it seeks to from that start, so a loop window ending in the link,
+    // or a loop start in it, would land off by the offset. In such a link, the first as any other, the
+    // decoder counts the frames it reads itself (KT_BGM_DECODER::linkFrame_), from the first frame the link
+    // plays: the frames other players decode at those places.
     bool countsFrames = false;
 
     KT_BGM_LINK() = default;
@@ -335,7 +334,7 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
             return false;
         }
         // libvorbisfile's offset of the link's first frame (public in its state, with no accessor).
-        link->countsFrames = i > 0 && link->vf.pcmlengths != nullptr && link->vf.pcmlengths[0] > 0;
+        link->countsFrames = link->vf.pcmlengths != nullptr && link->vf.pcmlengths[0] > 0;
         links_.push_back(std::move(link));
     }
     const vorbis_info* info = ov_info(&links_.front()->vf, -1);
@@ -448,9 +447,10 @@ int KT_BGM_DECODER::SeekFrame(int64_t frame) {
     // page seek in the same link would then lose the packet it lands on: stand on the link's stream again
     // first, as after its open.
     if (Current()->ready_state < STREAMSET) StandAtEnd(*Current());
-    if (!links_[link]->countsFrames) return ov_pcm_seek(Current(), at);
     // To the page before the frame, whose position libvorbisfile counts from the link's first frame; the
-    // move then reads on to the frame (StepMove).
+    // move then reads on to the frame, a read at a time (StepMove). libvorbisfile's exact seek would decode
+    // its way there itself, between two reads of the source, through as many packets as the page positions
+    // leave to the frame: a whole link, on a file whose positions start again at every page.
     const int rc = ov_pcm_seek_page(Current(), at);
     linkFrame_ = rc == 0 ? ov_pcm_tell(Current()) : 0;
     dropTo_ = at;
@@ -466,6 +466,11 @@ int KT_BGM_DECODER::SeekLinkStart(size_t link) {
 
 int64_t KT_BGM_DECODER::CpuBudgetMicros() const {
     return kCpuWindowMicros + (firstWindow_ ? kCpuFirstWindowExtraMicros : 0);
+}
+
+int64_t KT_BGM_DECODER::LastDecodedPacket() const {
+    if (!IsOpen() || Current()->ready_state < INITSET) return -1;
+    return Current()->vd.sequence;
 }
 
 int64_t KT_BGM_DECODER::Spent() const {
@@ -513,7 +518,7 @@ KT_BGM_DECODER::Step KT_BGM_DECODER::StepMove() {
         int rc = 0;
         switch (move_.kind) {
             case MoveKind::kRewind:
-                // An exact seek, not a cross-lapped one: what was decoded before has been dropped, so
+                // To frame 0 itself, not cross-lapped into it: what was decoded before has been dropped, so
                 // blending its tail into the new start would only smear the first milliseconds.
                 rc = move_.rawFallback ? SeekLinkStart(0) : SeekFrame(0);
                 break;

@@ -27,16 +27,17 @@
 // channel count) is ended with one log line naming it; a real music costs under a tenth.
 //
 // Moves: a return to the loop point, the step to a chain's next link and Rewind move the reading
-// position. A move is decoding like any other: its seek reads the source, and where a link's positions
-// begin past 0 it seeks to a page and then decodes and drops the frames up to its target, as many as the
-// page positions leave (a file can make them the whole link). A call stops a move where it stops reading
-// (its processor limit, the music's share, Interrupt), and the next call goes on with it before reading
-// anything else. Each source read checks those limits, so no seek inside libvorbisfile (a bisection over
-// pages without positions reads a link again at every step back) runs past them by more than the work on
-// what it holds when its read is refused, and the move is made again at the next call. What libvorbisfile's
-// exact seek (links whose positions begin at 0, and the first link) decodes past the page it bisects to
-// stops at the next page with a position (plat::OggLinkLayout refuses a page claiming one no packet
-// carries): a few packets.
+// position. A move is decoding like any other: it seeks to a page (libvorbisfile skips the packets it
+// passes without decoding them), then decodes and drops the frames from that page up to its target, one
+// read at a time, as many as the page positions leave (a file can make them the whole link). A call stops a
+// move where it stops reading (its processor limit, the music's share, Interrupt), and the next call goes on
+// with it before reading anything else. Each source read checks those limits, so no seek inside
+// libvorbisfile (a bisection over pages without positions reads a link again at every step back) runs past
+// them by more than the work on what it holds when its read is refused, and the move is made again at the
+// next call. No call into libvorbisfile decodes more than a packet or two between two checks: a read
+// returns with the first packet that gives frames, and plat::OggLinkLayout refuses the one page that could
+// make packets give none on and on (an end-of-stream page inside a link) and bounds the comments libvorbis
+// parses and frees in one go.
 
 #include <array>
 #include <atomic>
@@ -160,9 +161,12 @@ public:
     uint64_t StagedCount() const { return stagedCount_; }
     /// Bytes the page checks of the last Open put through the checksum (diagnostics and tests).
     uint64_t OpenChecksummedBytes() const { return openChecksummed_; }
-    /// Reads of decoded audio since Open, kept or dropped by a move: each decodes at most one packet
+    /// Reads of decoded audio since Open, kept or dropped by a move: each decodes a packet or two
     /// (diagnostics and tests).
     uint64_t Reads() const { return reads_; }
+    /// The Ogg packet number of the last packet the link being read has decoded, -1 when it has decoded
+    /// none since its last seek: the packets a stretch of decoding took in (diagnostics and tests).
+    int64_t LastDecodedPacket() const;
 
     /// Set when a non-looping stream has reached its end or failed to read or seek, and when a looping one
     /// cannot go on: a seek back failed, or two returns to the loop point came with nothing decoded between

@@ -67,8 +67,9 @@ TEST(KtBgmDecoderChain, EveryLinkPlaysAsItPlaysAlone) {
     }
 }
 
-// A loop window that ends in the second link, or begins in it, whatever position its pages begin at: the
-// window repeats as the chain's frames count it, link after link.
+// A loop window that ends in the second link, or begins in it, whatever position either link's pages begin
+// at: the window repeats as the chain's frames count it, link after link, from the first frame it plays
+// (a first link cut from a longer stream counts from there too, not from its page positions).
 TEST(KtBgmDecoderChain, ALoopWindowMaySpanLinksAndBeginInALaterOne) {
     const Bytes plain = WithSerial(bgmtest::SweepOgg(3 * 44100, {}), 2);
     const Samples rPlain = bgmtest::Reference(plain);
@@ -76,11 +77,15 @@ TEST(KtBgmDecoderChain, ALoopWindowMaySpanLinksAndBeginInALaterOne) {
         const char* name;
         int32_t start, length;
         int64_t positionsFrom;  // of the second link's pages
+        int64_t firstFrom = 0;  // of the first link's
     } cases[] = {
         {"from the first link into the second", 100000, 60000, 0},
         {"the same, the second link's positions from 9000", 100000, 60000, 9000},
+        {"the same, the first link's positions from 9000", 100000, 60000, 0, 9000},
+        {"in the first link, its positions from past the window's end", 30000, 60000, 0, 200000},
         {"in the second link", 170000, 30000, 0},
         {"in the second link, its positions from 9000", 170000, 30000, 9000},
+        {"in the second link, both links' positions past 0", 170000, 30000, 9000, 200000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +98,8 @@ TEST(KtBgmDecoderChain, ALoopWindowMaySpanLinksAndBeginInALaterOne) {
         const Samples whole = Concatenated({&rFirst, &rPlain});
         const size_t end = static_cast<size_t>(c.start + c.length);
         const Samples out =
-            Play(Joined(first, WithPositionsFrom(plain, c.positionsFrom)), false, end + 2 * 60000);
+            Play(Joined(WithPositionsFrom(first, c.firstFrom), WithPositionsFrom(plain, c.positionsFrom)),
+                 false, end + 2 * 60000);
         EXPECT_LE(MaxDiff(out, 0, whole, 0, end), kTolerance) << "the first pass";
         for (size_t pass = 0; end + (pass + 1) * static_cast<size_t>(c.length) <= out.size() / 2; ++pass)
             EXPECT_LE(MaxDiff(out, end + pass * c.length, whole, static_cast<size_t>(c.start), c.length),

@@ -1,9 +1,12 @@
 // A move of the reading position (a loop return, Rewind) is decoding like any other: where a link's page
 // positions leave frames to drop up to the loop point, or a seek has to read the link again and again, each
 // call reads only what its processor limit allows and goes on at the next call; the music's share ends what
-// no call can finish, with one line; Interrupt stops it after the current read. Counted on clocks the tests
-// control, never timed.
+// no call can finish, with one line; Interrupt stops it after the current read; and no stretch between two
+// looks at those limits decodes more than a packet or two, whatever the page positions say. Counted on
+// clocks the tests control, never timed.
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
 
 #include <cstdint>
 #include <functional>
@@ -207,6 +210,174 @@ TEST(KtBgmDecoderMoves, ASeekNoCallCanFinishEndsTheMusicByItsShareWithOneLine) {
     }
     EXPECT_TRUE(d.Finished());
     bgmtest::ExpectOneLine(log, "bgm/unpositioned.ogg", "of processor time for");
+}
+
+// The packets of a one-stream file, in order.
+std::vector<Bytes> PacketsOf(const Bytes& ogg) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(ogg.size()));
+    std::copy(ogg.begin(), ogg.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(ogg.size()));
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 0);
+    std::vector<Bytes> packets;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        if (ogg_page_bos(&page) != 0) ogg_stream_reset_serialno(&stream, ogg_page_serialno(&page));
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (ogg_stream_packetout(&stream, &packet) == 1)
+            packets.emplace_back(packet.packet, packet.packet + packet.bytes);
+    }
+    ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return packets;
+}
+
+// One page of stream 7: whole packets, but for the last when `lastEnds` is false (its first 255 bytes then
+// go on this page, and `carried` takes the rest); `flags` as the page header has them.
+Bytes Page(uint32_t sequence, uint8_t flags, int64_t granule, const std::vector<Bytes>& packets,
+           bool lastEnds = true, Bytes* carried = nullptr) {
+    Bytes lacing, body;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        Bytes part = packets[i];
+        const bool ends = lastEnds || i + 1 < packets.size();
+        if (!ends) {
+            *carried = Bytes(part.begin() + 255, part.end());
+            part.resize(255);
+        }
+        for (size_t n = part.size(); n >= 255; n -= 255) lacing.push_back(255);
+        if (ends) lacing.push_back(static_cast<unsigned char>(part.size() % 255));
+        body.insert(body.end(), part.begin(), part.end());
+    }
+    Bytes out = {'O', 'g', 'g', 'S', 0, flags};
+    out.resize(27);
+    bgmtest::PutLittleEndian(out.data() + 6, static_cast<uint64_t>(granule), 8);
+    bgmtest::PutLittleEndian(out.data() + 14, 7, 4);
+    bgmtest::PutLittleEndian(out.data() + 18, sequence, 4);
+    out[26] = static_cast<unsigned char>(lacing.size());
+    out.insert(out.end(), lacing.begin(), lacing.end());
+    out.insert(out.end(), body.begin(), body.end());
+    const bgmtest::PageAt at{0, 27 + lacing.size(), body.size(), granule};
+    bgmtest::SetChecksum(out, at);
+    return out;
+}
+
+constexpr int32_t kExactLoopStart = 300000;
+constexpr int32_t kExactLoopLength = 20000;
+constexpr int kPacketsAPage = 255;
+
+// A file laid out against libvorbisfile's exact seek, of cheap packets (long blocks of silence, 1,024
+// frames each): a page claiming 100 frames before the loop start, a page no packet ends on claiming 2^40
+// (the bisection stops at the first), then a page whose one packet claims 0, two pages of 255 packets
+// claiming 0, and the last page. The window's end is met on the last page; from the loop start the
+// positions start again at every page, so the exact seek decoded its way through every page after it,
+// between two reads of the source.
+Bytes ExactSeekLayout() {
+    std::vector<float> samples(2 * 44100 * 2, 0.0f);
+    for (size_t i = 0; i < 44100; ++i)  // a second of loud sweep, for one packet longer than a lacing value
+        samples[2 * i] = samples[2 * i + 1] = static_cast<float>(0.8 * std::sin(0.00001 * double(i) * i));
+    testsupport::OggEncodeOptions o;
+    o.quality = 1.0f;
+    o.comments = {"LOOPSTART=" + std::to_string(kExactLoopStart),
+                  "LOOPLENGTH=" + std::to_string(kExactLoopLength)};
+    const std::vector<Bytes> packets = PacketsOf(testsupport::EncodeOggVorbis(samples, o));
+    // Which packets are long blocks, as libvorbis reads them from the headers.
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    auto isLong = [&](const Bytes& p) {
+        ogg_packet op{const_cast<unsigned char*>(p.data()), static_cast<long>(p.size()), 0, 0, 0, 0};
+        return vorbis_packet_blocksize(&info, &op) == 2048;
+    };
+    for (size_t i = 0; i < 3 && i < packets.size(); ++i) {
+        ogg_packet op{const_cast<unsigned char*>(packets[i].data()),
+                      static_cast<long>(packets[i].size()),
+                      i == 0,
+                      0,
+                      0,
+                      static_cast<ogg_int64_t>(i)};
+        vorbis_synthesis_headerin(&info, &comment, &op);
+    }
+    const auto loud = std::find_if(packets.begin() + 3, packets.end(),
+                                   [&](const Bytes& p) { return p.size() > 255 && isLong(p); });
+    const Bytes quiet = packets.at(packets.size() - 10);
+    const bool usable = loud != packets.end() && isLong(quiet);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    if (!usable) return {};
+
+    Bytes carried;
+    Bytes out = Page(0, 2, 0, {packets[0]});
+    out = Joined(out, Page(1, 0, 0, {packets[1], packets[2]}));
+    out = Joined(out, Page(2, 0, 3 * 1024, {quiet, quiet, quiet, quiet}));
+    out = Joined(out, Page(3, 0, kExactLoopStart - 100, {quiet}));
+    out = Joined(out, Page(4, 0, int64_t(1) << 40, {*loud}, false, &carried));
+    out = Joined(out, Page(5, 1, 0, {carried}));
+    const std::vector<Bytes> full(kPacketsAPage, quiet);
+    out = Joined(out, Page(6, 0, 0, full));
+    out = Joined(out, Page(7, 0, 0, full));
+    // The window's end is met on the page before the last: libvorbisfile takes no position from a
+    // stream's last page.
+    out = Joined(out, Page(8, 0, kExactLoopStart + kExactLoopLength + 10000, {quiet}));
+    return Joined(out, Page(9, 4, kExactLoopStart + kExactLoopLength + 11024, {quiet}));
+}
+
+// The most packets libvorbis decoded between two readings of a processor clock that never moves: every
+// look at a call's limits reads it. Packet numbers climb by one a packet and start again from 0 at a seek.
+class PacketCountingClock final : public plat::Clock {
+public:
+    explicit PacketCountingClock(const KT_BGM_DECODER& decoder) : decoder_(decoder) {}
+    int64_t Microseconds() const override {
+        const int64_t now = decoder_.LastDecodedPacket();
+        const int64_t decoded = now < 0 ? 0 : last_ >= 0 && now >= last_ ? now - last_ : now + 1;
+        most_ = std::max(most_, decoded);
+        last_ = now;
+        return 0;
+    }
+    int64_t Most() const { return most_; }
+    void Forget() { most_ = 0; }
+
+private:
+    const KT_BGM_DECODER& decoder_;
+    mutable int64_t last_ = -1;
+    mutable int64_t most_ = 0;
+};
+
+TEST(KtBgmDecoderMoves, NoStretchBetweenTwoLooksAtTheLimitsDecodesMoreThanTwoPackets) {
+    const Bytes ogg = ExactSeekLayout();
+    ASSERT_FALSE(ogg.empty());
+    MemorySource src;
+    src.bytes = ogg;
+    KT_BGM_DECODER d;
+    const PacketCountingClock clock(d);
+    d.SetCpuClock(clock);
+    testsupport::LogCapture log;
+    ASSERT_TRUE(d.Open(src.Source(), "bgm/exact.ogg"));
+    ASSERT_EQ(d.LoopStart(), kExactLoopStart);
+    ASSERT_EQ(d.LoopLength(), kExactLoopLength);
+    ASSERT_TRUE(d.Rewind(true));
+    // The first pass: 1,024 frames from every packet up to the window's end but the very first (three of
+    // the first page's four, the page before the loop start, the loud packet, the two full pages, the page
+    // after them). Each loop return drops 100 frames of the loud packet and plays on from there.
+    constexpr size_t kFirstPass = (3 + 1 + 1 + 2 * kPacketsAPage + 1) * 1024;
+    constexpr size_t kPass = 1024 - 100 + (2 * kPacketsAPage + 1) * 1024;
+    const Samples out = bgmtest::Pull(d, kFirstPass + 2 * kPass + 1024);
+    ASSERT_EQ(out.size(), 2 * (kFirstPass + 2 * kPass + 1024));
+    EXPECT_FALSE(d.Finished());
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_LE(clock.Most(), 2);
+    // Each return lands on the loop start: the loud packet comes at once, not the first page's frames.
+    auto loudest = [&](size_t from, size_t frames) {
+        return MaxDiff(out, from, Samples(2 * frames), 0, frames);
+    };
+    EXPECT_GT(loudest(4 * 1024, 1024), 1000) << "the first pass";
+    for (const size_t at : {kFirstPass, kFirstPass + kPass}) {
+        EXPECT_LT(loudest(at - 20000, 20000), 100) << at;
+        EXPECT_GT(loudest(at, 924), 1000) << at;
+    }
 }
 
 }  // namespace kt_bgm_move_test

@@ -8,6 +8,7 @@
 
 #include "audio/kt_bgm_decoder.h"
 #include "bgm_test_util.h"
+#include "platform/audio/vorbis_setup_check.h"
 #include "platform/system/clock.h"
 #include "support/vorbis_setup_writer.h"
 
@@ -59,7 +60,8 @@ std::vector<unsigned char> WithId3Tag(const std::vector<unsigned char>& ogg, siz
 
 // `ogg` with a page inserted after its page `after`: a part of a packet that no page ends (255 bytes, one
 // segment of 255), claiming position 2^40, as a file built to make libvorbisfile's exact seek decode on
-// past the page that ends its bisection would have it.
+// past the page that ends its bisection would have it. The decoder seeks by page and reads on itself: the
+// page is only a hole.
 std::vector<unsigned char> WithPositionNoPacketEndsOn(const std::vector<unsigned char>& ogg, size_t after) {
     const std::vector<bgmtest::PageAt> pages = bgmtest::PagesOf(ogg);
     const size_t cut = pages.at(after).End();
@@ -75,6 +77,19 @@ std::vector<unsigned char> WithPositionNoPacketEndsOn(const std::vector<unsigned
     bgmtest::SetChecksum(out, page);
     out.insert(out.end(), ogg.begin() + static_cast<std::ptrdiff_t>(cut), ogg.end());
     return out;
+}
+
+// `ogg` with its page `page` flagged as its stream's last, though pages of the stream follow.
+std::vector<unsigned char> WithEndOfStreamAt(std::vector<unsigned char> ogg, size_t page) {
+    const bgmtest::PageAt at = bgmtest::PagesOf(ogg).at(page);
+    ogg[at.at + 5] |= 4;
+    bgmtest::SetChecksum(ogg, at);
+    return ogg;
+}
+
+// A second of music whose comment header holds `count` comments.
+std::vector<unsigned char> WithComments(size_t count) {
+    return bgmtest::SweepOgg(44100, std::vector<std::string>(count, "A=1"));
 }
 
 // Everything the decoder stages until it finishes (at most `seconds` of music), looped or not.
@@ -106,8 +121,16 @@ TEST(KtBgmHostileMusic, EachFileOpensAndPlaysOrSaysWhyInOneLine) {
         {"an ID3v2 tag and nothing after it", WithId3Tag({}, 100), false, "not an Ogg Vorbis stream"},
         {"a tag longer than the file", WithId3Tag({}, 100000, 50000), false,
          "the stream ends inside its ID3v2 tag"},
-        {"a page claiming a position no packet ends on", WithPositionNoPacketEndsOn(sweep, 3), false,
-         "claims a position though no packet ends on it"},
+        {"a page claiming a position no packet ends on", WithPositionNoPacketEndsOn(sweep, 3), true, nullptr,
+         &bgmtest::StillCpuClock()},
+        // libvorbis gave no frames for any of them, and one read decoded them all.
+        {"an end-of-stream page inside the link", WithEndOfStreamAt(sweep, 2), false,
+         "goes on with its Vorbis stream after the page at byte"},
+        // libvorbis parses a comment header in one go, an allocation a comment, and frees them one by one.
+        {"comments up to the bound", WithComments(plat::kMaxVorbisComments), true, nullptr,
+         &bgmtest::StillCpuClock()},
+        {"one comment more", WithComments(plat::kMaxVorbisComments + 1), false,
+         "comment headers hold more than 65536 comments"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,8 +19,10 @@ constexpr const char* kLayoutRefused = "Ogg file refused: ";
 }  // namespace
 
 void OggLinkLayout::Page(uint64_t start, uint64_t length, int serial, bool beginsStream, int64_t granule,
-                         bool packetEnds, bool endsStream) {
+                         bool endsStream) {
     lastPageBegan_ = beginsStream;
+    lastPageEnded_ = endsStream;
+    lastStart_ = start;
     lastSerial_ = serial;
     const uint64_t before = pagesEnd_;
     pagesEnd_ = start + length;
@@ -40,7 +42,7 @@ void OggLinkLayout::Page(uint64_t start, uint64_t length, int serial, bool begin
     }
     if (ignored_) return;
     Follow(start, serial, beginsStream, granule, vorbisPage);
-    if (why_.empty() && vorbisPage && link_.headersDone) Position(start, granule, packetEnds, endsStream);
+    if (why_.empty() && vorbisPage) VorbisPage(start, endsStream);
     if (!why_.empty()) return;
     // The page is the current link's (which it may have begun).
     link_.pagesEnd = pagesEnd_;
@@ -71,6 +73,7 @@ void OggLinkLayout::Follow(uint64_t start, int serial, bool beginsStream, int64_
         } else if (LinkHasSerial(link_.serials, serial)) {
             // One of the link's streams begins again: libvorbisfile reads it as part of the same link.
             if (link_.headersDone) link_.positionAfterHeaders = true;
+            if (link_.hasVorbis && serial == link_.vorbisSerial) link_.vorbisEndedAt = -1;
         } else {
             Close(false);
             if (why_.empty()) Begin(start, serial);
@@ -92,14 +95,14 @@ void OggLinkLayout::Follow(uint64_t start, int serial, bool beginsStream, int64_
         link_.positionAfterHeaders = true;
 }
 
-void OggLinkLayout::Position(uint64_t start, int64_t granule, bool packetEnds, bool endsStream) {
-    if (granule == -1) return;
-    if (!packetEnds && !endsStream && granule != link_.lastPosition) {
+void OggLinkLayout::VorbisPage(uint64_t start, bool endsStream) {
+    if (link_.vorbisEndedAt >= 0) {
         why_ = std::string(kLayoutRefused) + "the page at byte " + std::to_string(start) +
-               " claims a position though no packet ends on it";
+               " goes on with its Vorbis stream after the page at byte " +
+               std::to_string(link_.vorbisEndedAt) + " ended it";
         return;
     }
-    link_.lastPosition = granule;
+    if (endsStream) link_.vorbisEndedAt = static_cast<int64_t>(start);
 }
 
 void OggLinkLayout::VorbisIdent(int serial) {
@@ -109,6 +112,7 @@ void OggLinkLayout::VorbisIdent(int serial) {
     link_.hasVorbis = true;
     link_.vorbisSerial = serial;
     link_.vorbisEnd = pagesEnd_;  // told with the stream's first page, the page last given
+    if (lastPageEnded_) link_.vorbisEndedAt = static_cast<int64_t>(lastStart_);
 }
 
 void OggLinkLayout::VorbisHeadersDone(int serial) {

@@ -29,13 +29,12 @@
 // capture before that page claiming bytes past it (the reader would wait there for bytes that never come,
 // blind to the page) is refused too.
 //
-// libvorbisfile's exact seek bisects to the last page before its target that has a position, then decodes
-// on until the positions of the packets it decodes say it has reached the target: a packet ending on the
-// first page after it with a position, at the latest, since that page's position is past the target. An
-// audio page that claims a new position while no packet ends on it (its position then belongs to no
-// packet) lets the bisection stop there while the decoding reads on past it, through whatever positions
-// follow: the whole link, on a file built for it. No encoder writes one: a page on which no packet ends
-// carries no position (-1), or the one before it again. Such a page is refused; a last page is left alone.
+// libvorbis gives no frames for a packet that ends a page flagged as its stream's end when the page claims a
+// position below the count it has reached, and libvorbisfile's read returns only once a packet has given
+// frames, reading on past such a page within the same stream: pages of one packet each, all flagged so,
+// keep one read decoding the whole run of them. No encoder or page tool writes a page flagged as the end
+// with more pages of its stream after it; in a link's Vorbis stream such a page is refused (the stream may
+// begin again after it), so that a read meets at most one packet that gives nothing.
 //
 // Whether each link's headers can be read is for the caller to try (Links). A file that begins no stream
 // with its first page is left alone: libvorbisfile fails on it before reading a second link.
@@ -59,10 +58,10 @@ public:
     static constexpr uint64_t kMaxBytesBetweenPages = uint64_t(1) << 20;
     static constexpr uint32_t kMaxPagesAfterVorbis = 256;
 
-    /// The next page of the file, read front to back: `length` bytes from `start`. `packetEnds`: a packet
-    /// ends on it; `endsStream`: it is its stream's last.
+    /// The next page of the file, read front to back: `length` bytes from `start`. `endsStream`: it is
+    /// flagged as its stream's last.
     void Page(uint64_t start, uint64_t length, int serial, bool beginsStream, int64_t granule,
-              bool packetEnds = true, bool endsStream = false);
+              bool endsStream = false);
     /// The first packet of stream `serial` is a Vorbis identification header, whole on the page last given.
     void VorbisIdent(int serial);
     /// The three Vorbis headers of stream `serial` are whole with the page last given.
@@ -93,13 +92,14 @@ private:
         uint64_t pagesEnd = 0;              // where its last page so far ends
         uint64_t captureReach = 0;          // the furthest a failed capture inside it claims
         uint64_t reachBeforeVorbisEnd = 0;  // the same, of those before its Vorbis stream's last page so far
-        int64_t lastPosition = -1;          // the last position a page of its Vorbis stream claimed
+        int64_t vorbisEndedAt = -1;         // a page of its Vorbis stream flagged as the end (-1: none since
+                                            // the stream began)
     };
 
     // Takes a page after the first that begins a stream into the links.
     void Follow(uint64_t start, int serial, bool beginsStream, int64_t granule, bool vorbisPage);
-    // The position of a page of the link's Vorbis stream after its headers.
-    void Position(uint64_t start, int64_t granule, bool packetEnds, bool endsStream);
+    // A page of the link's Vorbis stream: refused after a page flagged as the stream's end.
+    void VorbisPage(uint64_t start, bool endsStream);
     void Begin(uint64_t start, int serial);
     // The current link has ended (another begins, or the file ends).
     void Close(bool last);
@@ -111,6 +111,8 @@ private:
     bool ignored_ = false;           // the first page begins no stream
     int lastSerial_ = 0;             // of the page last given
     bool lastPageBegan_ = false;
+    uint64_t lastStart_ = 0;  // of the page last given
+    bool lastPageEnded_ = false;
     std::vector<Link> closed_;  // the links before the current one (serials and start only)
     std::vector<Span> links_;   // the links begun; the current one's end is set when it closes
     std::string why_;

@@ -16,6 +16,7 @@ namespace plat {
 namespace {
 
 constexpr std::string_view kSetupPrefix("\x05vorbis", 7);
+constexpr std::string_view kCommentPrefix("\x03vorbis", 7);
 constexpr std::string_view kIdentPrefix("\x01vorbis", 7);
 
 bool PacketStartsWith(const ogg_packet& packet, std::string_view prefix) {
@@ -28,6 +29,24 @@ bool PacketStartsWith(const ogg_packet& packet, std::string_view prefix) {
 int IdentChannels(const ogg_packet& packet) {
     constexpr long kChannelsByte = 11;
     return packet.bytes > kChannelsByte ? packet.packet[kChannelsByte] : 0;
+}
+
+uint32_t LittleEndian32(const unsigned char* at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+// The comments a comment header makes libvorbis allocate one by one: the count it declares, when the
+// packet can hold that many lengths after the vendor string (libvorbis refuses it before allocating any
+// otherwise, and a header too short to say is refused by libvorbis too).
+uint64_t CommentsToAllocate(const ogg_packet& packet) {
+    const uint64_t bytes = static_cast<uint64_t>(packet.bytes);
+    uint64_t at = kCommentPrefix.size();
+    if (bytes < at + 4) return 0;
+    at += 4 + uint64_t(LittleEndian32(packet.packet + at));
+    if (bytes < at + 4) return 0;
+    const uint32_t count = LittleEndian32(packet.packet + at);
+    at += 4;
+    return count <= (bytes - at) / 4 ? count : 0;
 }
 
 std::string MiB(uint64_t bytes) {
@@ -72,6 +91,7 @@ struct VorbisSetupGate::Ogg {
     std::vector<std::unique_ptr<Stream>> streams;
     uint32_t links = 0;
     VorbisSetupCost totals;
+    uint64_t comments = 0;            // in the comment headers, for a seeking reader
     OggLinkLayout* layout = nullptr;  // told of each stream's Vorbis headers, for a seeking reader
 
     Ogg() = default;
@@ -84,6 +104,7 @@ struct VorbisSetupGate::Ogg {
         streams.clear();
         links = 0;
         totals = {};
+        comments = 0;
     }
 
     Stream* Find(int serial) {
@@ -148,6 +169,13 @@ struct VorbisSetupGate::Ogg {
                 stream->ident = true;
                 if (layout != nullptr) layout->VorbisIdent(serial);
             }
+            if (layout != nullptr && stream->ident && stream->packets == 2 &&
+                PacketStartsWith(packet, kCommentPrefix)) {
+                comments += CommentsToAllocate(packet);
+                if (comments > kMaxVorbisComments)
+                    return "Vorbis comment header refused: the file's comment headers hold more than " +
+                           std::to_string(kMaxVorbisComments) + " comments";
+            }
             if (PacketStartsWith(packet, kSetupPrefix)) {
                 std::string why = Setup(packet, stream->channels);
                 if (!why.empty()) return why;
@@ -200,8 +228,7 @@ size_t VorbisSetupGate::Feed(std::span<const uint8_t> bytes) {
             // The layout is judged once the file has ended (Finish): the rules above speak first.
             if (why_.empty() && layout_)
                 layout_->Page(event.start, event.length, ogg_page_serialno(&page), ogg_page_bos(&page) != 0,
-                              ogg_page_granulepos(&page), ogg_page_packets(&page) > 0,
-                              ogg_page_eos(&page) != 0);
+                              ogg_page_granulepos(&page), ogg_page_eos(&page) != 0);
             if (why_.empty()) why_ = ogg_->Page(page);
             if (!why_.empty()) return event.start > start ? static_cast<size_t>(event.start - start) : 0;
             pagesEnd_ = event.start + event.length;

@@ -42,6 +42,12 @@ inline constexpr uint64_t kMaxVorbisFileSetupBytes = uint64_t(64) << 20;
 /// keep a record of each; chained files of real music (an album, a radio capture) hold tens of links, not
 /// hundreds.
 inline constexpr uint32_t kMaxVorbisLinks = 256;
+/// Most user comments the comment headers of one file may hold together, for a seeking reader (the music's
+/// whole-file pass). libvorbis parses a comment header in one go as it opens a link, with an allocation of
+/// its own for each comment, and frees each one as it closes it: millions of empty comments (4 bytes each)
+/// hold a thread for seconds at each end and take gigabytes. Taggers write tens, and hundreds at most; at
+/// this bound the parse and the free each take a few milliseconds and a few megabytes.
+inline constexpr uint64_t kMaxVorbisComments = uint64_t(1) << 16;
 /// Most bytes a reader of a file up to its last page may checksum, at each reading, for capture patterns
 /// that begin no page: this many for each byte up to that page, and the allowance on top. A damaged page
 /// costs about its own size once; junk that repeats the pattern every few bytes costs thousands of times
@@ -68,7 +74,8 @@ public:
         // The reader will seek in the file fed whole: a valid page beginning inside another page (which
         // a reader landing there would take for a page the others do not count) refuses it as well
         // (ogg_hidden_page_finder.h), and so does a layout of links on which libvorbisfile's seeking open
-        // could fail after reading a later link (ogg_link_layout.h). Finish judges the file's end.
+        // could fail after reading a later link (ogg_link_layout.h), and so do comment headers holding more
+        // than kMaxVorbisComments comments together. Finish judges the file's end.
         kSeeking,
     };
 

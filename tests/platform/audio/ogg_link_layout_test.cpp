@@ -223,44 +223,55 @@ TEST(OggLinkLayout, ACaptureClaimingPastALinksLastVorbisPageIsRefused) {
     }
 }
 
-// libvorbisfile's exact seek decodes on from the page it bisects to until a packet's position says it has
-// reached its target: a page claiming a position no packet carries lets it read on past the page that ended
-// the bisection. No encoder writes one; a page where no packet ends claiming none, or the position before it
-// again, and a stream's last page, pass.
-TEST(OggLinkLayout, APageClaimingAPositionNoPacketEndsOnIsRefused) {
-    struct AudioPage {
-        int64_t granule;
-        bool packetEnds;
-        bool endsStream = false;
+// libvorbis gives no frames for a packet ending a page flagged as its stream's end below the count it has
+// reached, and a read goes on until a packet gives some: a run of such pages keeps one read decoding. A
+// page of the link's Vorbis stream after one flagged as its end is refused; the flag on the last page, the
+// stream beginning again after it, and another stream's flag, pass.
+TEST(OggLinkLayout, AVorbisPageAfterTheEndOfItsStreamIsRefused) {
+    struct Next {
+        int serial = 1;
+        bool bos = false;
+        bool eos = false;
+        int64_t granule = 4096;
     };
     const struct {
         const char* name;
-        std::vector<AudioPage> audio;  // after the stream's first page and its headers' page
-        const char* why;               // empty: passes
+        bool identPageEnds;       // the stream's first page is flagged as its end
+        std::vector<Next> pages;  // after the stream's first page (serial 1) and a page of serial 2's
+        const char* why;          // empty: passes
     } cases[] = {
-        {"every page ending a packet", {{4096, true}, {8192, true}, {9000, true, true}}, ""},
-        {"a packet across pages: no position on the page where none ends",
-         {{4096, true}, {-1, false}, {8192, true}},
+        {"the last page ends it", false, {{}, {1, false, false, 8192}, {1, false, true, 9000}}, ""},
+        {"a page ending it with pages after",
+         false,
+         {{}, {1, false, true, 0}, {1, false, false, 0}, {1, false, true, 9000}},
+         "the page at byte 400 goes on with its Vorbis stream after the page at byte 300 ended it"},
+        {"every page ending it",
+         false,
+         {{1, false, true, 0}, {1, false, true, 0}},
+         "the page at byte 300 goes on with its Vorbis stream after the page at byte 200 ended it"},
+        {"its first page ending it",
+         true,
+         {{}},
+         "the page at byte 200 goes on with its Vorbis stream after the page at byte 0 ended it"},
+        {"the stream beginning again after it",
+         false,
+         {{1, false, true, 9000}, {1, true, false, 0}, {1, false, false, 4096}, {1, false, true, 8192}},
          ""},
-        {"the same, claiming the position before it again", {{4096, true}, {4096, false}, {8192, true}}, ""},
-        {"the last page", {{4096, true}, {1 << 30, false, true}}, ""},
-        {"a new position on a page where no packet ends",
-         {{4096, true}, {int64_t(1) << 40, false}, {0, true}},
-         "the page at byte 300 claims a position though no packet ends on it"},
-        {"the first audio page",
-         {{4096, false}, {8192, true}},
-         "the page at byte 200 claims a position though no packet ends on it"},
+        {"another stream of the link ending early",
+         false,
+         {{2, false, true, -1}, {2, false, false, -1}, {}},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         plat::OggLinkLayout layout;
-        layout.Page(0, 100, 1, true, 0);
+        layout.Page(0, 100, 1, true, 0, c.identPageEnds);
         layout.VorbisIdent(1);
-        layout.Page(100, 100, 1, false, 0);
-        layout.VorbisHeadersDone(1);
+        layout.Page(100, 100, 2, true, 0);
         uint64_t at = 200;
-        for (const AudioPage& p : c.audio) {
-            layout.Page(at, 100, 1, false, p.granule, p.packetEnds, p.endsStream);
+        for (const Next& p : c.pages) {
+            layout.Page(at, 100, p.serial, p.bos, p.granule, p.eos);
+            if (at == 200) layout.VorbisHeadersDone(1);
             at += 100;
         }
         layout.Finish();
