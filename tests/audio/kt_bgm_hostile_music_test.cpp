@@ -87,6 +87,18 @@ std::vector<unsigned char> WithEndOfStreamAt(std::vector<unsigned char> ogg, siz
     return ogg;
 }
 
+// `ogg` without its first page (its identification header), its second page flagged as beginning the
+// stream: joined after another under the same serial number, the stream begins again without its header.
+std::vector<unsigned char> WithoutIdentification(const std::vector<unsigned char>& ogg) {
+    const std::vector<bgmtest::PageAt> pages = bgmtest::PagesOf(ogg);
+    std::vector<unsigned char> out(ogg.begin() + static_cast<std::ptrdiff_t>(pages.at(1).at), ogg.end());
+    bgmtest::PageAt second = pages[1];
+    second.at = 0;
+    out[5] |= 2;
+    bgmtest::SetChecksum(out, second);
+    return out;
+}
+
 // A second of music whose comment header holds `count` comments.
 std::vector<unsigned char> WithComments(size_t count) {
     return bgmtest::SweepOgg(44100, std::vector<std::string>(count, "A=1"));
@@ -126,6 +138,10 @@ TEST(KtBgmHostileMusic, EachFileOpensAndPlaysOrSaysWhyInOneLine) {
         // libvorbis gave no frames for any of them, and one read decoded them all.
         {"an end-of-stream page inside the link", WithEndOfStreamAt(sweep, 2), false,
          "goes on with its Vorbis stream after the page at byte"},
+        // Files joined end to end under one serial number: the stream begins again with its header.
+        {"a music joined to itself", bgmtest::Joined(sweep, sweep), true, nullptr, &bgmtest::StillCpuClock()},
+        {"the stream begun again without its header", bgmtest::Joined(sweep, WithoutIdentification(sweep)),
+         false, "goes on with its Vorbis stream after the page at byte"},
         // libvorbis parses a comment header in one go, an allocation a comment, and frees them one by one.
         {"comments up to the bound", WithComments(plat::kMaxVorbisComments), true, nullptr,
          &bgmtest::StillCpuClock()},

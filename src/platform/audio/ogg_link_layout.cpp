@@ -73,7 +73,6 @@ void OggLinkLayout::Follow(uint64_t start, int serial, bool beginsStream, int64_
         } else if (LinkHasSerial(link_.serials, serial)) {
             // One of the link's streams begins again: libvorbisfile reads it as part of the same link.
             if (link_.headersDone) link_.positionAfterHeaders = true;
-            if (link_.hasVorbis && serial == link_.vorbisSerial) link_.vorbisEndedAt = -1;
         } else {
             Close(false);
             if (why_.empty()) Begin(start, serial);
@@ -106,8 +105,16 @@ void OggLinkLayout::VorbisPage(uint64_t start, bool endsStream) {
 }
 
 void OggLinkLayout::VorbisIdent(int serial) {
+    if (!why_.empty() || ignored_ || !lastPageBegan_ || serial != lastSerial_) return;
+    if (link_.hasVorbis) {
+        // The link's Vorbis stream begins again. Only with its identification header: that packet, which
+        // libvorbis does not decode, makes it lose its count, so the packets after it give frames again.
+        // Begun again without it, the stream would go on counting past a page that ended it.
+        if (serial == link_.vorbisSerial && !link_.opening)
+            link_.vorbisEndedAt = lastPageEnded_ ? static_cast<int64_t>(lastStart_) : -1;
+        return;
+    }
     // libvorbisfile takes the first stream whose beginning page holds a whole identification header.
-    if (!why_.empty() || ignored_ || !lastPageBegan_ || serial != lastSerial_ || link_.hasVorbis) return;
     if (!link_.opening || !LinkHasSerial(link_.serials, serial)) return;
     link_.hasVorbis = true;
     link_.vorbisSerial = serial;

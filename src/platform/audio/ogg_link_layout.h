@@ -33,8 +33,10 @@
 // position below the count it has reached, and libvorbisfile's read returns only once a packet has given
 // frames, reading on past such a page within the same stream: pages of one packet each, all flagged so,
 // keep one read decoding the whole run of them. No encoder or page tool writes a page flagged as the end
-// with more pages of its stream after it; in a link's Vorbis stream such a page is refused (the stream may
-// begin again after it), so that a read meets at most one packet that gives nothing.
+// with more pages of its stream after it; in a link's Vorbis stream such a page is refused, unless the
+// stream begins again after it with its identification header (as files joined end to end under one
+// serial number do: the header makes libvorbis lose its count), so that a read meets at most one packet
+// that gives nothing.
 //
 // Whether each link's headers can be read is for the caller to try (Links). A file that begins no stream
 // with its first page is left alone: libvorbisfile fails on it before reading a second link.
@@ -62,7 +64,8 @@ public:
     /// flagged as its stream's last.
     void Page(uint64_t start, uint64_t length, int serial, bool beginsStream, int64_t granule,
               bool endsStream = false);
-    /// The first packet of stream `serial` is a Vorbis identification header, whole on the page last given.
+    /// The first packet of stream `serial` is a Vorbis identification header, whole on the page last given
+    /// (which begins the stream, or begins it again).
     void VorbisIdent(int serial);
     /// The three Vorbis headers of stream `serial` are whole with the page last given.
     void VorbisHeadersDone(int serial);

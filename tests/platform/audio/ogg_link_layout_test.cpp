@@ -226,13 +226,15 @@ TEST(OggLinkLayout, ACaptureClaimingPastALinksLastVorbisPageIsRefused) {
 // libvorbis gives no frames for a packet ending a page flagged as its stream's end below the count it has
 // reached, and a read goes on until a packet gives some: a run of such pages keeps one read decoding. A
 // page of the link's Vorbis stream after one flagged as its end is refused; the flag on the last page, the
-// stream beginning again after it, and another stream's flag, pass.
+// stream beginning again after it with its identification header (which makes libvorbis lose its count),
+// and another stream's flag, pass.
 TEST(OggLinkLayout, AVorbisPageAfterTheEndOfItsStreamIsRefused) {
     struct Next {
         int serial = 1;
         bool bos = false;
         bool eos = false;
         int64_t granule = 4096;
+        bool ident = false;  // its first packet is a whole identification header
     };
     const struct {
         const char* name;
@@ -255,8 +257,17 @@ TEST(OggLinkLayout, AVorbisPageAfterTheEndOfItsStreamIsRefused) {
          "the page at byte 200 goes on with its Vorbis stream after the page at byte 0 ended it"},
         {"the stream beginning again after it",
          false,
-         {{1, false, true, 9000}, {1, true, false, 0}, {1, false, false, 4096}, {1, false, true, 8192}},
+         {{1, false, true, 9000}, {1, true, false, 0, true}, {1, false, false, 4096}, {1, false, true, 8192}},
          ""},
+        // libvorbis would go on counting across it, each packet flagged as the end giving nothing.
+        {"the stream beginning again without its identification header",
+         false,
+         {{1, false, true, 9000}, {1, true, false, 0}, {1, false, true, 0}},
+         "the page at byte 400 goes on with its Vorbis stream after the page at byte 200 ended it"},
+        {"a page beginning it again and ending it",
+         false,
+         {{1, false, true, 9000}, {1, true, true, 0, true}, {1, false, true, 0}},
+         "the page at byte 400 goes on with its Vorbis stream after the page at byte 300 ended it"},
         {"another stream of the link ending early",
          false,
          {{2, false, true, -1}, {2, false, false, -1}, {}},
@@ -271,6 +282,7 @@ TEST(OggLinkLayout, AVorbisPageAfterTheEndOfItsStreamIsRefused) {
         uint64_t at = 200;
         for (const Next& p : c.pages) {
             layout.Page(at, 100, p.serial, p.bos, p.granule, p.eos);
+            if (p.ident) layout.VorbisIdent(p.serial);
             if (at == 200) layout.VorbisHeadersDone(1);
             at += 100;
         }
