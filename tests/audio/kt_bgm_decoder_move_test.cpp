@@ -212,29 +212,6 @@ TEST(KtBgmDecoderMoves, ASeekNoCallCanFinishEndsTheMusicByItsShareWithOneLine) {
     bgmtest::ExpectOneLine(log, "bgm/unpositioned.ogg", "of processor time for");
 }
 
-// The packets of a one-stream file, in order.
-std::vector<Bytes> PacketsOf(const Bytes& ogg) {
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(ogg.size()));
-    std::copy(ogg.begin(), ogg.end(), buffer);
-    ogg_sync_wrote(&sync, static_cast<long>(ogg.size()));
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 0);
-    std::vector<Bytes> packets;
-    ogg_page page;
-    while (ogg_sync_pageout(&sync, &page) == 1) {
-        if (ogg_page_bos(&page) != 0) ogg_stream_reset_serialno(&stream, ogg_page_serialno(&page));
-        ogg_stream_pagein(&stream, &page);
-        ogg_packet packet;
-        while (ogg_stream_packetout(&stream, &packet) == 1)
-            packets.emplace_back(packet.packet, packet.packet + packet.bytes);
-    }
-    ogg_stream_clear(&stream);
-    ogg_sync_clear(&sync);
-    return packets;
-}
-
 // One page of stream 7: whole packets, but for the last when `lastEnds` is false (its first 255 bytes then
 // go on this page, and `carried` takes the rest); `flags` as the page header has them.
 Bytes Page(uint32_t sequence, uint8_t flags, int64_t granule, const std::vector<Bytes>& packets,
@@ -276,13 +253,15 @@ constexpr int kPacketsAPage = 255;
 // between two reads of the source.
 Bytes ExactSeekLayout() {
     std::vector<float> samples(2 * 44100 * 2, 0.0f);
-    for (size_t i = 0; i < 44100; ++i)  // a second of loud sweep, for one packet longer than a lacing value
-        samples[2 * i] = samples[2 * i + 1] = static_cast<float>(0.8 * std::sin(0.00001 * double(i) * i));
+    for (size_t i = 0; i < 44100; ++i) {  // a second of loud sweep, for one packet longer than a lacing value
+        const double t = static_cast<double>(i);
+        samples[2 * i] = samples[2 * i + 1] = static_cast<float>(0.8 * std::sin(0.00001 * t * t));
+    }
     testsupport::OggEncodeOptions o;
     o.quality = 1.0f;
     o.comments = {"LOOPSTART=" + std::to_string(kExactLoopStart),
                   "LOOPLENGTH=" + std::to_string(kExactLoopLength)};
-    const std::vector<Bytes> packets = PacketsOf(testsupport::EncodeOggVorbis(samples, o));
+    const std::vector<Bytes> packets = testsupport::OggPackets(testsupport::EncodeOggVorbis(samples, o));
     // Which packets are long blocks, as libvorbis reads them from the headers.
     vorbis_info info;
     vorbis_comment comment;

@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -102,6 +103,28 @@ std::vector<float> SineSamples(size_t frames, int channels, long rate, double fr
 std::vector<unsigned char> EncodeSineOgg(size_t frames, double frequency, const OggEncodeOptions& options) {
     const auto samples = SineSamples(frames, options.channels, options.rate, frequency);
     return EncodeOggVorbis(samples, options);
+}
+
+std::vector<std::vector<unsigned char>> OggPackets(std::span<const unsigned char> ogg) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(ogg.size()));
+    std::copy(ogg.begin(), ogg.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(ogg.size()));
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 0);
+    std::vector<std::vector<unsigned char>> packets;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        if (ogg_page_bos(&page) != 0) ogg_stream_reset_serialno(&stream, ogg_page_serialno(&page));
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (ogg_stream_packetout(&stream, &packet) == 1)
+            packets.emplace_back(packet.packet, packet.packet + packet.bytes);
+    }
+    ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return packets;
 }
 
 std::vector<unsigned char> OggCaptureBait(size_t bytes) {

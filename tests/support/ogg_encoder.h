@@ -29,6 +29,10 @@ std::vector<float> SineSamples(size_t frames, int channels, long rate, double fr
 /// Convenience: a sine encoded with the given options (channels and rate taken from them).
 std::vector<unsigned char> EncodeSineOgg(size_t frames, double frequency, const OggEncodeOptions& options);
 
+/// The packets of a file of one logical stream at a time (a stream beginning again starts its packets
+/// anew), in order, as libogg reads them.
+std::vector<std::vector<unsigned char>> OggPackets(std::span<const unsigned char> ogg);
+
 /// `bytes` of junk that repeats "OggS" ff ff ff: a capture pattern every 7 bytes, each claiming a page of
 /// some 41 KB (255 segments of the pattern's bytes) whose checksum fails.
 std::vector<unsigned char> OggCaptureBait(size_t bytes);

@@ -75,26 +75,10 @@ struct EncodedSetup {
 };
 EncodedSetup SetupOf(const std::vector<unsigned char>& ogg) {
     EncodedSetup found;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(ogg.size()));
-    std::copy(ogg.begin(), ogg.end(), buffer);
-    ogg_sync_wrote(&sync, static_cast<long>(ogg.size()));
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 0);
-    int packets = 0;
-    ogg_page page;
-    while (packets < 3 && ogg_sync_pageout(&sync, &page) == 1) {
-        if (ogg_page_bos(&page) != 0) ogg_stream_reset_serialno(&stream, ogg_page_serialno(&page));
-        ogg_stream_pagein(&stream, &page);
-        ogg_packet packet;
-        while (packets < 3 && ogg_stream_packetout(&stream, &packet) == 1) {
-            if (++packets == 1) found.channels = packet.packet[11];
-            if (packets == 3) found.packet.assign(packet.packet, packet.packet + packet.bytes);
-        }
-    }
-    ogg_stream_clear(&stream);
-    ogg_sync_clear(&sync);
+    const std::vector<std::vector<unsigned char>> packets = testsupport::OggPackets(ogg);
+    if (packets.size() < 3 || packets[0].size() < 12) return found;
+    found.channels = packets[0][11];
+    found.packet = packets[2];
     return found;
 }
 
