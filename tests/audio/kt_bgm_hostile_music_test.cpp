@@ -87,6 +87,14 @@ std::vector<unsigned char> WithEndOfStreamAt(std::vector<unsigned char> ogg, siz
     return ogg;
 }
 
+// `ogg` with its page `page` claiming position `granule`.
+std::vector<unsigned char> WithPosition(std::vector<unsigned char> ogg, size_t page, int64_t granule) {
+    const bgmtest::PageAt at = bgmtest::PagesOf(ogg).at(page);
+    bgmtest::PutLittleEndian(ogg.data() + at.at + 6, static_cast<uint64_t>(granule), 8);
+    bgmtest::SetChecksum(ogg, at);
+    return ogg;
+}
+
 // `ogg` without its first page (its identification header), its second page flagged as beginning the
 // stream: joined after another under the same serial number, the stream begins again without its header.
 std::vector<unsigned char> WithoutIdentification(const std::vector<unsigned char>& ogg) {
@@ -138,6 +146,9 @@ TEST(KtBgmHostileMusic, EachFileOpensAndPlaysOrSaysWhyInOneLine) {
         // libvorbis gave no frames for any of them, and one read decoded them all.
         {"an end-of-stream page inside the link", WithEndOfStreamAt(sweep, 2), false,
          "goes on with its Vorbis stream after the page at byte"},
+        // Where libvorbis lost its count, one such position gave no frames.
+        {"a page claiming a negative position", WithPosition(sweep, 2, -1000000), false,
+         "claims a negative position"},
         // Files joined end to end under one serial number: the stream begins again with its header.
         {"a music joined to itself", bgmtest::Joined(sweep, sweep), true, nullptr, &bgmtest::StillCpuClock()},
         {"the stream begun again without its header", bgmtest::Joined(sweep, WithoutIdentification(sweep)),

@@ -42,7 +42,7 @@ void OggLinkLayout::Page(uint64_t start, uint64_t length, int serial, bool begin
     }
     if (ignored_) return;
     Follow(start, serial, beginsStream, granule, vorbisPage);
-    if (why_.empty() && vorbisPage) VorbisPage(start, endsStream);
+    if (why_.empty() && vorbisPage) VorbisPage(start, granule, endsStream);
     if (!why_.empty()) return;
     // The page is the current link's (which it may have begun).
     link_.pagesEnd = pagesEnd_;
@@ -94,7 +94,12 @@ void OggLinkLayout::Follow(uint64_t start, int serial, bool beginsStream, int64_
         link_.positionAfterHeaders = true;
 }
 
-void OggLinkLayout::VorbisPage(uint64_t start, bool endsStream) {
+void OggLinkLayout::VorbisPage(uint64_t start, int64_t granule, bool endsStream) {
+    if (granule < -1) {
+        why_ = std::string(kLayoutRefused) + "the page at byte " + std::to_string(start) +
+               " claims a negative position";
+        return;
+    }
     if (link_.vorbisEndedAt >= 0) {
         why_ = std::string(kLayoutRefused) + "the page at byte " + std::to_string(start) +
                " goes on with its Vorbis stream after the page at byte " +

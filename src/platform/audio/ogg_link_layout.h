@@ -36,7 +36,10 @@
 // with more pages of its stream after it; in a link's Vorbis stream such a page is refused, unless the
 // stream begins again after it with its identification header (as files joined end to end under one
 // serial number do: the header makes libvorbis lose its count), so that a read meets at most one packet
-// that gives nothing.
+// that gives nothing. Where libvorbis has lost its count (after a packet that is no audio), the next packet
+// with a position sets it, and one claiming a position below 0 gives no frames: a page of packets that are
+// no audio and one that is, claiming such a position, over and over, keeps a read decoding too. No encoder
+// writes a negative position (-1 is none); a Vorbis page claiming one is refused.
 //
 // Whether each link's headers can be read is for the caller to try (Links). A file that begins no stream
 // with its first page is left alone: libvorbisfile fails on it before reading a second link.
@@ -101,8 +104,9 @@ private:
 
     // Takes a page after the first that begins a stream into the links.
     void Follow(uint64_t start, int serial, bool beginsStream, int64_t granule, bool vorbisPage);
-    // A page of the link's Vorbis stream: refused after a page flagged as the stream's end.
-    void VorbisPage(uint64_t start, bool endsStream);
+    // A page of the link's Vorbis stream: refused after a page flagged as the stream's end, or claiming a
+    // negative position.
+    void VorbisPage(uint64_t start, int64_t granule, bool endsStream);
     void Begin(uint64_t start, int serial);
     // The current link has ended (another begins, or the file ends).
     void Close(bool last);

@@ -227,8 +227,9 @@ TEST(OggLinkLayout, ACaptureClaimingPastALinksLastVorbisPageIsRefused) {
 // reached, and a read goes on until a packet gives some: a run of such pages keeps one read decoding. A
 // page of the link's Vorbis stream after one flagged as its end is refused; the flag on the last page, the
 // stream beginning again after it with its identification header (which makes libvorbis lose its count),
-// and another stream's flag, pass.
-TEST(OggLinkLayout, AVorbisPageAfterTheEndOfItsStreamIsRefused) {
+// and another stream's flag, pass. So does a page claiming a position below 0 (-1 is none), after which
+// libvorbis gives no frames when it has lost its count.
+TEST(OggLinkLayout, AVorbisPageAfterTheEndOfItsStreamOrClaimingANegativePositionIsRefused) {
     struct Next {
         int serial = 1;
         bool bos = false;
@@ -268,6 +269,12 @@ TEST(OggLinkLayout, AVorbisPageAfterTheEndOfItsStreamIsRefused) {
          false,
          {{1, false, true, 9000}, {1, true, true, 0, true}, {1, false, true, 0}},
          "the page at byte 400 goes on with its Vorbis stream after the page at byte 300 ended it"},
+        // After a packet that is no audio libvorbis takes the next position for its count: one below 0
+        // makes it give no frames.
+        {"a negative position",
+         false,
+         {{}, {1, false, false, -2}, {1, false, true, 9000}},
+         "the page at byte 300 claims a negative position"},
         {"another stream of the link ending early",
          false,
          {{2, false, true, -1}, {2, false, false, -1}, {}},
