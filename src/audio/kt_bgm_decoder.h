@@ -35,9 +35,9 @@
 // libvorbisfile (a bisection over pages without positions reads a link again at every step back) runs past
 // them by more than the work on what it holds when its read is refused, and the move is made again at the
 // next call. No call into libvorbisfile decodes more than a packet or two between two checks: a read
-// returns with the first packet that gives frames, and plat::OggLinkLayout refuses the one page that could
-// make packets give none on and on (an end-of-stream page inside a link) and bounds the comments libvorbis
-// parses and frees in one go.
+// returns with the first packet that gives frames, plat::OggLinkLayout refuses the pages that could make
+// packets give none on and on (an end-of-stream page inside a link, a negative position), and the
+// whole-file pass bounds the comments libvorbis parses and frees in one go (plat::kMaxVorbisComments).
 
 #include <array>
 #include <atomic>
