@@ -317,7 +317,6 @@ public:
         return 0;
     }
     int64_t Most() const { return most_; }
-    void Forget() { most_ = 0; }
 
 private:
     const KT_BGM_DECODER& decoder_;
