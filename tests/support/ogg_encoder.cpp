@@ -27,9 +27,20 @@ std::vector<unsigned char> EncodeOggVorbis(std::span<const float> interleaved,
         vorbis_info_clear(&vi);
         throw std::runtime_error("vorbis_encode_init_vbr failed");
     }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    for (const std::string& c : options.comments) vorbis_comment_add(&vc, c.c_str());
+    // The comments as libvorbis reads them, over the options' own strings: vorbis_comment_add grows its
+    // arrays by one at every comment (a reallocation, which a sanitizer's allocator always copies), so tens
+    // of thousands of comments cost the square of their count.
+    std::vector<char*> texts;
+    std::vector<int> lengths;
+    for (const std::string& c : options.comments) {
+        texts.push_back(const_cast<char*>(c.c_str()));
+        lengths.push_back(static_cast<int>(c.size()));
+    }
+    texts.push_back(nullptr);
+    vorbis_comment vc{};
+    vc.user_comments = texts.data();
+    vc.comment_lengths = lengths.data();
+    vc.comments = static_cast<int>(options.comments.size());
 
     vorbis_dsp_state vd;
     vorbis_block vb;
@@ -84,7 +95,6 @@ std::vector<unsigned char> EncodeOggVorbis(std::span<const float> interleaved,
     ogg_stream_clear(&os);
     vorbis_block_clear(&vb);
     vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
     return out;
 }
