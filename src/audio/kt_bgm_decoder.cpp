@@ -134,6 +134,7 @@ struct KT_BGM_LINK {
     // decoder counts the frames it reads itself (KT_BGM_DECODER::linkFrame_), from the first frame the link
     // plays: the frames other players decode at those places.
     bool countsFrames = false;
+    bool jumpBeforeAudio = false;  // OggLinkLayout::Span::jumpBeforeAudio
 
     KT_BGM_LINK() = default;
     ~KT_BGM_LINK() {
@@ -313,6 +314,7 @@ bool KT_BGM_DECODER::Open(const KT_BGM_SOURCE& source, std::string_view name) {
         link->start = static_cast<int64_t>(spans[i].start);
         link->source.shared = source_.get();
         link->source.base = link->source.at = oggStart + link->start;
+        link->jumpBeforeAudio = spans[i].jumpBeforeAudio;
         if (source.seek != nullptr) {
             link->source.end = oggStart + static_cast<int64_t>(spans[i].end);
             link->source.headersOnly = true;
@@ -381,6 +383,7 @@ void KT_BGM_DECODER::Clear() {
     move_ = {};
     dropTo_ = -1;
     dropHoles_ = 0;
+    fromLinkStart_ = false;
     if (source_ != nullptr && source_->source.close != nullptr && source_->source.handle != nullptr)
         source_->source.close(source_->source.handle);
     source_.reset();
@@ -452,6 +455,7 @@ int KT_BGM_DECODER::SeekFrame(int64_t frame) {
     // its way there itself, between two reads of the source, through as many packets as the page positions
     // leave to the frame: a whole link, on a file whose positions start again at every page.
     const int rc = ov_pcm_seek_page(Current(), at);
+    fromLinkStart_ = false;
     linkFrame_ = rc == 0 ? ov_pcm_tell(Current()) : 0;
     dropTo_ = at;
     dropHoles_ = 0;
@@ -461,7 +465,9 @@ int KT_BGM_DECODER::SeekFrame(int64_t frame) {
 int KT_BGM_DECODER::SeekLinkStart(size_t link) {
     SwitchTo(link);
     linkFrame_ = 0;
-    return ov_raw_seek(Current(), 0);
+    const int rc = ov_raw_seek(Current(), 0);
+    fromLinkStart_ = rc == 0;
+    return rc;
 }
 
 int64_t KT_BGM_DECODER::CpuBudgetMicros() const {
@@ -723,8 +729,13 @@ void KT_BGM_DECODER::Decode(int64_t cpuLimitMicros) {
         // libvorbisfile has skipped what the hole lost and reads on after it; a stream that is nothing but
         // holes still ends (each one is a read of this call, so the call's work stays bounded). A hole
         // before anything is kept after a loop return means the loop point lies in the damage: what follows
-        // the hole is later music, so that return has failed like a read error.
-        if (n == OV_HOLE && !returnedIdle_ && ++holesInARow_ < kMaxHolesInARow) continue;
+        // the hole is later music, so that return has failed like a read error. Except, read from a link's
+        // first byte, a hole before its first audio packet where the whole-file pass found the page numbers
+        // jumping from the headers' to the audio's with nothing damaged between: a page tool's cut keeps
+        // the numbers of the pages it left out, and no music lies before it.
+        const bool beforeAudio =
+            n == OV_HOLE && fromLinkStart_ && link.jumpBeforeAudio && LastDecodedPacket() == -1;
+        if (n == OV_HOLE && (!returnedIdle_ || beforeAudio) && ++holesInARow_ < kMaxHolesInARow) continue;
         if (n < 0) {
             if (!loop_ || !LoopBack(LoopTarget::kLoopStart)) finished_ = true;
             continue;
@@ -735,6 +746,7 @@ void KT_BGM_DECODER::Decode(int64_t cpuLimitMicros) {
         }
         size_t frames = static_cast<size_t>(n) / frameBytes;
         linkFrame_ += static_cast<int64_t>(frames);
+        fromLinkStart_ = false;
         const bool windowEnd =
             loopLength_ != kNoTag && p >= 0 && p + static_cast<int64_t>(frames) >= s + loopLength_;
         if (windowEnd) {

@@ -18,7 +18,9 @@
 // A hole (a damaged page skipped, pages lost, a stream restarted under the same serial number) is read past
 // as the other players do: only the stream's real end or an error that cannot be recovered ends or loops
 // the music. A long run of holes with nothing decoded between them counts as such an error, and so does a
-// hole met right after a loop return (the loop point lies in the damage and cannot be read back).
+// hole met right after a loop return (the loop point lies in the damage and cannot be read back), but for
+// one between a link's headers and its first audio packet (a page tool's cut keeps the page numbers of the
+// pages it left out there): a return to the stream's start reads on past it.
 //
 // Processor time: decoding a music may cost at most half the time it plays, measured on the decoding
 // thread's own clock over windows of kCpuWindowFrames staged frames (the first window allows
@@ -249,6 +251,7 @@ private:
     Move move_;              // a move not yet made whole
     int64_t dropTo_ = -1;    // the link frame the move's reads drop up to (-1: none)
     int dropHoles_ = 0;      // holes met while dropping
+    bool fromLinkStart_ = false;  // the link is read from its first byte, and has given no frames since
     std::string name_;
     std::unique_ptr<plat::PcmConverter> converter_;
     int channels_ = 0;

@@ -6,6 +6,7 @@
 #include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -223,6 +224,26 @@ inline const plat::Clock& StillCpuClock() {
     static const tess::test::FakeClock clock;
     return clock;
 }
+
+// The most packets libvorbis decoded between two readings of a processor clock that never moves: every
+// look at a call's limits reads it. Packet numbers climb by one a packet and start again from 0 at a seek.
+class PacketCountingClock final : public plat::Clock {
+public:
+    explicit PacketCountingClock(const KT_BGM_DECODER& decoder) : decoder_(decoder) {}
+    int64_t Microseconds() const override {
+        const int64_t now = decoder_.LastDecodedPacket();
+        const int64_t decoded = now < 0 ? 0 : last_ >= 0 && now >= last_ ? now - last_ : now + 1;
+        most_ = std::max(most_, decoded);
+        last_ = now;
+        return 0;
+    }
+    int64_t Most() const { return most_; }
+
+private:
+    const KT_BGM_DECODER& decoder_;
+    mutable int64_t last_ = -1;
+    mutable int64_t most_ = 0;
+};
 
 // Runs Decode and collects staged blocks until `frames` stereo frames are gathered (or nothing new comes).
 inline std::vector<int16_t> Pull(KT_BGM_DECODER& d, size_t frames) {

@@ -179,4 +179,45 @@ TEST(KtBgmDecoderHoles, LongRunOfHolesEndsOrLoopsLikeAReadError) {
     }
 }
 
+// A page tool's cut keeps the page numbers of the pages it kept: its audio follows its headers after a jump,
+// which libvorbisfile reports as a hole before the first frame whenever it reads the file from its first
+// byte. That hole is no damage: a looping music without a window goes back to its start at its end, pass
+// after pass, and plays what libvorbisfile decodes of it from its start each time (with positions from 0,
+// from past 0 as a cut has them, and tagged with a loop start alone, which only a read error goes back to).
+TEST(KtBgmDecoderHoles, ACutWhoseAudioFollowsItsHeadersAfterAJumpLoopsFromItsStart) {
+    auto cut = [](Bytes ogg, int64_t positionsFrom) {
+        ogg = bgmtest::WithPositionsFrom(ogg, positionsFrom);
+        for (const PageAt& p : PagesOf(ogg)) {
+            uint32_t sequence = 0;
+            for (size_t i = 0; i < 4; ++i) sequence |= uint32_t(ogg[p.at + 18 + i]) << (8 * i);
+            if (sequence < 2) continue;  // the headers' pages
+            PutLittleEndian(ogg.data() + p.at + 18, sequence + 12, 4);
+            SetChecksum(ogg, p);
+        }
+        return ogg;
+    };
+    const struct {
+        const char* what;
+        Bytes ogg;
+    } cases[] = {
+        {"positions from 0", cut(bgmtest::SweepOgg(44100, {}), 0)},
+        {"positions from past 0", cut(bgmtest::SweepOgg(44100, {}), 238272)},
+        {"a loop start alone", cut(bgmtest::SweepOgg(44100, {"LOOPSTART=10000"}), 238272)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int16_t> once = bgmtest::Reference(c.ogg);
+        const size_t frames = once.size() / 2;
+        ASSERT_GT(frames, 40000u);
+        const Played p = Play(c.ogg, true, 4 * frames);
+        EXPECT_FALSE(p.finished);
+        for (size_t pass = 0; pass < 4; ++pass)
+            EXPECT_EQ(
+                std::vector<int16_t>(p.out.begin() + static_cast<std::ptrdiff_t>(2 * pass * frames),
+                                     p.out.begin() + static_cast<std::ptrdiff_t>(2 * (pass + 1) * frames)),
+                once)
+                << "pass " << pass;
+    }
+}
+
 }  // namespace kt_bgm_hole_test

@@ -212,33 +212,10 @@ TEST(KtBgmDecoderMoves, ASeekNoCallCanFinishEndsTheMusicByItsShareWithOneLine) {
     bgmtest::ExpectOneLine(log, "bgm/unpositioned.ogg", "of processor time for");
 }
 
-// One page of stream 7: whole packets, but for the last when `lastEnds` is false (its first 255 bytes then
-// go on this page, and `carried` takes the rest); `flags` as the page header has them.
+// One page of stream 7 (testsupport::OggPage).
 Bytes Page(uint32_t sequence, uint8_t flags, int64_t granule, const std::vector<Bytes>& packets,
            bool lastEnds = true, Bytes* carried = nullptr) {
-    Bytes lacing, body;
-    for (size_t i = 0; i < packets.size(); ++i) {
-        Bytes part = packets[i];
-        const bool ends = lastEnds || i + 1 < packets.size();
-        if (!ends) {
-            *carried = Bytes(part.begin() + 255, part.end());
-            part.resize(255);
-        }
-        for (size_t n = part.size(); n >= 255; n -= 255) lacing.push_back(255);
-        if (ends) lacing.push_back(static_cast<unsigned char>(part.size() % 255));
-        body.insert(body.end(), part.begin(), part.end());
-    }
-    Bytes out = {'O', 'g', 'g', 'S', 0, flags};
-    out.resize(27);
-    bgmtest::PutLittleEndian(out.data() + 6, static_cast<uint64_t>(granule), 8);
-    bgmtest::PutLittleEndian(out.data() + 14, 7, 4);
-    bgmtest::PutLittleEndian(out.data() + 18, sequence, 4);
-    out[26] = static_cast<unsigned char>(lacing.size());
-    out.insert(out.end(), lacing.begin(), lacing.end());
-    out.insert(out.end(), body.begin(), body.end());
-    const bgmtest::PageAt at{0, 27 + lacing.size(), body.size(), granule};
-    bgmtest::SetChecksum(out, at);
-    return out;
+    return testsupport::OggPage(7, sequence, flags, granule, packets, lastEnds, carried);
 }
 
 constexpr int32_t kExactLoopStart = 300000;
@@ -304,33 +281,13 @@ Bytes ExactSeekLayout() {
     return Joined(out, Page(9, 4, kExactLoopStart + kExactLoopLength + 11024, {quiet}));
 }
 
-// The most packets libvorbis decoded between two readings of a processor clock that never moves: every
-// look at a call's limits reads it. Packet numbers climb by one a packet and start again from 0 at a seek.
-class PacketCountingClock final : public plat::Clock {
-public:
-    explicit PacketCountingClock(const KT_BGM_DECODER& decoder) : decoder_(decoder) {}
-    int64_t Microseconds() const override {
-        const int64_t now = decoder_.LastDecodedPacket();
-        const int64_t decoded = now < 0 ? 0 : last_ >= 0 && now >= last_ ? now - last_ : now + 1;
-        most_ = std::max(most_, decoded);
-        last_ = now;
-        return 0;
-    }
-    int64_t Most() const { return most_; }
-
-private:
-    const KT_BGM_DECODER& decoder_;
-    mutable int64_t last_ = -1;
-    mutable int64_t most_ = 0;
-};
-
 TEST(KtBgmDecoderMoves, NoStretchBetweenTwoLooksAtTheLimitsDecodesMoreThanTwoPackets) {
     const Bytes ogg = ExactSeekLayout();
     ASSERT_FALSE(ogg.empty());
     MemorySource src;
     src.bytes = ogg;
     KT_BGM_DECODER d;
-    const PacketCountingClock clock(d);
+    const bgmtest::PacketCountingClock clock(d);
     d.SetCpuClock(clock);
     testsupport::LogCapture log;
     ASSERT_TRUE(d.Open(src.Source(), "bgm/exact.ogg"));

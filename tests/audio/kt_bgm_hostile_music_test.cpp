@@ -143,16 +143,17 @@ TEST(KtBgmHostileMusic, EachFileOpensAndPlaysOrSaysWhyInOneLine) {
          "the stream ends inside its ID3v2 tag"},
         {"a page claiming a position no packet ends on", WithPositionNoPacketEndsOn(sweep, 3), true, nullptr,
          &bgmtest::StillCpuClock()},
-        // libvorbis gave no frames for any of them, and one read decoded them all.
-        {"an end-of-stream page inside the link", WithEndOfStreamAt(sweep, 2), false,
-         "goes on with its Vorbis stream after the page at byte"},
-        // Where libvorbis lost its count, one such position gave no frames.
-        {"a page claiming a negative position", WithPosition(sweep, 2, -1000000), false,
-         "claims a negative position"},
-        // Files joined end to end under one serial number: the stream begins again with its header.
+        // Each makes libvorbis give no frames for one packet, no more: they play (the layouts that make
+        // packets give none again and again are refused, kt_bgm_decoder_silence_test.cpp).
+        {"an end-of-stream page inside the link", WithEndOfStreamAt(sweep, 2), true, nullptr,
+         &bgmtest::StillCpuClock()},
+        {"a page claiming a negative position", WithPosition(sweep, 2, -1000000), true, nullptr,
+         &bgmtest::StillCpuClock()},
+        // Files joined end to end under one serial number: the stream begins again with its header, or, a
+        // part lost, without it.
         {"a music joined to itself", bgmtest::Joined(sweep, sweep), true, nullptr, &bgmtest::StillCpuClock()},
         {"the stream begun again without its header", bgmtest::Joined(sweep, WithoutIdentification(sweep)),
-         false, "goes on with its Vorbis stream after the page at byte"},
+         true, nullptr, &bgmtest::StillCpuClock()},
         // libvorbis parses a comment header in one go, an allocation a comment, and frees them one by one.
         {"comments up to the bound", WithComments(plat::kMaxVorbisComments), true, nullptr,
          &bgmtest::StillCpuClock()},

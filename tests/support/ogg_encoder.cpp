@@ -137,6 +137,38 @@ std::vector<std::vector<unsigned char>> OggPackets(std::span<const unsigned char
     return packets;
 }
 
+std::vector<unsigned char> OggPage(uint32_t serial, uint32_t sequence, uint8_t flags, int64_t granule,
+                                   const std::vector<std::vector<unsigned char>>& packets, bool lastEnds,
+                                   std::vector<unsigned char>* carried) {
+    std::vector<unsigned char> lacing, body;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        std::vector<unsigned char> part = packets[i];
+        const bool ends = lastEnds || i + 1 < packets.size();
+        if (!ends) {
+            *carried = std::vector<unsigned char>(part.begin() + 255, part.end());
+            part.resize(255);
+        }
+        for (size_t n = part.size(); n >= 255; n -= 255) lacing.push_back(255);
+        if (ends) lacing.push_back(static_cast<unsigned char>(part.size() % 255));
+        body.insert(body.end(), part.begin(), part.end());
+    }
+    std::vector<unsigned char> out = {'O', 'g', 'g', 'S', 0, flags};
+    out.resize(27);
+    auto put = [&](size_t at, uint64_t value, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i) out[at + i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    put(6, static_cast<uint64_t>(granule), 8);
+    put(14, serial, 4);
+    put(18, sequence, 4);
+    out[26] = static_cast<unsigned char>(lacing.size());
+    out.insert(out.end(), lacing.begin(), lacing.end());
+    const size_t header = out.size();
+    out.insert(out.end(), body.begin(), body.end());
+    ogg_page page{out.data(), static_cast<long>(header), out.data() + header, static_cast<long>(body.size())};
+    ogg_page_checksum_set(&page);
+    return out;
+}
+
 std::vector<unsigned char> OggCaptureBait(size_t bytes) {
     static constexpr unsigned char kUnit[] = {'O', 'g', 'g', 'S', 0xff, 0xff, 0xff};
     std::vector<unsigned char> out(bytes);

@@ -33,6 +33,13 @@ std::vector<unsigned char> EncodeSineOgg(size_t frames, double frequency, const 
 /// anew), in order, as libogg reads them.
 std::vector<std::vector<unsigned char>> OggPackets(std::span<const unsigned char> ogg);
 
+/// One Ogg page of stream `serial`, its checksum right: `packets` whole, but for the last when `lastEnds` is
+/// false (its first 255 bytes then go on this page, and `carried` takes the rest); `flags` as the page
+/// header has them (1: continues a packet, 2: begins its stream, 4: ends it).
+std::vector<unsigned char> OggPage(uint32_t serial, uint32_t sequence, uint8_t flags, int64_t granule,
+                                   const std::vector<std::vector<unsigned char>>& packets,
+                                   bool lastEnds = true, std::vector<unsigned char>* carried = nullptr);
+
 /// `bytes` of junk that repeats "OggS" ff ff ff: a capture pattern every 7 bytes, each claiming a page of
 /// some 41 KB (255 segments of the pattern's bytes) whose checksum fails.
 std::vector<unsigned char> OggCaptureBait(size_t bytes);

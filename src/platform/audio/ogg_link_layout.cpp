@@ -18,11 +18,8 @@ constexpr const char* kLayoutRefused = "Ogg file refused: ";
 
 }  // namespace
 
-void OggLinkLayout::Page(uint64_t start, uint64_t length, int serial, bool beginsStream, int64_t granule,
-                         bool endsStream) {
+void OggLinkLayout::Page(uint64_t start, uint64_t length, int serial, bool beginsStream, int64_t granule) {
     lastPageBegan_ = beginsStream;
-    lastPageEnded_ = endsStream;
-    lastStart_ = start;
     lastSerial_ = serial;
     const uint64_t before = pagesEnd_;
     pagesEnd_ = start + length;
@@ -42,7 +39,6 @@ void OggLinkLayout::Page(uint64_t start, uint64_t length, int serial, bool begin
     }
     if (ignored_) return;
     Follow(start, serial, beginsStream, granule, vorbisPage);
-    if (why_.empty() && vorbisPage) VorbisPage(start, granule, endsStream);
     if (!why_.empty()) return;
     // The page is the current link's (which it may have begun).
     link_.pagesEnd = pagesEnd_;
@@ -94,41 +90,22 @@ void OggLinkLayout::Follow(uint64_t start, int serial, bool beginsStream, int64_
         link_.positionAfterHeaders = true;
 }
 
-void OggLinkLayout::VorbisPage(uint64_t start, int64_t granule, bool endsStream) {
-    if (granule < -1) {
-        why_ = std::string(kLayoutRefused) + "the page at byte " + std::to_string(start) +
-               " claims a negative position";
-        return;
-    }
-    if (link_.vorbisEndedAt >= 0) {
-        why_ = std::string(kLayoutRefused) + "the page at byte " + std::to_string(start) +
-               " goes on with its Vorbis stream after the page at byte " +
-               std::to_string(link_.vorbisEndedAt) + " ended it";
-        return;
-    }
-    if (endsStream) link_.vorbisEndedAt = static_cast<int64_t>(start);
-}
-
 void OggLinkLayout::VorbisIdent(int serial) {
     if (!why_.empty() || ignored_ || !lastPageBegan_ || serial != lastSerial_) return;
-    if (link_.hasVorbis) {
-        // The link's Vorbis stream begins again. Only with its identification header: that packet, which
-        // libvorbis does not decode, makes it lose its count, so the packets after it give frames again.
-        // Begun again without it, the stream would go on counting past a page that ended it.
-        if (serial == link_.vorbisSerial && !link_.opening)
-            link_.vorbisEndedAt = lastPageEnded_ ? static_cast<int64_t>(lastStart_) : -1;
-        return;
-    }
     // libvorbisfile takes the first stream whose beginning page holds a whole identification header.
-    if (!link_.opening || !LinkHasSerial(link_.serials, serial)) return;
+    if (link_.hasVorbis || !link_.opening || !LinkHasSerial(link_.serials, serial)) return;
     link_.hasVorbis = true;
     link_.vorbisSerial = serial;
     link_.vorbisEnd = pagesEnd_;  // told with the stream's first page, the page last given
-    if (lastPageEnded_) link_.vorbisEndedAt = static_cast<int64_t>(lastStart_);
 }
 
 void OggLinkLayout::VorbisHeadersDone(int serial) {
     if (link_.hasVorbis && serial == link_.vorbisSerial) link_.headersDone = true;
+}
+
+std::optional<int> OggLinkLayout::VorbisSerial() const {
+    if (ignored_ || links_.empty() || !link_.hasVorbis) return std::nullopt;
+    return link_.vorbisSerial;
 }
 
 void OggLinkLayout::Finish() {

@@ -29,22 +29,14 @@
 // capture before that page claiming bytes past it (the reader would wait there for bytes that never come,
 // blind to the page) is refused too.
 //
-// libvorbis gives no frames for a packet that ends a page flagged as its stream's end when the page claims a
-// position below the count it has reached, and libvorbisfile's read returns only once a packet has given
-// frames, reading on past such a page within the same stream: pages of one packet each, all flagged so,
-// keep one read decoding the whole run of them. No encoder or page tool writes a page flagged as the end
-// with more pages of its stream after it; in a link's Vorbis stream such a page is refused, unless the
-// stream begins again after it with its identification header (as files joined end to end under one
-// serial number do: the header makes libvorbis lose its count), so that a read meets at most one packet
-// that gives nothing. Where libvorbis has lost its count (after a packet that is no audio), the next packet
-// with a position sets it, and one claiming a position below 0 gives no frames: a page of packets that are
-// no audio and one that is, claiming such a position, over and over, keeps a read decoding too. No encoder
-// writes a negative position (-1 is none); a Vorbis page claiming one is refused.
+// Whether a read of a link could decode on and on without giving sound is judged packet by packet, on the
+// same pages (vorbis_link_read_check.h).
 //
 // Whether each link's headers can be read is for the caller to try (Links). A file that begins no stream
 // with its first page is left alone: libvorbisfile fails on it before reading a second link.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,15 +50,17 @@ public:
     struct Span {
         uint64_t start = 0;
         uint64_t end = 0;
+        // Its Vorbis stream's audio follows its headers after a jump in page numbers over pages that are
+        // not there (as a page tool's cut keeps them), not over damaged bytes: a read from its first byte
+        // meets a hole there, before any of its music (set by the Vorbis read check).
+        bool jumpBeforeAudio = false;
     };
 
     static constexpr uint64_t kMaxBytesBetweenPages = uint64_t(1) << 20;
     static constexpr uint32_t kMaxPagesAfterVorbis = 256;
 
-    /// The next page of the file, read front to back: `length` bytes from `start`. `endsStream`: it is
-    /// flagged as its stream's last.
-    void Page(uint64_t start, uint64_t length, int serial, bool beginsStream, int64_t granule,
-              bool endsStream = false);
+    /// The next page of the file, read front to back: `length` bytes from `start`.
+    void Page(uint64_t start, uint64_t length, int serial, bool beginsStream, int64_t granule);
     /// The first packet of stream `serial` is a Vorbis identification header, whole on the page last given
     /// (which begins the stream, or begins it again).
     void VorbisIdent(int serial);
@@ -82,6 +76,8 @@ public:
     /// Every link, the first included, in file order (stream offsets); none when the first page begins no
     /// stream.
     const std::vector<Span>& Links() const { return links_; }
+    /// The current link's Vorbis stream (the last link begun); none while it has none.
+    std::optional<int> VorbisSerial() const;
 
 private:
     struct Link {
@@ -98,15 +94,10 @@ private:
         uint64_t pagesEnd = 0;              // where its last page so far ends
         uint64_t captureReach = 0;          // the furthest a failed capture inside it claims
         uint64_t reachBeforeVorbisEnd = 0;  // the same, of those before its Vorbis stream's last page so far
-        int64_t vorbisEndedAt = -1;         // a page of its Vorbis stream flagged as the end (-1: none since
-                                            // the stream began)
     };
 
     // Takes a page after the first that begins a stream into the links.
     void Follow(uint64_t start, int serial, bool beginsStream, int64_t granule, bool vorbisPage);
-    // A page of the link's Vorbis stream: refused after a page flagged as the stream's end, or claiming a
-    // negative position.
-    void VorbisPage(uint64_t start, int64_t granule, bool endsStream);
     void Begin(uint64_t start, int serial);
     // The current link has ended (another begins, or the file ends).
     void Close(bool last);
@@ -118,8 +109,6 @@ private:
     bool ignored_ = false;           // the first page begins no stream
     int lastSerial_ = 0;             // of the page last given
     bool lastPageBegan_ = false;
-    uint64_t lastStart_ = 0;  // of the page last given
-    bool lastPageEnded_ = false;
     std::vector<Link> closed_;  // the links before the current one (serials and start only)
     std::vector<Span> links_;   // the links begun; the current one's end is set when it closes
     std::string why_;

@@ -10,6 +10,7 @@
 #include "platform/audio/ogg_hidden_page_finder.h"
 #include "platform/audio/ogg_link_layout.h"
 #include "platform/audio/ogg_page_sync.h"
+#include "platform/audio/vorbis_link_read_check.h"
 
 namespace plat {
 
@@ -56,9 +57,11 @@ std::string MiB(uint64_t bytes) {
 constexpr std::string_view kRefused = "Vorbis setup header refused: ";
 
 // The rule for one setup header, whoever asks: read whole as libvorbis reads it, and no more built from it
-// alone than one file may build. `cost` receives what it builds, for the file's totals.
-std::string JudgeSetupHeader(std::span<const uint8_t> packet, int channels, VorbisSetupCost& cost) {
-    const std::string why = ReadVorbisSetup(packet, channels, &cost);
+// alone than one file may build. `cost` receives what it builds, for the file's totals, and
+// `longBlockModes`, when given, its modes' block flags.
+std::string JudgeSetupHeader(std::span<const uint8_t> packet, int channels, VorbisSetupCost& cost,
+                             std::vector<bool>* longBlockModes = nullptr) {
+    const std::string why = ReadVorbisSetup(packet, channels, &cost, longBlockModes);
     if (!why.empty()) return std::string(kRefused) + why;
     if (cost.bytes > kMaxVorbisFileSetupBytes)
         return std::string(kRefused) + "libvorbis would build " + MiB(cost.bytes) + " from it (at most " +
@@ -80,8 +83,9 @@ struct VorbisSetupGate::Ogg {
     struct Stream {
         ogg_stream_state state;
         int packets = 0;
-        int channels = 0;    // from the identification header
-        bool ident = false;  // its first packet is a Vorbis identification header
+        int channels = 0;         // from the identification header
+        bool ident = false;       // its first packet is a Vorbis identification header
+        VorbisPacketShape shape;  // its block sizes (from the identification header) and modes
     };
 
     // A multiplexed link opens all its streams before any of their headers ends: far fewer than this.
@@ -91,8 +95,9 @@ struct VorbisSetupGate::Ogg {
     std::vector<std::unique_ptr<Stream>> streams;
     uint32_t links = 0;
     VorbisSetupCost totals;
-    uint64_t comments = 0;            // in the comment headers, for a seeking reader
-    OggLinkLayout* layout = nullptr;  // told of each stream's Vorbis headers, for a seeking reader
+    uint64_t comments = 0;                 // in the comment headers, for a seeking reader
+    OggLinkLayout* layout = nullptr;       // told of each stream's Vorbis headers, for a seeking reader
+    VorbisLinkReadCheck* reads = nullptr;  // told of each link's Vorbis packet shape, for a seeking reader
 
     Ogg() = default;
     ~Ogg() { Forget(); }
@@ -120,10 +125,11 @@ struct VorbisSetupGate::Ogg {
 
     // Judges a setup header by the rule every caller shares, then adds it to the file's totals; a refusal
     // reason when it or the totals must not pass.
-    std::string Setup(const ogg_packet& packet, int channels) {
+    std::string Setup(const ogg_packet& packet, int channels, std::vector<bool>* longBlockModes) {
         VorbisSetupCost cost;
-        const std::string why = JudgeSetupHeader(
-            std::span<const uint8_t>(packet.packet, static_cast<size_t>(packet.bytes)), channels, cost);
+        const std::string why =
+            JudgeSetupHeader(std::span<const uint8_t>(packet.packet, static_cast<size_t>(packet.bytes)),
+                             channels, cost, longBlockModes);
         if (!why.empty()) return why;
         totals.entries += cost.entries;
         totals.values += cost.values;
@@ -155,6 +161,7 @@ struct VorbisSetupGate::Ogg {
             stream->packets = 0;
             stream->channels = 0;
             stream->ident = false;
+            stream->shape = {};
         }
         if (stream == nullptr) return {};
         if (ogg_stream_pagein(&stream->state, &page) != 0) return {};
@@ -167,6 +174,9 @@ struct VorbisSetupGate::Ogg {
             if (stream->packets == 1 && PacketStartsWith(packet, kIdentPrefix)) {
                 stream->channels = IdentChannels(packet);
                 stream->ident = true;
+                VorbisIdentBlockSizes(
+                    std::span<const uint8_t>(packet.packet, static_cast<size_t>(packet.bytes)),
+                    &stream->shape.shortBlock, &stream->shape.longBlock);
                 if (layout != nullptr) layout->VorbisIdent(serial);
             }
             if (layout != nullptr && stream->ident && stream->packets == 2 &&
@@ -177,8 +187,12 @@ struct VorbisSetupGate::Ogg {
                            std::to_string(kMaxVorbisComments) + " comments";
             }
             if (PacketStartsWith(packet, kSetupPrefix)) {
-                std::string why = Setup(packet, stream->channels);
+                std::string why = Setup(packet, stream->channels, &stream->shape.longBlockModes);
                 if (!why.empty()) return why;
+                // The link's Vorbis stream has its headers: how its audio packets are read.
+                if (reads != nullptr && stream->ident && stream->packets == 3 &&
+                    stream->shape.longBlock != 0 && layout != nullptr && layout->VorbisSerial() == serial)
+                    reads->VorbisHeaders(serial, stream->shape);
             }
             if (stream->packets >= 3 || (stream->packets == 1 && !PacketStartsWith(packet, kIdentPrefix))) {
                 if (stream->packets >= 3 && stream->ident && layout != nullptr)
@@ -194,8 +208,10 @@ struct VorbisSetupGate::Ogg {
 VorbisSetupGate::VorbisSetupGate(Reader reader)
     : ogg_(std::make_unique<Ogg>()),
       hidden_(reader == Reader::kSeeking ? std::make_unique<OggHiddenPageFinder>() : nullptr),
-      layout_(reader == Reader::kSeeking ? std::make_unique<OggLinkLayout>() : nullptr) {
+      layout_(reader == Reader::kSeeking ? std::make_unique<OggLinkLayout>() : nullptr),
+      reads_(reader == Reader::kSeeking ? std::make_unique<VorbisLinkReadCheck>() : nullptr) {
     ogg_->layout = layout_.get();
+    ogg_->reads = reads_.get();
 }
 VorbisSetupGate::~VorbisSetupGate() = default;
 
@@ -214,6 +230,7 @@ size_t VorbisSetupGate::Feed(std::span<const uint8_t> bytes) {
             const OggPageSync::Event event = ogg_->sync.Next();
             if (event.kind == OggPageSync::Kind::kNeedMore) break;
             if (event.kind == OggPageSync::Kind::kSkipped) {
+                skippedSincePage_ = true;
                 if (hidden_) hidden_->Skipped(event.start, event.length);
                 if (layout_ && event.claimEnd != 0) layout_->FailedCapture(event.claimEnd);
                 continue;
@@ -226,10 +243,19 @@ size_t VorbisSetupGate::Feed(std::span<const uint8_t> bytes) {
                 why_ = hidden_->Why();
             }
             // The layout is judged once the file has ended (Finish): the rules above speak first.
-            if (why_.empty() && layout_)
+            if (why_.empty() && layout_) {
+                const size_t links = layout_->Links().size();
                 layout_->Page(event.start, event.length, ogg_page_serialno(&page), ogg_page_bos(&page) != 0,
-                              ogg_page_granulepos(&page), ogg_page_eos(&page) != 0);
+                              ogg_page_granulepos(&page));
+                if (layout_->Links().size() != links) reads_->BeginLink();
+            }
             if (why_.empty()) why_ = ogg_->Page(page);
+            if (why_.empty() && reads_) {
+                reads_->Page(event.header, event.body, event.start, layout_->VorbisSerial(),
+                             skippedSincePage_);
+                why_ = reads_->Why();
+            }
+            skippedSincePage_ = false;
             if (!why_.empty()) return event.start > start ? static_cast<size_t>(event.start - start) : 0;
             pagesEnd_ = event.start + event.length;
             failedBeforeLastPage_ = ogg_->sync.FailedCaptureBytes();
@@ -249,6 +275,8 @@ void VorbisSetupGate::Finish() {
     layout_->Finish();
     why_ = layout_->Why();
     if (!why_.empty()) return;
+    links_ = layout_->Links();
+    for (size_t i = 0; i < links_.size(); ++i) links_[i].jumpBeforeAudio = reads_->JumpBeforeAudio(i);
     // A reader given the file up to its last page checksums the captures before it that prove no page, at
     // every pass; junk that repeats the capture pattern makes that thousands of times its size.
     const uint64_t allowed = kMaxFailedCapturesPerByte * pagesEnd_ + kFailedCaptureAllowance;
@@ -263,8 +291,7 @@ void VorbisSetupGate::Finish() {
 }
 
 const std::vector<OggLinkLayout::Span>& VorbisSetupGate::Links() const {
-    static const std::vector<OggLinkLayout::Span> kNone;
-    return layout_ ? layout_->Links() : kNone;
+    return links_;
 }
 
 uint64_t VorbisSetupGate::ChecksummedBytes() const {
@@ -278,11 +305,15 @@ bool VorbisSetupGate::HeadersJudged() const {
 void VorbisSetupGate::Restart() {
     ogg_->sync.Reset();
     fed_ = pagesEnd_ = failedBeforeLastPage_ = reachBeforeLastPage_ = 0;
+    skippedSincePage_ = false;
+    links_.clear();
     ogg_->Forget();
     if (hidden_) hidden_->Restart();
     if (layout_) {
         layout_ = std::make_unique<OggLinkLayout>();
         ogg_->layout = layout_.get();
+        reads_ = std::make_unique<VorbisLinkReadCheck>();
+        ogg_->reads = reads_.get();
     }
 }
 

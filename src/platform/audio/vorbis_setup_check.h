@@ -22,6 +22,7 @@
 namespace plat {
 
 class OggHiddenPageFinder;
+class VorbisLinkReadCheck;
 
 /// Most entries one codebook may declare (FFmpeg's own Vorbis decoder refuses more). libvorbis's stack
 /// use while it builds a book is 12 bytes an entry: 768 KiB at this bound.
@@ -74,8 +75,9 @@ public:
         // The reader will seek in the file fed whole: a valid page beginning inside another page (which
         // a reader landing there would take for a page the others do not count) refuses it as well
         // (ogg_hidden_page_finder.h), and so does a layout of links on which libvorbisfile's seeking open
-        // could fail after reading a later link (ogg_link_layout.h), and so do comment headers holding more
-        // than kMaxVorbisComments comments together. Finish judges the file's end.
+        // could fail after reading a later link (ogg_link_layout.h), a link on which one of its reads would
+        // decode on without giving sound (vorbis_link_read_check.h), and comment headers holding more than
+        // kMaxVorbisComments comments together. Finish judges the file's end.
         kSeeking,
     };
 
@@ -102,7 +104,7 @@ public:
     /// Where the last page fed ends (an offset from the last restart; 0 before any page).
     uint64_t PagesEnd() const { return pagesEnd_; }
     /// For a seeking reader, once Finish has passed the file: its links, each from its first page to the end
-    /// of its Vorbis stream's last page (offsets from the last restart; OggLinkLayout::Span).
+    /// of its Vorbis stream's last page (offsets from the last restart; OggLinkLayout::Span); none before.
     const std::vector<OggLinkLayout::Span>& Links() const;
     /// Bytes put through the page checksum since the gate was made.
     uint64_t ChecksummedBytes() const;
@@ -115,11 +117,14 @@ private:
     std::unique_ptr<Ogg> ogg_;
     std::unique_ptr<OggHiddenPageFinder> hidden_;  // only for a seeking reader
     std::unique_ptr<OggLinkLayout> layout_;        // only for a seeking reader
+    std::unique_ptr<VorbisLinkReadCheck> reads_;   // only for a seeking reader
     std::string why_;
     uint64_t fed_ = 0;  // bytes fed since the last restart
     uint64_t pagesEnd_ = 0;
     uint64_t failedBeforeLastPage_ = 0;  // checksum bytes a libogg reader spends on failed captures up to it
     uint64_t reachBeforeLastPage_ = 0;   // the furthest byte those captures claim
+    bool skippedSincePage_ = false;      // bytes that are no page came after the page last found
+    std::vector<OggLinkLayout::Span> links_;  // once Finish has passed the file
 };
 
 /// Why the Ogg data `data` (a whole file) must not reach libvorbis, every setup header in it checked and

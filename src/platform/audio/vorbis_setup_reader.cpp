@@ -102,6 +102,7 @@ public:
         return {};
     }
     const VorbisSetupCost& Cost() const { return cost_; }
+    const std::vector<bool>& LongBlockModes() const { return longBlockModes_; }
 
 private:
     bool Get(int count, uint32_t* value, std::string_view where) {
@@ -413,6 +414,7 @@ private:
                 return Fail(mode + " names mapping " + std::to_string(mapping) + " of " +
                             std::to_string(mappings_));
             cost_.bytes += HeapBlock(kModeBytes);
+            longBlockModes_.push_back(blockFlag != 0);
         }
         return true;
     }
@@ -424,18 +426,23 @@ private:
     uint32_t residues_ = 0;
     uint32_t mappings_ = 0;
     VorbisSetupCost cost_;
+    std::vector<bool> longBlockModes_;
     std::string why_;
 };
 
 }  // namespace
 
-std::string ReadVorbisSetup(std::span<const uint8_t> packet, int channels, VorbisSetupCost* cost) {
+std::string ReadVorbisSetup(std::span<const uint8_t> packet, int channels, VorbisSetupCost* cost,
+                            std::vector<bool>* longBlockModes) {
     if (packet.size() < kSetupSignatureBytes || packet[0] != 5 ||
         std::memcmp(packet.data() + 1, "vorbis", kSetupSignatureBytes - 1) != 0)
         return "not a Vorbis setup header";
     SetupHeaderReader reader(packet.subspan(kSetupSignatureBytes), channels);
     std::string why = reader.Read();
-    if (why.empty()) *cost = reader.Cost();
+    if (why.empty()) {
+        *cost = reader.Cost();
+        if (longBlockModes != nullptr) *longBlockModes = reader.LongBlockModes();
+    }
     return why;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -22,7 +23,10 @@ struct VorbisSetupCost {
 /// Reads the setup header `packet` (starting with 0x05 "vorbis") of a stream whose identification header
 /// declares `channels` channels. Returns why libvorbis must not read it (a header that breaks the format,
 /// ends early or asks for more than the per-header bounds of vorbis_setup_check.h); empty when it may, and
-/// then `cost` holds what it builds (the caller adds it to the file's totals).
-std::string ReadVorbisSetup(std::span<const uint8_t> packet, int channels, VorbisSetupCost* cost);
+/// then `cost` holds what it builds (the caller adds it to the file's totals) and, when given,
+/// `longBlockModes` each mode's block flag (true: the long block), in mode order: what libvorbis needs to
+/// tell an audio packet's block size.
+std::string ReadVorbisSetup(std::span<const uint8_t> packet, int channels, VorbisSetupCost* cost,
+                            std::vector<bool>* longBlockModes = nullptr);
 
 }  // namespace plat
