@@ -37,9 +37,10 @@
 // libvorbisfile (a bisection over pages without positions reads a link again at every step back) runs past
 // them by more than the work on what it holds when its read is refused, and the move is made again at the
 // next call. No call into libvorbisfile decodes more than a packet or two between two checks: a read
-// returns with the first packet that gives frames, plat::OggLinkLayout refuses the pages that could make
-// packets give none on and on (an end-of-stream page inside a link, a negative position), and the
-// whole-file pass bounds the comments libvorbis parses and frees in one go (plat::kMaxVorbisComments).
+// returns with the first packet that gives frames, the whole-file pass refuses a link where more than two
+// audio packets in a row would give none or the decoder would be set up again before the link has given
+// sound (plat::VorbisLinkReadCheck), and it bounds the comments libvorbis parses and frees in one go
+// (plat::kMaxVorbisComments).
 
 #include <array>
 #include <atomic>
@@ -108,7 +109,8 @@ public:
     /// before libvorbisfile opens it: a refused header, links whose headers together pass the file's
     /// bound, more links than kMaxVorbisLinks, or a valid page beginning inside another page (where a
     /// reader that seeks would find pages that reading it through does not) fail the open with one log
-    /// line, and so does a chain whose links are not laid out whole (plat::OggLinkLayout), and one whose
+    /// line, and so does a chain whose links are not laid out whole (plat::OggLinkLayout), a link on which a
+    /// read would decode on without sound (plat::VorbisLinkReadCheck), and one whose
     /// bytes that begin no page would cost libogg's page search more checksum work than
     /// plat::kMaxFailedCapturesPerByte allows. libvorbisfile then opens each link of a seekable source on
     /// its own, on the link's span from its first page to its Vorbis stream's last page, and the decoder

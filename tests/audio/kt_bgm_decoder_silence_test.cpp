@@ -62,7 +62,8 @@ Bytes WithSecondStream(const Bytes& ogg) {
 }
 
 // The sweep's audio packets, `perPage` to a page after its headers' pages, each page claiming the position
-// `position(page index)` with `flags`; `before(page index)` goes before each page (empty: nothing).
+// `position(page index)` with `flags`; `before(page index)` goes before each page but the first (empty:
+// nothing).
 Bytes Repaged(const Bytes& opening, size_t perPage, uint8_t flags,
               const std::function<int64_t(uint32_t)>& position,
               const std::function<Bytes(uint32_t)>& before = nullptr) {
@@ -70,7 +71,7 @@ Bytes Repaged(const Bytes& opening, size_t perPage, uint8_t flags,
     Bytes out = opening;
     uint32_t sequence = 2;
     for (size_t i = 3; i + perPage <= packets.size(); i += perPage, ++sequence) {
-        if (before) out = Joined(out, before(sequence));
+        if (before && sequence > 2) out = Joined(out, before(sequence));
         const std::vector<Bytes> page(packets.begin() + static_cast<std::ptrdiff_t>(i),
                                       packets.begin() + static_cast<std::ptrdiff_t>(i + perPage));
         out = Joined(out, testsupport::OggPage(kSerial, sequence, flags, position(sequence), page));
@@ -173,6 +174,13 @@ std::vector<Row> Rows() {
                                                       static_cast<uint64_t>(INT64_C(-2147483648)), 8);
                                           })),
          "give no sound"},
+        // From the link's first byte, libvorbisfile sets its decoder up at the headers, and again after the
+        // stream begun again, before any sound.
+        {"a stream begun again before the first audio page",
+         Joined(Joined(Opening(true), BeginsTheSecondStreamAgain(2)),
+                Repaged(
+                    {}, 2, 0, [](uint32_t s) { return int64_t(s) * 2048; }, BeginsTheSecondStreamAgain)),
+         "begins a stream again before the link's Vorbis stream has given sound"},
         {"a stream begun again before every audio packet",
          Repaged(
              Opening(true), 1, 0, [](uint32_t s) { return int64_t(s) * 1024; }, BeginsTheSecondStreamAgain),

@@ -143,8 +143,10 @@ struct VorbisLinkReadCheck::Link {
     int headersLeft = kHeaderPackets;  // packets of its Vorbis stream still to pass as its headers
     bool followed = true;              // false where libvorbisfile cannot open the link: nothing to judge
     bool reading = false;              // its headers are past: reads begin
-    // libvorbisfile's decoder: set up at the first read of audio, dropped at a page beginning another of
-    // the link's streams, set up again at the next Vorbis page.
+    bool opening = true;               // still on its first pages, each beginning a stream
+    // libvorbisfile's decoder: set up at the link's first Vorbis page, dropped at a page beginning another
+    // of the link's streams, set up again at the next Vorbis page. The link's opening counts as one set-up:
+    // it is the link's own beginning, where a read from its first byte starts anyway.
     bool decoderSet = false;
     bool setUpOnce = false;  // it has been set up since the headers
     bool cleared = false;    // a page beginning another stream came since its last set-up
@@ -191,7 +193,7 @@ bool VorbisLinkReadCheck::SetUp() {
     }
     // libvorbisfile starts the stream's packets anew where another stream's beginning dropped its decoder.
     if (link.cleared) ogg_stream_reset_serialno(&link.stream, *link.serial);
-    link.count->SetUp();
+    if (link.count) link.count->SetUp();
     link.decoderSet = link.setUpOnce = true;
     link.cleared = link.readEndedSinceSetUp = false;
     return true;
@@ -205,10 +207,12 @@ void VorbisLinkReadCheck::Page(std::span<const uint8_t> header, std::span<const 
     ogg_page page{const_cast<unsigned char*>(header.data()), static_cast<long>(header.size()),
                   const_cast<unsigned char*>(body.data()), static_cast<long>(body.size())};
     const int serial = ogg_page_serialno(&page);
+    const bool begins = ogg_page_bos(&page) != 0;
+    if (!begins) link.opening = false;
     if (serial != *vorbisSerial) {
         // libvorbisfile reads a page beginning another of the link's streams as a link's boundary, and
         // drops its decoder; the link's next Vorbis page sets it up again.
-        if (link.reading && ogg_page_bos(&page) != 0) {
+        if (!link.opening && begins) {
             if (link.decoderSet) link.clearedAt = start;
             link.decoderSet = false;
             link.cleared = true;
@@ -220,7 +224,7 @@ void VorbisLinkReadCheck::Page(std::span<const uint8_t> header, std::span<const 
         ogg_stream_init(&link.stream, serial);
         link.streamOpen = true;
     }
-    if (link.reading && !link.decoderSet && !SetUp()) return;
+    if (!link.opening && !link.decoderSet && !SetUp()) return;
     ogg_stream_pagein(&link.stream, &page);
     for (;;) {
         ogg_packet packet;
@@ -248,8 +252,7 @@ void VorbisLinkReadCheck::Page(std::span<const uint8_t> header, std::span<const 
             link.readEndedSinceSetUp = true;
             continue;
         }
-        // Audio on the headers' last page: the first read sets the decoder up there.
-        if (!link.decoderSet && !SetUp()) return;
+        if (!link.decoderSet && !SetUp()) return;  // audio on a page of the opening
         // vorbis_synthesis's look at the packet: an audio packet of one of the stream's modes, else
         // skipped (which loses libvorbis's count, as the packet number moves on).
         link.audioSeen = true;
