@@ -226,14 +226,14 @@ inline const plat::Clock& StillCpuClock() {
 }
 
 // The most packets libvorbis decoded between two readings of a processor clock that never moves: every
-// look at a call's limits reads it. Packet numbers climb by one a packet and start again from 0 at a seek.
+// look at a call's limits reads it. Packet numbers climb by one a packet; after a seek or a set-up they
+// start again (from where the seek landed), which counts as the one packet that gave the new number.
 class PacketCountingClock final : public plat::Clock {
 public:
     explicit PacketCountingClock(const KT_BGM_DECODER& decoder) : decoder_(decoder) {}
     int64_t Microseconds() const override {
         const int64_t now = decoder_.LastDecodedPacket();
-        const int64_t decoded = now < 0 ? 0 : last_ >= 0 && now >= last_ ? now - last_ : now + 1;
-        most_ = std::max(most_, decoded);
+        if (now >= 0) most_ = std::max(most_, last_ >= 0 && now >= last_ ? now - last_ : int64_t(1));
         last_ = now;
         return 0;
     }

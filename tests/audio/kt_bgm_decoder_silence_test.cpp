@@ -91,26 +91,6 @@ Bytes BeginsTheSecondStreamAgain(uint32_t sequence) {
     return testsupport::OggPage(kOtherSerial, sequence, 2, 0, {Bytes{'f', 'i', 's', 'h'}});
 }
 
-// The most audio packets libvorbis decoded between two readings of a processor clock that never moves
-// (every look at a call's limits reads it), from the packet numbers of the link being read. After a seek or
-// a set-up they start again: that counts as one packet, the one that gave the new number.
-class PacketCountingClock final : public plat::Clock {
-public:
-    explicit PacketCountingClock(const KT_BGM_DECODER& decoder) : decoder_(decoder) {}
-    int64_t Microseconds() const override {
-        const int64_t now = decoder_.LastDecodedPacket();
-        if (now >= 0) most_ = std::max(most_, last_ >= 0 && now >= last_ ? now - last_ : int64_t(1));
-        last_ = now;
-        return 0;
-    }
-    int64_t Most() const { return most_; }
-
-private:
-    const KT_BGM_DECODER& decoder_;
-    mutable int64_t last_ = -1;
-    mutable int64_t most_ = 0;
-};
-
 struct Row {
     const char* name;
     Bytes bytes;
@@ -194,7 +174,7 @@ TEST(KtBgmDecoderSilence, WritersLayoutsPlayAndLayoutsThatKeepAReadDecodingAreRe
         MemorySource src;
         src.bytes = row.bytes;
         KT_BGM_DECODER d;
-        const PacketCountingClock clock(d);
+        const bgmtest::PacketCountingClock clock(d);
         d.SetCpuClock(clock);
         testsupport::LogCapture log;
         const bool opened = d.Open(src.Source(), "bgm/layout.ogg");

@@ -5,18 +5,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/audio/vorbis_setup_reader.h"
+
 namespace plat {
 
 namespace {
 
 constexpr int kHeaderPackets = 3;
-
-// Vorbis's ilog: the bits needed to write `v`.
-int Ilog(uint32_t v) {
-    int bits = 0;
-    for (; v != 0; v >>= 1) ++bits;
-    return bits;
-}
 
 // 64-bit sums and differences as libvorbis's compiled C makes them of hostile positions: wrapping.
 int64_t WrapAdd(int64_t a, int64_t b) {
@@ -105,7 +100,8 @@ private:
         if (!fromStart) return;
         // libvorbis adds the frames to an int: a count of 2^31 or more wraps, and a position wrapped
         // below 0 leaves the decoder refusing every later block, giving nothing until a restart.
-        returned_ = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(returned_) + extra));
+        returned_ = static_cast<int32_t>(static_cast<uint32_t>(
+            static_cast<uint64_t>(static_cast<int64_t>(returned_)) + static_cast<uint64_t>(extra)));
         if (returned_ > current_) returned_ = current_;
     }
 
@@ -179,7 +175,7 @@ void VorbisLinkReadCheck::VorbisHeaders(int serial, VorbisPacketShape shape) {
         return;
     link_->serial = serial;
     link_->shape = std::move(shape);
-    link_->modeBits = Ilog(static_cast<uint32_t>(link_->shape.longBlockModes.size() - 1));
+    link_->modeBits = VorbisIlog(link_->shape.longBlockModes.size() - 1);
     link_->haveShape = true;
 }
 

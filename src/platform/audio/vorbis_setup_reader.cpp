@@ -31,13 +31,6 @@ constexpr uint64_t kResidueBytes = 2848 + 80;
 constexpr uint64_t kMappingBytes = 3208;
 constexpr uint64_t kModeBytes = 16;
 
-// Vorbis's ilog: the bits needed to write `v`.
-int SetupIlog(uint64_t v) {
-    int bits = 0;
-    for (; v != 0; v >>= 1) ++bits;
-    return bits;
-}
-
 // The values a lookup of type 1 stores: the largest r with r^dimensions <= entries (0 for no entries).
 uint64_t LatticeValues(uint32_t entries, uint32_t dimensions) {
     if (entries == 0 || dimensions == 0) return 0;
@@ -144,7 +137,7 @@ private:
             return Fail(book + " declares " + std::to_string(entries) + " entries (at most " +
                         std::to_string(kMaxVorbisBookEntries) + " are played)");
         if (dimensions == 0) return Fail(book + " has no dimensions");
-        if (SetupIlog(dimensions) + SetupIlog(entries) > 24)
+        if (VorbisIlog(dimensions) + VorbisIlog(entries) > 24)
             return Fail(book + " has more dimensions times entries than the format allows");
         cost_.entries += entries;
         if (cost_.entries > kMaxVorbisSetupEntries)
@@ -172,7 +165,7 @@ private:
             if (!GetCount(5, &length, book)) return false;
             for (uint32_t entry = 0; entry < entries; ++length) {
                 uint32_t run = 0;
-                if (!Get(SetupIlog(entries - entry), &run, book)) return false;
+                if (!Get(VorbisIlog(entries - entry), &run, book)) return false;
                 // A run longer than there are codes of its length, or lengths past 32, break the code.
                 if (length > 32 || run > entries - entry || (run > 0 && ((run - 1) >> (length - 1)) > 1))
                     return Fail(book + "'s code lengths do not form a code");
@@ -315,7 +308,7 @@ private:
                 if (!Get(3, &low, residue) || !Get(1, &more, residue)) return false;
                 if (more != 0 && !Get(5, &high, residue)) return false;
                 const uint32_t cascade = low | high << 3;
-                stages[j] = static_cast<uint32_t>(SetupIlog(cascade));
+                stages[j] = static_cast<uint32_t>(VorbisIlog(cascade));
                 for (uint32_t c = cascade; c != 0; c >>= 1) books += c & 1u;
             }
             std::vector<uint32_t> bookList(books);
@@ -361,7 +354,7 @@ private:
             if (flag != 0) {
                 uint32_t steps = 0;
                 if (!GetCount(8, &steps, mapping)) return false;
-                const int channelBits = SetupIlog(channels - 1);
+                const int channelBits = VorbisIlog(channels - 1);
                 for (uint32_t s = 0; s < steps; ++s) {
                     uint32_t magnitude = 0, angle = 0;
                     if (!Get(channelBits, &magnitude, mapping) || !Get(channelBits, &angle, mapping))
@@ -431,6 +424,12 @@ private:
 };
 
 }  // namespace
+
+int VorbisIlog(uint64_t v) {
+    int bits = 0;
+    for (; v != 0; v >>= 1) ++bits;
+    return bits;
+}
 
 std::string ReadVorbisSetup(std::span<const uint8_t> packet, int channels, VorbisSetupCost* cost,
                             std::vector<bool>* longBlockModes) {

@@ -20,6 +20,9 @@ struct VorbisSetupCost {
     uint64_t bytes = 0;    // heap bytes libvorbis allocates for them, unpacked and ready to decode
 };
 
+/// Vorbis's ilog: the bits needed to write `v` (0 for 0).
+int VorbisIlog(uint64_t v);
+
 /// Reads the setup header `packet` (starting with 0x05 "vorbis") of a stream whose identification header
 /// declares `channels` channels. Returns why libvorbis must not read it (a header that breaks the format,
 /// ends early or asks for more than the per-header bounds of vorbis_setup_check.h); empty when it may, and
