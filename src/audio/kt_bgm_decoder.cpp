@@ -399,6 +399,7 @@ void KT_BGM_DECODER::Clear() {
     holesInARow_ = 0;
     tailStaged_ = false;
     refusalLogged_ = false;
+    setUpFailed_ = false;
     finished_ = false;
     interrupted_ = false;
     cpuWindowMicros_ = 0;
@@ -555,6 +556,7 @@ KT_BGM_DECODER::Step KT_BGM_DECODER::StepMove() {
         Current(), &pcm, static_cast<int>(std::min<int64_t>(dropTo_ - linkFrame_, INT32_MAX)), &section);
     ++reads_;
     if (n <= 0 && source_->cut) return Step::kCut;  // the read goes on at the next call
+    if (SetUpFailed(n)) return Step::kFailed;
     if (n == OV_HOLE && ++dropHoles_ < kMaxHolesInARow) return Step::kMore;
     if (n <= 0) return SoughtInVain();
     linkFrame_ += n;
@@ -571,8 +573,27 @@ KT_BGM_DECODER::Step KT_BGM_DECODER::SoughtInVain() {
 
 void KT_BGM_DECODER::MoveFailed(MoveKind kind) {
     move_ = {};
+    if (setUpFailed_) {
+        finished_ = true;
+        return;
+    }
     // A link that cannot be reached is a read error; a loop return that cannot be made ends the music.
     if (kind != MoveKind::kNextLink || !loop_ || !LoopBack(LoopTarget::kLoopStart)) finished_ = true;
+}
+
+bool KT_BGM_DECODER::SetUpFailed(long result) {
+    // libvorbis builds a link's codebooks for decoding as it sets its decoder up (libvorbisfile does that at
+    // the link's first read after a seek or a beginning), and one it cannot build (codeword lengths that
+    // make no code) fails the set-up after the books before it are built. It keeps those, and takes the
+    // half-built set for whole at the next set-up: a division by zero in libvorbis. libvorbisfile's read
+    // says OV_EBADLINK only for a failed set-up of a link it can seek in.
+    if (result != OV_EBADLINK) return false;
+    if (!setUpFailed_)
+        plat::LogLine(LogPrefix() + "libvorbis cannot set its decoder up for the link at byte " +
+                      std::to_string(links_[link_]->start) + "; the music ends");
+    setUpFailed_ = true;
+    finished_ = true;
+    return true;
 }
 
 std::string KT_BGM_DECODER::LogPrefix() const {
@@ -646,7 +667,8 @@ bool KT_BGM_DECODER::Rewind(bool loop, int64_t cpuLimitMicros) {
     converter_->Reset();
     tailStaged_ = false;
     staged_.fill(0);
-    finished_ = false;
+    finished_ = setUpFailed_;
+    if (setUpFailed_) return false;
     if (!StartMove(MoveKind::kRewind)) finished_ = true;
     // A seek sets up the link it lands in: part of what the music costs to play.
     cpuWindowMicros_ += Spent();
@@ -704,6 +726,7 @@ void KT_BGM_DECODER::Decode(int64_t cpuLimitMicros) {
                                static_cast<int>(readBytes_), 0, 2, 1, &section);
         ++reads_;
         if (n <= 0 && source_->cut) continue;  // not the end: the read goes on at the next call
+        if (SetUpFailed(n)) continue;
         if (n <= 0 && link.source.gate.Refused()) {
             // A later link's setup header was refused: the source reads as failed from here on, so no
             // loop return could decode anything either.

@@ -174,7 +174,9 @@ public:
 
     /// Set when a non-looping stream has reached its end or failed to read or seek, and when a looping one
     /// cannot go on: a seek back failed, or two returns to the loop point came with nothing decoded between
-    /// them (the loop point cannot be read back; logged once, naming the music).
+    /// them (the loop point cannot be read back; logged once, naming the music). Also when libvorbis could
+    /// not set its decoder up for a link (it leaves the link's codebooks half built, and a second try would
+    /// decode with them): logged once, and every later Rewind fails.
     bool Finished() const { return finished_.load(); }
     void SetFinished(bool finished) { finished_.store(finished); }
 
@@ -224,6 +226,9 @@ private:
     Step SoughtInVain();
     // The move failed: the music ends, or a link that cannot be reached reads as a read error.
     void MoveFailed(MoveKind kind);
+    // Whether a read's result says libvorbis could not set its decoder up for the link; then the music
+    // ends with one line, and nothing of it is read again.
+    bool SetUpFailed(long result);
     // Whether the current call may read no more: Interrupt, its processor limit, or the music's share
     // (ending the music with its line when `end`). Outside a call only Interrupt counts.
     bool OutOfTime(bool end);
@@ -269,6 +274,7 @@ private:
     int holesInARow_ = 0;        // holes read since the last decoded audio or seek
     bool tailStaged_ = false;
     bool refusalLogged_ = false;
+    bool setUpFailed_ = false;  // SetUpFailed: until Open, no Rewind plays the music again
     std::atomic<bool> finished_{false};
     std::atomic<bool> interrupted_{false};
     const plat::Clock* cpuClock_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -114,6 +115,29 @@ TEST(KtBgmDecoder, LoopThatCannotBeReadBackEndsTheMusicWithOneLogLine) {
         ASSERT_EQ(log.lines.size(), play);
         EXPECT_NE(log.lines.back().find("music: bgm/stage1.ogg: "), std::string::npos) << log.lines.back();
     }
+}
+
+// libvorbis cannot set its decoder up for a link whose codebook it cannot build (codeword lengths that make
+// no code), and keeps the books it built before that one: a second set-up would decode with the rest left
+// empty and divide by zero. The music ends at the first failure with one line, and no new play reads it.
+TEST(KtBgmDecoder, AMusicWhoseDecoderCannotBeSetUpEndsWithOneLineAndPlaysNoMore) {
+    MemorySource src;
+    src.bytes = bgmtest::CorpusFile("music/decoder-setup-fails.ogg");
+    ASSERT_FALSE(src.bytes.empty());
+    LogCapture log;
+    KT_BGM_DECODER d;
+    d.SetCpuClock(bgmtest::StillCpuClock());
+    ASSERT_TRUE(d.Open(src.Source(), "bgm/books.ogg"));
+    for (const bool loop : {true, true, false}) {
+        d.Rewind(loop);
+        for (int call = 0; call < 8; ++call) d.Decode();
+        EXPECT_TRUE(d.Finished());
+        const auto* p = reinterpret_cast<const int16_t*>(d.Staged().data());
+        EXPECT_TRUE(std::all_of(p, p + KT_BGM_DECODER::kHalfBytes / 2, [](int16_t v) { return v == 0; }));
+    }
+    EXPECT_FALSE(d.Rewind(true));
+    bgmtest::ExpectOneLine(log, "bgm/books.ogg",
+                           "libvorbis cannot set its decoder up for the link at byte 0");
 }
 
 TEST(KtBgmDecoder, WithoutTagsPlaysOnceWithItsTailThenSilence) {
