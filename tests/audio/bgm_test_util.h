@@ -120,6 +120,22 @@ inline std::vector<unsigned char> WithPositionsFrom(std::vector<unsigned char> o
     return ogg;
 }
 
+// `ogg` with its page `page` flagged as its stream's last, though pages of the stream follow.
+inline std::vector<unsigned char> WithEndOfStreamAt(std::vector<unsigned char> ogg, size_t page) {
+    const PageAt at = PagesOf(ogg).at(page);
+    ogg[at.at + 5] |= 4;
+    SetChecksum(ogg, at);
+    return ogg;
+}
+
+// `ogg` with its page `page` claiming position `granule`.
+inline std::vector<unsigned char> WithPosition(std::vector<unsigned char> ogg, size_t page, int64_t granule) {
+    const PageAt at = PagesOf(ogg).at(page);
+    PutLittleEndian(ogg.data() + at.at + 6, static_cast<uint64_t>(granule), 8);
+    SetChecksum(ogg, at);
+    return ogg;
+}
+
 inline std::vector<unsigned char> Joined(std::vector<unsigned char> a, const std::vector<unsigned char>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;

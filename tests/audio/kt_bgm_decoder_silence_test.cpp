@@ -36,17 +36,9 @@ Bytes PageBytes(const Bytes& ogg, const PageAt& p) {
                  ogg.begin() + static_cast<std::ptrdiff_t>(p.End()));
 }
 
-// The pages of `ogg` from `from` on, each put through `edit` (its bytes, its index), checksums made right.
-Bytes EditPages(const Bytes& ogg, size_t from, const std::function<void(Bytes&, size_t)>& edit) {
-    Bytes out;
-    const std::vector<PageAt> pages = PagesOf(ogg);
-    for (size_t i = from; i < pages.size(); ++i) {
-        Bytes page = PageBytes(ogg, pages[i]);
-        edit(page, i);
-        bgmtest::SetChecksum(page, PageAt{0, pages[i].headerBytes, pages[i].bodyBytes, pages[i].granule});
-        out.insert(out.end(), page.begin(), page.end());
-    }
-    return out;
+// The pages of `ogg` from page `from` on.
+Bytes FromPage(const Bytes& ogg, size_t from) {
+    return Bytes(ogg.begin() + static_cast<std::ptrdiff_t>(PagesOf(ogg).at(from).at), ogg.end());
 }
 
 // The sweep with the headers' pages of a second stream in its opening: a page beginning it after the Vorbis
@@ -58,7 +50,7 @@ Bytes WithSecondStream(const Bytes& ogg) {
     out = Joined(out, testsupport::OggPage(kOtherSerial, 0, 2, 0, {Bytes{'f', 'i', 's', 'h'}}));
     out = Joined(out, PageBytes(ogg, pages[1]));
     out = Joined(out, testsupport::OggPage(kOtherSerial, 1, 4, 0, {}));
-    return Joined(out, EditPages(ogg, 2, [](Bytes&, size_t) {}));
+    return Joined(out, FromPage(ogg, 2));
 }
 
 // The sweep's audio packets, `perPage` to a page after its headers' pages, each page claiming the position
@@ -103,10 +95,7 @@ struct Row {
 std::vector<Row> Rows() {
     const Bytes& sweep = Sweep();
     const std::vector<PageAt> pages = PagesOf(sweep);
-    const Bytes audio = EditPages(sweep, 2, [](Bytes&, size_t) {});
-    auto position = [](Bytes& page, int64_t granule) {
-        bgmtest::PutLittleEndian(page.data() + 6, static_cast<uint64_t>(granule), 8);
-    };
+    const Bytes audio = FromPage(sweep, 2);
     Bytes endPageAgain = PageBytes(sweep, pages.back());
     bgmtest::PutLittleEndian(endPageAgain.data() + 18, static_cast<uint32_t>(pages.size()), 4);
     bgmtest::SetChecksum(endPageAgain, PageAt{0, pages.back().headerBytes, pages.back().bodyBytes, 0});
@@ -114,17 +103,13 @@ std::vector<Row> Rows() {
     return {
         // Writers' layouts.
         {"an FFmpeg cut: its pre-roll as negative positions, rising",
-         Joined(Opening(false),
-                EditPages(sweep, 2, [&](Bytes& p, size_t i) { position(p, pages[i].granule - 30000); })),
-         nullptr},
+         bgmtest::WithPositionsFrom(sweep, -30000), nullptr},
         {"a joiner's end page repeated", Joined(sweep, endPageAgain), nullptr},
         {"a page tool's cut of a music joined to itself: the second part without its headers",
          Joined(sweep, audio), nullptr},
         {"a music joined to itself", Joined(sweep, sweep), nullptr, 0},
         {"a music of two streams joined to itself", Joined(twoStreams, twoStreams), nullptr, 0},
-        {"a page flagged as the end inside the link",
-         Joined(Opening(false), EditPages(sweep, 2, [](Bytes& p, size_t i) { p[5] |= i == 3 ? 4 : 0; })),
-         nullptr},
+        {"a page flagged as the end inside the link", bgmtest::WithEndOfStreamAt(sweep, 3), nullptr},
         {"a stream begun again before every two audio packets",
          Repaged(
              Opening(true), 2, 0, [](uint32_t s) { return int64_t(s) * 2048; }, BeginsTheSecondStreamAgain),
@@ -145,14 +130,7 @@ std::vector<Row> Rows() {
          "give no sound"},
         // libvorbis adds the frames it trims to an int: this one wraps below 0, and the decoder then refuses
         // every later block, decoding the rest of the link in one read.
-        {"a position wrapping libvorbis's count",
-         Joined(Opening(false), EditPages(sweep, 2,
-                                          [](Bytes& p, size_t i) {
-                                              if (i == 2)
-                                                  bgmtest::PutLittleEndian(
-                                                      p.data() + 6,
-                                                      static_cast<uint64_t>(INT64_C(-2147483648)), 8);
-                                          })),
+        {"a position wrapping libvorbis's count", bgmtest::WithPosition(sweep, 2, INT64_C(-2147483648)),
          "give no sound"},
         // From the link's first byte, libvorbisfile sets its decoder up at the headers, and again after the
         // stream begun again, before any sound.

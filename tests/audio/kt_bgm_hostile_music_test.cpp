@@ -79,22 +79,6 @@ std::vector<unsigned char> WithPositionNoPacketEndsOn(const std::vector<unsigned
     return out;
 }
 
-// `ogg` with its page `page` flagged as its stream's last, though pages of the stream follow.
-std::vector<unsigned char> WithEndOfStreamAt(std::vector<unsigned char> ogg, size_t page) {
-    const bgmtest::PageAt at = bgmtest::PagesOf(ogg).at(page);
-    ogg[at.at + 5] |= 4;
-    bgmtest::SetChecksum(ogg, at);
-    return ogg;
-}
-
-// `ogg` with its page `page` claiming position `granule`.
-std::vector<unsigned char> WithPosition(std::vector<unsigned char> ogg, size_t page, int64_t granule) {
-    const bgmtest::PageAt at = bgmtest::PagesOf(ogg).at(page);
-    bgmtest::PutLittleEndian(ogg.data() + at.at + 6, static_cast<uint64_t>(granule), 8);
-    bgmtest::SetChecksum(ogg, at);
-    return ogg;
-}
-
 // `ogg` without its first page (its identification header), its second page flagged as beginning the
 // stream: joined after another under the same serial number, the stream begins again without its header.
 std::vector<unsigned char> WithoutIdentification(const std::vector<unsigned char>& ogg) {
@@ -145,9 +129,9 @@ TEST(KtBgmHostileMusic, EachFileOpensAndPlaysOrSaysWhyInOneLine) {
          &bgmtest::StillCpuClock()},
         // Each makes libvorbis give no frames for one packet, no more: they play (the layouts that make
         // packets give none again and again are refused, kt_bgm_decoder_silence_test.cpp).
-        {"an end-of-stream page inside the link", WithEndOfStreamAt(sweep, 2), true, nullptr,
+        {"an end-of-stream page inside the link", bgmtest::WithEndOfStreamAt(sweep, 2), true, nullptr,
          &bgmtest::StillCpuClock()},
-        {"a page claiming a negative position", WithPosition(sweep, 2, -1000000), true, nullptr,
+        {"a page claiming a negative position", bgmtest::WithPosition(sweep, 2, -1000000), true, nullptr,
          &bgmtest::StillCpuClock()},
         // Files joined end to end under one serial number: the stream begins again with its header, or, a
         // part lost, without it.

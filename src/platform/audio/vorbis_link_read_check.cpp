@@ -60,13 +60,18 @@ public:
         if (position_ == -1) {
             if (position != -1) {
                 position_ = position;
-                if (sampleCount_ > position)
-                    Trim(std::max<int64_t>(WrapSub(sampleCount_, position), 0), endOfStream, true);
+                if (sampleCount_ > position) {
+                    const int64_t extra = std::max<int64_t>(WrapSub(sampleCount_, position), 0);
+                    if (endOfStream)
+                        TrimEnd(extra);
+                    else
+                        TrimStart(extra);
+                }
             }
         } else {
             position_ = WrapAdd(position_, step);
             if (position != -1 && position_ != position) {
-                if (position_ > position && endOfStream) Trim(WrapSub(position_, position), true, false);
+                if (position_ > position && endOfStream) TrimEnd(WrapSub(position_, position));
                 position_ = position;
             }
         }
@@ -89,15 +94,15 @@ private:
 
     int64_t Pending() const { return returned_ > -1 && returned_ < current_ ? current_ - returned_ : 0; }
 
-    // Cuts `extra` frames off the end of what is pending, or (`fromStart`, not at the end) off its start.
-    void Trim(int64_t extra, bool endOfStream, bool fromStart) {
-        if (endOfStream) {
-            extra = std::min<int64_t>(extra, int64_t(current_) - int64_t(returned_));
-            if (extra < 0) extra = 0;
-            current_ = static_cast<int32_t>(current_ - extra);
-            return;
-        }
-        if (!fromStart) return;
+    // Cuts `extra` frames off the end of what is pending (a packet flagged as its stream's end).
+    void TrimEnd(int64_t extra) {
+        extra = std::min<int64_t>(extra, int64_t(current_) - int64_t(returned_));
+        if (extra < 0) extra = 0;
+        current_ = static_cast<int32_t>(current_ - extra);
+    }
+
+    // Cuts `extra` frames (0 or more) off the start of what is pending (the count found short).
+    void TrimStart(int64_t extra) {
         // libvorbis adds the frames to an int: a count of 2^31 or more wraps, and a position wrapped
         // below 0 leaves the decoder refusing every later block, giving nothing until a restart.
         returned_ = static_cast<int32_t>(static_cast<uint32_t>(
@@ -131,26 +136,24 @@ bool VorbisIdentBlockSizes(std::span<const uint8_t> packet, uint32_t* shortBlock
 // One link as a read from its first page goes through it.
 struct VorbisLinkReadCheck::Link {
     std::optional<int> serial;  // its Vorbis stream, once begun
-    bool haveShape = false;
-    VorbisPacketShape shape;
+    VorbisPacketShape shape;    // once its headers are read (no modes before)
     int modeBits = 0;
     ogg_stream_state stream{};
     bool streamOpen = false;
     int headersLeft = kHeaderPackets;  // packets of its Vorbis stream still to pass as its headers
     bool followed = true;              // false where libvorbisfile cannot open the link: nothing to judge
-    bool reading = false;              // its headers are past: reads begin
     bool opening = true;               // still on its first pages, each beginning a stream
-    // libvorbisfile's decoder: set up at the link's first Vorbis page, dropped at a page beginning another
-    // of the link's streams, set up again at the next Vorbis page. The link's opening counts as one set-up:
-    // it is the link's own beginning, where a read from its first byte starts anyway.
+    // libvorbisfile's decoder: set up at the link's first Vorbis page after its opening, dropped at a page
+    // beginning another of the link's streams, set up again at the next Vorbis page. The opening counts as
+    // one set-up: it is the link's own beginning, where a read from its first byte starts anyway.
     bool decoderSet = false;
-    bool setUpOnce = false;  // it has been set up since the headers
-    bool cleared = false;    // a page beginning another stream came since its last set-up
-    uint64_t clearedAt = 0;  // the page beginning a stream that last dropped it
-    std::unique_ptr<VorbisFrameCount> count;
-    bool audioSeen = false;            // an audio packet has come since its headers
-    bool damageSinceHeaders = false;   // bytes that are no page lie after its headers' last page
-    int silentInARow = 0;              // audio packets that gave nothing since a read last returned
+    bool setUpOnce = false;                   // it has been set up since the opening
+    bool cleared = false;                     // a page beginning another stream came since its last set-up
+    uint64_t clearedAt = 0;                   // the page beginning a stream that last dropped it
+    std::unique_ptr<VorbisFrameCount> count;  // made once its headers are past: reads begin there
+    bool audioSeen = false;                   // an audio packet has come since its headers
+    bool damageSinceHeaders = false;          // bytes that are no page lie after its headers' last page
+    int silentInARow = 0;                     // audio packets that gave nothing since a read last returned
     bool readEndedSinceSetUp = false;  // a packet gave sound, or a hole ended a read, since the last set-up
 
     Link() = default;
@@ -170,13 +173,12 @@ void VorbisLinkReadCheck::BeginLink() {
 }
 
 void VorbisLinkReadCheck::VorbisHeaders(int serial, VorbisPacketShape shape) {
-    if (!link_ || link_->haveShape || (link_->serial && serial != *link_->serial) ||
+    if (!link_ || !link_->shape.longBlockModes.empty() || (link_->serial && serial != *link_->serial) ||
         shape.longBlockModes.empty())
         return;
     link_->serial = serial;
     link_->shape = std::move(shape);
     link_->modeBits = VorbisIlog(link_->shape.longBlockModes.size() - 1);
-    link_->haveShape = true;
 }
 
 bool VorbisLinkReadCheck::SetUp() {
@@ -199,7 +201,7 @@ void VorbisLinkReadCheck::Page(std::span<const uint8_t> header, std::span<const 
                                std::optional<int> vorbisSerial, bool afterDamage) {
     if (!why_.empty() || !link_ || !link_->followed || !vorbisSerial) return;
     Link& link = *link_;
-    if (afterDamage && link.reading) link.damageSinceHeaders = true;
+    if (afterDamage && link.count) link.damageSinceHeaders = true;
     ogg_page page{const_cast<unsigned char*>(header.data()), static_cast<long>(header.size()),
                   const_cast<unsigned char*>(body.data()), static_cast<long>(body.size())};
     const int serial = ogg_page_serialno(&page);
@@ -227,16 +229,13 @@ void VorbisLinkReadCheck::Page(std::span<const uint8_t> header, std::span<const 
         const int got = ogg_stream_packetout(&link.stream, &packet);
         if (got == 0) break;
         if (link.headersLeft > 0) {
-            if (got < 0 || (--link.headersLeft == 0 && !link.haveShape)) {
+            if (got < 0 || (--link.headersLeft == 0 && link.shape.longBlockModes.empty())) {
                 link.followed = false;  // libvorbisfile refuses headers broken so
                 ogg_stream_clear(&link.stream);
                 link.streamOpen = false;
                 return;
             }
-            if (link.headersLeft == 0) {
-                link.reading = true;
-                link.count = std::make_unique<VorbisFrameCount>(link.shape);
-            }
+            if (link.headersLeft == 0) link.count = std::make_unique<VorbisFrameCount>(link.shape);
             continue;
         }
         if (got < 0) {
